@@ -1,0 +1,13 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace keldo {
+
+// Ordered, so that mappings keep the order in which their keys were first met.
+using Json = nlohmann::ordered_json;
+
+// The program's file form: 2-space indent, everything outside ASCII as \u escapes.
+inline std::string dump_json_file(const Json& value) { return value.dump(2, ' ', true); }
+
+}  // namespace keldo

@@ -1,0 +1,26 @@
+#pragma once
+
+// Named loggers that share one file per day of start (logs/keldos_optimizer_YYYYMMDD.log,
+// debug and up) and standard output (information and up).
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <spdlog/logger.h>
+
+namespace keldo {
+
+inline constexpr const char* kDefaultLoggerName = "VudavoReravuzid";
+
+// Returns the logger of that name, creating it on first use with both outputs attached.
+std::shared_ptr<spdlog::logger> get_logger(const std::string& name = kDefaultLoggerName);
+
+// Deletes every *.log file in the log folder; returns how many were deleted. Files that
+// cannot be deleted (the open file of today on Windows) are skipped and not counted.
+int clear_logs();
+
+// The path of the current log file.
+std::filesystem::path get_log_path();
+
+}  // namespace keldo

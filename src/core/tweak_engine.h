@@ -1,0 +1,58 @@
+#pragma once
+
+// Keeps the tweaks by id and runs the two pipelines that change the system: applying a list
+// of tweaks and restoring one from its latest value backup.
+//
+// Threads: the registry of tweaks is filled before any run and read-only afterwards; the
+// const readers may be called from any thread while a run is in progress. One apply run at a
+// time; no restore during a run (the caller guarantees it).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/backup_manager.h"
+#include "core/restore_point_manager.h"
+#include "core/tweak.h"
+
+namespace keldo {
+
+using TweakList = std::vector<std::unique_ptr<BaseTweak>>;
+using ProgressCallback = std::function<void(const std::string& message, int current, int total)>;
+
+class TweakEngine {
+public:
+    TweakEngine();
+    ~TweakEngine();
+
+    // `register` is a C++ keyword, hence the longer name.
+    void register_tweak(std::unique_ptr<BaseTweak> tweak);
+    void register_many(TweakList tweaks);
+
+    const BaseTweak* get(const std::string& tweak_id) const;
+    std::vector<const BaseTweak*> get_all() const;
+    std::vector<const BaseTweak*> get_by_category(const std::string& category) const;
+    std::vector<std::string> get_categories() const;
+
+    void set_progress_callback(ProgressCallback callback);
+
+    std::vector<TweakResult> apply_tweaks(const std::vector<std::string>& tweak_ids,
+                                          bool create_restore_point = true,
+                                          bool create_value_backup = true);
+    TweakResult restore_tweak(const std::string& tweak_id);
+    int get_applied_count() const;
+
+    BackupManager& backup() { return backup_; }
+    RestorePointManager& restore_point() { return restore_point_; }
+
+private:
+    void _report(const std::string& message, int current, int total);
+
+    std::vector<std::unique_ptr<BaseTweak>> tweaks_;  // registration order
+    BackupManager backup_;
+    RestorePointManager restore_point_;
+    ProgressCallback progress_;
+};
+
+}  // namespace keldo

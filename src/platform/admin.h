@@ -1,0 +1,36 @@
+#pragma once
+
+// Administrator rights: the probe and the elevation request through the shell.
+
+#include <memory>
+#include <string>
+
+namespace keldo::platform {
+
+class AdminBackend {
+public:
+    virtual ~AdminBackend() = default;
+    // IsUserAnAdmin on Windows; effective user id 0 elsewhere.
+    virtual bool is_user_an_admin() = 0;
+    // ShellExecuteW(nullptr, "runas", file, parameters, nullptr, SW_SHOWNORMAL). Returns the
+    // shell's answer: greater than 32 means the request was accepted. On Linux there is no
+    // elevation prompt and the answer is that of a declined prompt (5, access denied).
+    virtual long long shell_execute_runas(const std::string& file, const std::string& parameters) = 0;
+};
+
+AdminBackend& admin_backend();
+std::shared_ptr<AdminBackend> install_admin_backend(std::shared_ptr<AdminBackend> backend);
+
+class ScopedAdminBackend {
+public:
+    explicit ScopedAdminBackend(std::shared_ptr<AdminBackend> backend)
+        : previous_(install_admin_backend(std::move(backend))) {}
+    ~ScopedAdminBackend() { install_admin_backend(std::move(previous_)); }
+    ScopedAdminBackend(const ScopedAdminBackend&) = delete;
+    ScopedAdminBackend& operator=(const ScopedAdminBackend&) = delete;
+
+private:
+    std::shared_ptr<AdminBackend> previous_;
+};
+
+}  // namespace keldo::platform

@@ -1,0 +1,63 @@
+#pragma once
+
+// Runs the Windows command-line tools the program uses: no command shell, no console window,
+// output and error captured separately, a time-out after which the tool is killed.
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace keldo::platform {
+
+enum class Tool { Sc, PowerShell, Netsh, Ipconfig };
+
+struct ProcessResult {
+    bool started = false;    // the tool could be started
+    bool timed_out = false;  // the tool was killed at the time-out
+    int exit_code = -1;      // meaningful when started and not timed out
+    std::string out;         // standard output, decoded (invalid bytes become U+FFFD)
+    std::string err;         // standard error, decoded likewise
+    std::string failure;     // description when !started or timed_out, empty otherwise
+
+    bool ok() const { return started && !timed_out && exit_code == 0; }
+};
+
+class ProcessRunner {
+public:
+    virtual ~ProcessRunner() = default;
+    virtual ProcessResult run(Tool tool, const std::vector<std::string>& args,
+                              std::chrono::milliseconds timeout) = 0;
+};
+
+// The runner in use; by default the real one.
+ProcessRunner& process_runner();
+std::shared_ptr<ProcessRunner> install_process_runner(std::shared_ptr<ProcessRunner> runner);
+
+class ScopedProcessRunner {
+public:
+    explicit ScopedProcessRunner(std::shared_ptr<ProcessRunner> runner)
+        : previous_(install_process_runner(std::move(runner))) {}
+    ~ScopedProcessRunner() { install_process_runner(std::move(previous_)); }
+    ScopedProcessRunner(const ScopedProcessRunner&) = delete;
+    ScopedProcessRunner& operator=(const ScopedProcessRunner&) = delete;
+
+private:
+    std::shared_ptr<ProcessRunner> previous_;
+};
+
+// The real runner. Each tool is started by its absolute path: on Windows in the system folder
+// (GetSystemDirectoryW), never found by search, because the program's own folder is
+// user-writable. `tool_folder`, when not empty, replaces that folder (tests put fake tools
+// there). On Linux without a tool folder no tool exists and every run reports that the tool
+// cannot be started, as on a Windows machine without it.
+std::shared_ptr<ProcessRunner> make_system_process_runner(std::filesystem::path tool_folder = {});
+
+// The absolute path at which the real runner looks for a tool.
+std::filesystem::path tool_path(Tool tool, const std::filesystem::path& tool_folder = {});
+
+// Quotes one argument by the rules CommandLineToArgvW parses back.
+std::string quote_windows_argument(const std::string& arg);
+
+}  // namespace keldo::platform

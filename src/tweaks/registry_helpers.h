@@ -1,0 +1,35 @@
+#pragma once
+
+// The three helpers all registry work goes through.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "core/json.h"
+#include "platform/registry.h"
+
+namespace keldo {
+
+// A value that cannot be put into the requested type (a text for REG_DWORD, a number out of
+// range). Not a failure of the system: raised to the engine, which reports it.
+class RegistryValueError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "HKLM", "HKCU", "HKCR", "HKU" compared in upper case; anything else is HKEY_CURRENT_USER.
+platform::RootKey hive_from_short_form(const std::string& hive);
+
+// Any failure returns `def`: null (absent) unless the caller passes another.
+Json read_registry(const std::string& hive, const std::string& path, const std::string& name,
+                   const Json& def = nullptr);
+
+// Throws RegistryValueError when `value` does not fit `reg_type`.
+bool write_registry(const std::string& hive, const std::string& path, const std::string& name,
+                    const Json& value, std::uint32_t reg_type = platform::kRegDword);
+
+bool delete_registry_value(const std::string& hive, const std::string& path,
+                           const std::string& name);
+
+}  // namespace keldo

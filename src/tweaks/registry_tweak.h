@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+#include "core/tweak.h"
+#include "tweaks/registry_value.h"
+
+namespace keldo {
+
+class RegistryTweak : public BaseTweak {
+public:
+    RegistryTweak(TweakMeta meta, std::vector<RegistryValue> values_to_set,
+                  std::vector<RegistryValue> default_values = {});
+
+    TweakStatus get_current_state() const override;
+    Json get_current_values() const override;
+    TweakResult apply() const override;
+    TweakResult restore(const Json& original_values) const override;
+
+    const std::vector<RegistryValue> values_to_set;
+    const std::vector<RegistryValue> default_values;
+};
+
+}  // namespace keldo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "core/tweak.h"
+
+namespace keldo {
+
+class ServiceTweak : public BaseTweak {
+public:
+    ServiceTweak(TweakMeta meta, std::string service_name,
+                 std::string desired_start_type = "disabled",
+                 std::string desired_state = "stopped");
+
+    TweakStatus get_current_state() const override;
+    Json get_current_values() const override;
+    TweakResult apply() const override;
+    TweakResult restore(const Json& original_values) const override;
+
+    const std::string service_name;
+    const std::string desired_start_type;
+    const std::string desired_state;
+
+private:
+    std::pair<bool, std::string> _run_sc(const std::vector<std::string>& args) const;
+};
+
+}  // namespace keldo
