@@ -1,0 +1,50 @@
+#pragma once
+
+// A circular avatar: a letter on a coloured disc at once, replaced by a downloaded picture
+// when one arrives.
+
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+
+class QThread;
+
+namespace keldo {
+
+class AvatarLoader;
+
+// A size x size picture with a transparent background, the given picture covering a circle
+// cut from its centre.
+QPixmap make_circular(const QPixmap& picture, int size);
+
+class AvatarLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit AvatarLabel(int size = 40, QWidget* parent = nullptr);
+    ~AvatarLabel() override;
+
+    void set_letter(const QString& letter);
+    void load_url(const QString& url, const QString& fallback_letter = QStringLiteral("?"));
+
+    int avatar_size() const { return size_; }
+    bool shows_picture() const { return showing_picture_; }
+    bool is_loading() const;
+
+signals:
+    // After a download ended, whatever its outcome (the picture shown or the letter kept).
+    void load_done(bool picture_shown);
+
+private:
+    void _on_data(const QByteArray& data);
+    void _on_fail();
+    void _stop();
+
+    int size_;
+    bool showing_picture_ = false;
+    quint64 generation_ = 0;
+    QPointer<QThread> thread_;
+    QPointer<AvatarLoader> worker_;
+};
+
+}  // namespace keldo

@@ -1,0 +1,50 @@
+#pragma once
+
+// One toast message: an icon and a wrapped text on a level-coloured frame, faded in and out.
+
+#include <QFrame>
+#include <QString>
+#include <functional>
+
+class QGraphicsOpacityEffect;
+class QLabel;
+class QPropertyAnimation;
+
+namespace keldo {
+
+struct NotificationStyle {
+    QString background;
+    QString border;
+    QString icon;
+};
+
+// The look of a level; any text other than the four levels is shown as "info".
+const NotificationStyle& notification_style(const QString& level);
+
+class NotificationBanner : public QFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int kFadeMs = 220;
+
+    explicit NotificationBanner(const QString& message, const QString& level = QStringLiteral("info"),
+                                QWidget* parent = nullptr);
+
+    void fade_in();
+    void fade_out(std::function<void()> finished_callback = {});
+
+    QGraphicsOpacityEffect* opacity_effect() const { return opacity_effect_; }
+    QString message() const;
+    QString icon_text() const;
+    // The level as shown ("info" for an unknown one).
+    const QString& level() const { return level_; }
+
+private:
+    QString level_;
+    QLabel* icon_ = nullptr;
+    QLabel* text_ = nullptr;
+    QGraphicsOpacityEffect* opacity_effect_ = nullptr;
+    QPropertyAnimation* fade_ = nullptr;
+};
+
+}  // namespace keldo

@@ -1,0 +1,36 @@
+#pragma once
+
+// The floating chip in the main window's lower left corner with the signed-in user (or the
+// guest form when nobody is signed in).
+
+#include <QFrame>
+
+class QLabel;
+
+namespace keldo {
+
+class AvatarLabel;
+
+class ProfileChip : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit ProfileChip(QWidget* parent = nullptr);
+
+    void set_user(const QString& name, const QString& username = QString(),
+                  const QString& avatar_url = QString());
+
+    QString name_text() const;
+    QString subline_text() const;
+    AvatarLabel* avatar() const { return avatar_; }
+
+private:
+    AvatarLabel* avatar_ = nullptr;
+    QLabel* name_ = nullptr;
+    QLabel* sub_ = nullptr;
+};
+
+// The first letter or digit of a name, "?" when it has none.
+QString avatar_letter(const QString& name);
+
+}  // namespace keldo

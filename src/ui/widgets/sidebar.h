@@ -1,0 +1,76 @@
+#pragma once
+
+// The classic left-hand panel: title, page buttons, the signed-in user with a downloaded
+// avatar, and the administrator state. The main window keeps it hidden but in step.
+
+#include <QFrame>
+#include <QMap>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QThread;
+
+namespace keldo {
+
+class AvatarLoader;
+
+// Page id and label, in display order (the sidebar has no network item).
+extern const std::vector<std::pair<QString, QString>> SIDEBAR_PAGES;
+
+class Sidebar : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit Sidebar(QWidget* parent = nullptr);
+    ~Sidebar() override;
+
+    void set_active(const QString& page_id);
+    void set_admin_status(bool is_admin);
+    void set_accent(const QString& accent);
+    void set_user(const QString& display_name, const QString& username = QString(),
+                  const QString& avatar_url = QString());
+
+    // Ends a running avatar download (waits for it at most two seconds).
+    void _stop_avatar_thread();
+
+    QPushButton* button(const QString& page_id) const { return buttons_.value(page_id); }
+    QString active_page() const;
+    QLabel* name_label() const { return name_; }
+    QLabel* subline_label() const { return sub_; }
+    QLabel* avatar_label() const { return avatar_; }
+    QLabel* admin_label() const { return admin_; }
+    QLabel* logo_label() const { return logo_; }
+    bool avatar_download_running() const;
+
+signals:
+    void page_changed(const QString& page_id);
+    // After a download ended, whatever its outcome.
+    void avatar_done(bool picture_shown);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void _on_click(const QString& page_id);
+    void _set_letter_avatar(const QString& letter);
+    void _on_avatar_data(const QByteArray& data);
+    void _on_avatar_failed();
+    static QPixmap _circular_pixmap(const QPixmap& pix, int size = 40);
+
+    QMap<QString, QPushButton*> buttons_;
+    QLabel* logo_ = nullptr;
+    QLabel* name_ = nullptr;
+    QLabel* sub_ = nullptr;
+    QLabel* avatar_ = nullptr;
+    QLabel* admin_ = nullptr;
+    quint64 generation_ = 0;
+    QPointer<QThread> _avatar_thread;
+    QPointer<AvatarLoader> _avatar_worker;
+};
+
+}  // namespace keldo
