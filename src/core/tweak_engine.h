@@ -9,7 +9,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/backup_manager.h"
@@ -48,10 +50,14 @@ public:
 
 private:
     void _report(const std::string& message, int current, int total);
+    // Writes the value backup before an apply; false when it could not be written.
+    bool _write_backup(const BaseTweak& tweak, const Json& values);
 
     std::vector<std::unique_ptr<BaseTweak>> tweaks_;  // registration order
+    std::unordered_map<std::string, std::size_t> index_;  // id -> position in tweaks_
     BackupManager backup_;
     RestorePointManager restore_point_;
+    std::mutex progress_mutex_;  // the callback may be swapped from another thread
     ProgressCallback progress_;
 };
 

@@ -1,0 +1,346 @@
+#include "core/backup_manager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "core/logging.h"
+#include "platform/atomic_file.h"
+#include "platform/program_folder.h"
+
+namespace keldo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+auto logger() { return get_logger("Backup"); }
+
+// Paths are built from UTF-8 text: a plain std::string would be read in the ANSI code page on
+// Windows.
+fs::path path_from_utf8(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string utf8_from_path(const fs::path& path) {
+    auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// Decodes one UTF-8 sequence at `i`; returns the code point, or -1 for an invalid sequence
+// (advancing by one byte).
+long next_code_point(const std::string& text, std::size_t& i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char lead = byte(i);
+    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3
+                                 : (lead >> 3) == 0x1e ? 4 : 0;
+    if (length == 0 || i + length > text.size()) {
+        ++i;
+        return -1;
+    }
+    long cp = length == 1 ? lead : lead & (0x7f >> length);
+    for (int k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xc0) != 0x80) {
+            ++i;
+            return -1;
+        }
+        cp = (cp << 6) | (byte(i + k) & 0x3f);
+    }
+    i += length;
+    return cp;
+}
+
+// Letters and digits of any script are kept. Outside ASCII this is decided by block: the
+// punctuation, symbol and control ranges are replaced, everything else counts as a letter.
+bool is_letter_or_digit(long cp) {
+    if (cp < 0x80) {
+        return (cp >= '0' && cp <= '9') || (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
+    }
+    if (cp < 0xc0) {
+        // Latin-1: only the feminine/masculine ordinals, micro sign, superscripts, fractions.
+        return cp == 0xaa || cp == 0xb5 || cp == 0xba || cp == 0xb2 || cp == 0xb3 ||
+               cp == 0xb9 || (cp >= 0xbc && cp <= 0xbe);
+    }
+    if (cp == 0xd7 || cp == 0xf7) return false;                 // multiplication, division
+    if (cp >= 0x2000 && cp <= 0x2bff) return false;             // punctuation, symbols, arrows
+    if (cp >= 0x3000 && cp <= 0x3004) return false;             // ideographic space, marks
+    if (cp >= 0xd800 && cp <= 0xf8ff) return false;             // surrogates, private use
+    if (cp >= 0xfe30 && cp <= 0xfe4f) return false;             // compatibility forms
+    if ((cp >= 0xff00 && cp <= 0xff0f) || (cp >= 0xff1a && cp <= 0xff20)) return false;
+    if (cp >= 0xfff0) return cp >= 0x10000 && !(cp >= 0x1f000 && cp <= 0x1faff) &&
+                             cp < 0xe0000;                      // specials, emoji, tags
+    return true;
+}
+
+std::string safe_id(const std::string& tweak_id) {
+    std::string safe;
+    std::size_t i = 0;
+    while (i < tweak_id.size()) {
+        std::size_t start = i;
+        long cp = next_code_point(tweak_id, i);
+        if (cp == '-' || cp == '_' || (cp >= 0 && is_letter_or_digit(cp))) {
+            safe.append(tweak_id, start, i - start);
+        } else {
+            safe.push_back('_');
+        }
+    }
+    return safe;
+}
+
+// `<safe id>_YYYYMMDD_HHMMSS.json`, nothing more and nothing less.
+bool belongs_to(const std::string& file_name, const std::string& safe) {
+    constexpr std::size_t kStampLength = 1 + 8 + 1 + 6 + 5;  // _date_time.json
+    if (file_name.size() != safe.size() + kStampLength) return false;
+    if (file_name.compare(0, safe.size(), safe) != 0) return false;
+    const char* rest = file_name.c_str() + safe.size();
+    auto digits = [](const char* p, int n) {
+        for (int k = 0; k < n; ++k) {
+            if (p[k] < '0' || p[k] > '9') return false;
+        }
+        return true;
+    };
+    return rest[0] == '_' && digits(rest + 1, 8) && rest[9] == '_' && digits(rest + 10, 6) &&
+           std::string_view(rest + 16) == ".json";
+}
+
+std::tm local_time(std::time_t t) {
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+    return tm;
+}
+
+struct Stamp {
+    std::string file_part;  // YYYYMMDD_HHMMSS
+    std::string iso;        // YYYY-MM-DDTHH:MM:SS[.ffffff]
+};
+
+Stamp now_stamp() {
+    auto now = std::chrono::system_clock::now();
+    auto seconds = std::chrono::floor<std::chrono::seconds>(now);
+    auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(now - seconds).count();
+    std::tm tm = local_time(std::chrono::system_clock::to_time_t(seconds));
+    char file_part[32];
+    char iso[48];
+    std::strftime(file_part, sizeof file_part, "%Y%m%d_%H%M%S", &tm);
+    std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%S", &tm);
+    std::string iso_text = iso;
+    if (micros != 0) {
+        char fraction[16];
+        std::snprintf(fraction, sizeof fraction, ".%06lld", static_cast<long long>(micros));
+        iso_text += fraction;
+    }
+    return {file_part, iso_text};
+}
+
+struct Entry {
+    fs::path path;
+    fs::file_time_type modified;
+};
+
+// All .json files of the folder, newest first. Files modified at the same moment are ordered
+// by name, newest stamp first, so the order is stable.
+std::vector<Entry> json_files(const fs::path& folder) {
+    std::vector<Entry> entries;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return entries;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        std::error_code file_ec;
+        if (!it->is_regular_file(file_ec) || it->path().extension() != ".json") continue;
+        auto modified = it->last_write_time(file_ec);
+        if (file_ec) continue;
+        entries.push_back({it->path(), modified});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.modified != b.modified) return a.modified > b.modified;
+        return a.path.filename() > b.path.filename();
+    });
+    return entries;
+}
+
+bool is_within(const fs::path& inner, const fs::path& outer) {
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+        if (o->empty()) continue;  // trailing separator
+        if (i == inner.end() || *i != *o) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+BackupManager::BackupManager() : BackupManager(platform::program_folder() / "backups") {}
+
+BackupManager::BackupManager(fs::path folder) : folder_(std::move(folder)) {
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+}
+
+std::optional<fs::path> BackupManager::create_backup(const std::string& tweak_id,
+                                                     const Json& original_values,
+                                                     const std::string& description) {
+    try {
+        Stamp stamp = now_stamp();
+        std::string file_name = safe_id(tweak_id) + "_" + stamp.file_part + ".json";
+        fs::path path = folder_ / path_from_utf8(file_name);
+
+        // A backup holds the values from before an apply; a second apply within the same
+        // second would only record what the first one set, so the older file is kept.
+        std::error_code ec;
+        if (fs::exists(path, ec)) {
+            logger()->info("Backup for '{}' already exists → {}", tweak_id, file_name);
+            return path;
+        }
+
+        Json content = Json::object();
+        content["tweak_id"] = tweak_id;
+        content["timestamp"] = stamp.iso;
+        content["description"] = description;
+        content["original_values"] =
+            original_values.is_null() ? Json::object() : original_values;
+        std::string text =
+            content.dump(2, ' ', true, Json::error_handler_t::replace);
+
+        std::string error;
+        if (!platform::write_file_atomically(path, text, &error)) {
+            logger()->error("Failed to create backup for '{}': {}", tweak_id, error);
+            return std::nullopt;
+        }
+        logger()->info("Backup created for '{}' → {}", tweak_id, file_name);
+        return path;
+    } catch (const std::exception& e) {
+        logger()->error("Failed to create backup for '{}': {}", tweak_id, e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<Json> BackupManager::load_backup(const fs::path& path) const {
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            logger()->error("Failed to load backup {}: cannot open the file",
+                            utf8_from_path(path));
+            return std::nullopt;
+        }
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        Json content = Json::parse(buffer.str());
+        if (!content.is_object()) {
+            logger()->error("Failed to load backup {}: not a JSON object", utf8_from_path(path));
+            return std::nullopt;
+        }
+        return content;
+    } catch (const std::exception& e) {
+        logger()->error("Failed to load backup {}: {}", utf8_from_path(path), e.what());
+        return std::nullopt;
+    }
+}
+
+std::vector<fs::path> BackupManager::list_backups(const std::string& tweak_id) const {
+    std::vector<fs::path> paths;
+    try {
+        std::string safe = tweak_id.empty() ? std::string() : safe_id(tweak_id);
+        for (const auto& entry : json_files(folder_)) {
+            if (!tweak_id.empty() && !belongs_to(utf8_from_path(entry.path.filename()), safe)) {
+                continue;
+            }
+            paths.push_back(entry.path);
+        }
+    } catch (const std::exception& e) {
+        logger()->error("Failed to list backups: {}", e.what());
+    }
+    return paths;
+}
+
+std::optional<fs::path> BackupManager::get_latest_backup(const std::string& tweak_id) const {
+    auto paths = list_backups(tweak_id);
+    if (paths.empty()) return std::nullopt;
+    return paths.front();
+}
+
+std::optional<Json> BackupManager::restore_from_backup(const fs::path& path) const {
+    auto content = load_backup(path);
+    if (!content) return std::nullopt;
+    auto it = content->find("original_values");
+    if (it == content->end() || !it->is_object() || it->empty()) return std::nullopt;
+    return *it;
+}
+
+int BackupManager::clear_old_backups(int keep_last) {
+    if (keep_last < 0) return 0;
+    int deleted = 0;
+    try {
+        auto entries = json_files(folder_);
+        for (std::size_t i = static_cast<std::size_t>(keep_last); i < entries.size(); ++i) {
+            std::error_code ec;
+            if (fs::remove(entries[i].path, ec) && !ec) ++deleted;
+        }
+    } catch (const std::exception& e) {
+        logger()->error("Failed to clear old backups: {}", e.what());
+    }
+    if (deleted > 0) logger()->info("Cleared {} old backup(s).", deleted);
+    return deleted;
+}
+
+bool BackupManager::export_all(const fs::path& dest) const {
+    try {
+        std::error_code ec;
+        if (!fs::is_directory(folder_, ec)) {
+            throw std::runtime_error("the backup folder does not exist");
+        }
+        fs::path source = fs::weakly_canonical(folder_);
+        fs::path target = fs::weakly_canonical(fs::absolute(dest));
+        if (target.filename().empty()) target = target.parent_path();
+        if (is_within(target, source) || is_within(source, target)) {
+            throw std::runtime_error("the destination overlaps the backup folder");
+        }
+        // The destination is replaced, so it must be nothing but an earlier export: replacing
+        // a folder that holds anything else would delete the user's files.
+        if (fs::exists(target, ec)) {
+            if (!fs::is_directory(target, ec)) {
+                throw std::runtime_error("the destination is not a folder");
+            }
+            for (const auto& item : fs::directory_iterator(target)) {
+                if (!item.is_regular_file() || item.path().extension() != ".json") {
+                    throw std::runtime_error("the destination holds files other than backups: " +
+                                             utf8_from_path(item.path().filename()));
+                }
+            }
+        }
+
+        // Copy beside the destination first, then swap, so a failed copy leaves the old
+        // export untouched.
+        fs::path staging = target;
+        staging += ".export-tmp";
+        fs::remove_all(staging);
+        fs::create_directories(staging);
+        for (const auto& item : fs::directory_iterator(folder_)) {
+            if (item.is_regular_file() && item.path().extension() == ".json") {
+                fs::copy_file(item.path(), staging / item.path().filename(),
+                              fs::copy_options::overwrite_existing);
+            }
+        }
+        fs::path old = target;
+        old += ".export-old";
+        fs::remove_all(old);
+        bool had_old = fs::exists(target);
+        if (had_old) fs::rename(target, old);
+        fs::rename(staging, target);
+        if (had_old) fs::remove_all(old, ec);
+        return true;
+    } catch (const std::exception& e) {
+        logger()->error("Export backups failed: {}", e.what());
+        return false;
+    }
+}
+
+}  // namespace keldo

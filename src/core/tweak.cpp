@@ -1,0 +1,21 @@
+#include "core/tweak.h"
+
+namespace keldo {
+
+std::string_view to_string(TweakStatus status) {
+    switch (status) {
+        case TweakStatus::UNKNOWN:
+            return "unknown";
+        case TweakStatus::APPLIED:
+            return "applied";
+        case TweakStatus::DEFAULT:
+            return "default";
+        case TweakStatus::PARTIAL:
+            return "partial";
+        case TweakStatus::ERROR:
+            return "error";
+    }
+    return "unknown";
+}
+
+}  // namespace keldo

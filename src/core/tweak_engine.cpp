@@ -1,0 +1,237 @@
+#include "core/tweak_engine.h"
+
+#include <algorithm>
+#include <exception>
+#include <set>
+
+#include "core/admin_rights.h"
+#include "core/logging.h"
+
+namespace keldo {
+
+namespace {
+
+auto logger() { return get_logger("TweakEngine"); }
+
+constexpr const char* kRestorePointDescription =
+    "KELDO'S OPTIMIZER - Before applying selected tweaks";
+
+TweakResult failure(std::string message, std::string details = {}) {
+    TweakResult result;
+    result.success = false;
+    result.message = std::move(message);
+    result.details = std::move(details);
+    return result;
+}
+
+}  // namespace
+
+TweakEngine::TweakEngine() = default;
+TweakEngine::~TweakEngine() = default;
+
+void TweakEngine::register_tweak(std::unique_ptr<BaseTweak> tweak) {
+    if (!tweak) return;
+    std::string id = tweak->meta.id;
+    auto known = index_.find(id);
+    if (known != index_.end()) {
+        // A second definition replaces the first but keeps its place in the order.
+        tweaks_[known->second] = std::move(tweak);
+    } else {
+        index_.emplace(id, tweaks_.size());
+        tweaks_.push_back(std::move(tweak));
+    }
+    logger()->debug("Registered tweak: {}", id);
+}
+
+void TweakEngine::register_many(TweakList tweaks) {
+    for (auto& tweak : tweaks) register_tweak(std::move(tweak));
+}
+
+const BaseTweak* TweakEngine::get(const std::string& tweak_id) const {
+    auto it = index_.find(tweak_id);
+    return it == index_.end() ? nullptr : tweaks_[it->second].get();
+}
+
+std::vector<const BaseTweak*> TweakEngine::get_all() const {
+    std::vector<const BaseTweak*> all;
+    all.reserve(tweaks_.size());
+    for (const auto& tweak : tweaks_) all.push_back(tweak.get());
+    return all;
+}
+
+std::vector<const BaseTweak*> TweakEngine::get_by_category(const std::string& category) const {
+    std::vector<const BaseTweak*> matching;
+    for (const auto& tweak : tweaks_) {
+        if (tweak->meta.category == category) matching.push_back(tweak.get());
+    }
+    return matching;
+}
+
+std::vector<std::string> TweakEngine::get_categories() const {
+    // std::string compares by unsigned character code: every upper-case letter sorts first.
+    std::set<std::string> categories;
+    for (const auto& tweak : tweaks_) categories.insert(tweak->meta.category);
+    return {categories.begin(), categories.end()};
+}
+
+void TweakEngine::set_progress_callback(ProgressCallback callback) {
+    std::lock_guard lock(progress_mutex_);
+    progress_ = std::move(callback);
+}
+
+void TweakEngine::_report(const std::string& message, int current, int total) {
+    ProgressCallback callback;
+    {
+        std::lock_guard lock(progress_mutex_);
+        callback = progress_;
+    }
+    if (callback) {
+        try {
+            callback(message, current, total);
+        } catch (...) {
+            // A failing observer must not stop the run.
+        }
+    }
+    logger()->info("[{}/{}] {}", current, total, message);
+}
+
+std::vector<TweakResult> TweakEngine::apply_tweaks(const std::vector<std::string>& tweak_ids,
+                                                   bool create_restore_point,
+                                                   bool create_value_backup) {
+    std::vector<TweakResult> results;
+    try {
+        std::vector<const BaseTweak*> kept;
+        for (const auto& id : tweak_ids) {
+            if (const BaseTweak* tweak = get(id)) kept.push_back(tweak);
+        }
+        const int total = static_cast<int>(kept.size());
+        if (total == 0) return results;
+
+        if (create_restore_point && is_admin()) {
+            _report("Creating Windows System Restore Point...", 0, total);
+            auto [ok, message] = restore_point_.create_restore_point(kRestorePointDescription);
+            if (!ok) logger()->warn("Restore point skipped/failed: {}", message);
+        }
+
+        int step = 0;
+        for (const BaseTweak* tweak : kept) {
+            ++step;
+            const TweakMeta& meta = tweak->meta;
+            _report("Preparing: " + meta.name, step, total);
+
+            if (meta.requires_admin && !is_admin()) {
+                results.push_back(failure("'" + meta.name + "' requires Administrator privileges.",
+                                          "Please restart the application as Administrator."));
+                continue;
+            }
+
+            TweakResult result;
+            try {
+                Json values = tweak->get_current_values();
+                bool go_on = true;
+                if (create_value_backup && meta.backup_available) {
+                    _report("Creating backup for " + meta.name + "...", step, total);
+                    go_on = _write_backup(*tweak, values);
+                }
+                if (!go_on) {
+                    // Without its backup this tweak could not be undone: leave it alone.
+                    result = failure("Backup failed; '" + meta.name + "' was not applied.");
+                } else {
+                    _report("Applying: " + meta.name, step, total);
+                    result = tweak->apply();
+                }
+                if (result.success) {
+                    logger()->info("Applied successfully: {}", meta.id);
+                } else {
+                    logger()->warn("Apply failed for {}: {}", meta.id, result.message);
+                }
+            } catch (const std::exception& e) {
+                logger()->error("Unhandled error applying {}\n{}", meta.id, e.what());
+                result = failure("Error applying '" + meta.name + "'", e.what());
+            } catch (...) {
+                logger()->error("Unhandled error applying {}\nunknown error", meta.id);
+                result = failure("Error applying '" + meta.name + "'", "unknown error");
+            }
+            results.push_back(std::move(result));
+        }
+
+        _report("Completed.", total, total);
+    } catch (const std::exception& e) {
+        // Only an exhausted system gets here (allocation, logging); never let it reach the
+        // caller's thread.
+        logger()->error("Unhandled error in the apply run\n{}", e.what());
+    }
+    return results;
+}
+
+bool TweakEngine::_write_backup(const BaseTweak& tweak, const Json& values) {
+    const std::string& id = tweak.meta.id;
+    // Re-applying a tweak that is in effect would record the applied values and make the
+    // user's originals unreachable: the earlier backup already holds them.
+    if (backup_.get_latest_backup(id) && tweak.get_current_state() == TweakStatus::APPLIED) {
+        logger()->info("Keeping the existing backup of {}: the tweak is already applied", id);
+        return true;
+    }
+    if (backup_.create_backup(id, values, tweak.meta.description)) return true;
+    logger()->warn("Backup failed for {}; the tweak was not applied", id);
+    return false;
+}
+
+TweakResult TweakEngine::restore_tweak(const std::string& tweak_id) {
+    try {
+        const BaseTweak* tweak = get(tweak_id);
+        if (!tweak) return failure("Tweak not found.");
+        if (!tweak->meta.reversible) return failure("This tweak is not marked as reversible.");
+        if (tweak->meta.requires_admin && !is_admin()) {
+            return failure("Administrator privileges required to restore this tweak.");
+        }
+        try {
+            Json values = nullptr;
+            if (auto latest = backup_.get_latest_backup(tweak_id)) {
+                if (auto content = backup_.load_backup(*latest)) {
+                    auto owner = content->find("tweak_id");
+                    if (owner == content->end() || !owner->is_string() ||
+                        owner->get_ref<const std::string&>() != tweak_id) {
+                        // Ids that differ only in characters a file name cannot hold share
+                        // file names; a file of another tweak is never restored from.
+                        auto name = latest->filename().u8string();
+                        logger()->warn("Ignoring backup {} for {}: it belongs to another tweak",
+                                       std::string(name.begin(), name.end()), tweak_id);
+                    } else {
+                        auto original = content->find("original_values");
+                        if (original != content->end() && original->is_object() &&
+                            !original->empty()) {
+                            values = std::move(*original);
+                        }
+                    }
+                }
+            }
+            TweakResult result = tweak->restore(values);
+            logger()->info("Restore result for {}: {}", tweak_id, result.message);
+            return result;
+        } catch (const std::exception& e) {
+            logger()->error("Error restoring {}\n{}", tweak_id, e.what());
+            return failure("Restore failed", e.what());
+        } catch (...) {
+            logger()->error("Error restoring {}\nunknown error", tweak_id);
+            return failure("Restore failed", "unknown error");
+        }
+    } catch (const std::exception& e) {
+        logger()->error("Error restoring {}\n{}", tweak_id, e.what());
+        return failure("Restore failed", e.what());
+    }
+}
+
+int TweakEngine::get_applied_count() const {
+    int count = 0;
+    for (const auto& tweak : tweaks_) {
+        try {
+            if (tweak->get_current_state() == TweakStatus::APPLIED) ++count;
+        } catch (...) {
+            // A state check that fails counts as not applied.
+        }
+    }
+    return count;
+}
+
+}  // namespace keldo
