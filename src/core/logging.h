@@ -23,4 +23,8 @@ int clear_logs();
 // The path of the current log file.
 std::filesystem::path get_log_path();
 
+// Flushes and closes the log file; loggers obtained afterwards write to standard output only.
+// For the very end of the process (the tests remove their temporary folder after it).
+void shutdown_logging();
+
 }  // namespace keldo

@@ -18,8 +18,14 @@ public:
     virtual long long shell_execute_runas(const std::string& file, const std::string& parameters) = 0;
 };
 
+// The backend in use; by default the system's own.
 AdminBackend& admin_backend();
+// Installs `backend` (nullptr: the system's own) and returns the previous one.
 std::shared_ptr<AdminBackend> install_admin_backend(std::shared_ptr<AdminBackend> backend);
+
+// The system's own backend: IsUserAnAdmin and ShellExecuteW on Windows; effective user id 0
+// and a declined prompt elsewhere.
+std::shared_ptr<AdminBackend> make_system_admin_backend();
 
 class ScopedAdminBackend {
 public:

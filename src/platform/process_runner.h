@@ -57,7 +57,12 @@ std::shared_ptr<ProcessRunner> make_system_process_runner(std::filesystem::path 
 // The absolute path at which the real runner looks for a tool.
 std::filesystem::path tool_path(Tool tool, const std::filesystem::path& tool_folder = {});
 
-// Quotes one argument by the rules CommandLineToArgvW parses back.
-std::string quote_windows_argument(const std::string& arg);
+// Quotes one argument by the rules CommandLineToArgvW parses back: between double quotes when
+// it is empty or holds white space or a quote (or always, with `always`), with the backslashes
+// before a quote and at the end doubled and each inner quote escaped.
+std::string quote_windows_argument(const std::string& arg, bool always = false);
+
+// The tool's name as the user knows it ("sc", "powershell", "netsh", "ipconfig").
+std::string tool_name(Tool tool);
 
 }  // namespace keldo::platform

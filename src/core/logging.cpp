@@ -1,0 +1,177 @@
+#include "core/logging.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
+#include "platform/program_folder.h"
+#include "platform/text_encoding.h"
+
+namespace keldo {
+
+namespace {
+
+// The level names of the file format, left-aligned in eight characters.
+class LevelFlag : public spdlog::custom_flag_formatter {
+public:
+    void format(const spdlog::details::log_msg& msg, const std::tm&,
+                spdlog::memory_buf_t& dest) override {
+        const char* name = "DEBUG   ";
+        switch (msg.level) {
+            case spdlog::level::trace: name = "TRACE   "; break;
+            case spdlog::level::debug: name = "DEBUG   "; break;
+            case spdlog::level::info: name = "INFO    "; break;
+            case spdlog::level::warn: name = "WARNING "; break;
+            case spdlog::level::err: name = "ERROR   "; break;
+            case spdlog::level::critical: name = "CRITICAL"; break;
+            default: break;
+        }
+        dest.append(name, name + 8);
+    }
+
+    std::unique_ptr<custom_flag_formatter> clone() const override {
+        return std::make_unique<LevelFlag>();
+    }
+};
+
+std::unique_ptr<spdlog::formatter> make_formatter() {
+    auto formatter = std::make_unique<spdlog::pattern_formatter>();
+    formatter->add_flag<LevelFlag>('*').set_pattern("%Y-%m-%d %H:%M:%S | %* | %n | %v");
+    return formatter;
+}
+
+std::string today_yyyymmdd() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char text[16];
+    std::strftime(text, sizeof(text), "%Y%m%d", &local);
+    return text;
+}
+
+class LogState {
+public:
+    static LogState& instance() {
+        static LogState state;
+        return state;
+    }
+
+    std::shared_ptr<spdlog::logger> get(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        set_up();
+        auto it = loggers_.find(name);
+        if (it != loggers_.end()) return it->second;
+        std::vector<spdlog::sink_ptr> sinks;
+        if (file_sink_) sinks.push_back(file_sink_);
+        sinks.push_back(stdout_sink_);
+        auto logger = std::make_shared<spdlog::logger>(name, sinks.begin(), sinks.end());
+        logger->set_level(spdlog::level::debug);
+        // Every record reaches the file at once: the log is what is left after a crash.
+        logger->flush_on(spdlog::level::debug);
+        loggers_.emplace(name, logger);
+        return logger;
+    }
+
+    std::filesystem::path folder() {
+        std::lock_guard lock(mutex_);
+        set_up();
+        return folder_;
+    }
+
+    std::filesystem::path file() {
+        std::lock_guard lock(mutex_);
+        set_up();
+        return file_;
+    }
+
+    void shutdown() {
+        std::lock_guard lock(mutex_);
+        if (!file_sink_) return;
+        file_sink_->flush();
+        for (auto& [name, logger] : loggers_) {
+            auto& sinks = logger->sinks();
+            std::erase(sinks, file_sink_);
+        }
+        file_sink_.reset();
+    }
+
+private:
+    // Fixed at the first use: the folder, and the file named after the day of start.
+    void set_up() {
+        if (ready_) return;
+        ready_ = true;
+        folder_ = platform::program_folder() / "logs";
+        file_ = folder_ / ("keldos_optimizer_" + today_yyyymmdd() + ".log");
+        stdout_sink_ = std::make_shared<spdlog::sinks::stdout_sink_mt>();
+        stdout_sink_->set_level(spdlog::level::info);
+        stdout_sink_->set_formatter(make_formatter());
+        std::error_code ec;
+        std::filesystem::create_directories(folder_, ec);
+        try {
+#ifdef SPDLOG_WCHAR_FILENAMES
+            file_sink_ = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file_.wstring(), false);
+#else
+            file_sink_ = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file_.string(), false);
+#endif
+            file_sink_->set_level(spdlog::level::debug);
+            file_sink_->set_formatter(make_formatter());
+        } catch (const std::exception& e) {
+            // Logging never fails its caller; without a file the records still reach stdout.
+            file_sink_.reset();
+            std::fprintf(stderr, "Cannot open the log file %s: %s\n",
+                         platform::path_to_utf8(file_).c_str(), e.what());
+        }
+    }
+
+    std::mutex mutex_;
+    bool ready_ = false;
+    std::filesystem::path folder_;
+    std::filesystem::path file_;
+    spdlog::sink_ptr file_sink_;
+    spdlog::sink_ptr stdout_sink_;
+    std::map<std::string, std::shared_ptr<spdlog::logger>> loggers_;
+};
+
+}  // namespace
+
+std::shared_ptr<spdlog::logger> get_logger(const std::string& name) {
+    return LogState::instance().get(name);
+}
+
+int clear_logs() {
+    int deleted = 0;
+    std::error_code ec;
+    const auto folder = LogState::instance().folder();
+    const auto current = LogState::instance().file();
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const auto& path = it->path();
+        if (path.extension() != ".log") continue;
+        std::error_code file_ec;
+        if (!it->is_regular_file(file_ec)) continue;
+#ifndef _WIN32
+        // Windows refuses to delete the file the process holds open; elsewhere the open file
+        // could be unlinked and the day's records would go nowhere, so keep it the same way.
+        if (std::filesystem::equivalent(path, current, file_ec)) continue;
+#endif
+        if (std::filesystem::remove(path, file_ec)) ++deleted;
+    }
+    return deleted;
+}
+
+std::filesystem::path get_log_path() { return LogState::instance().file(); }
+
+void shutdown_logging() { LogState::instance().shutdown(); }
+
+}  // namespace keldo

@@ -1,0 +1,338 @@
+#include "platform/memory_registry.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace keldo::platform {
+
+namespace {
+
+RegError ok_error() { return {RegStatus::Ok, 0, {}}; }
+
+RegError not_found(std::string message) {
+    return {RegStatus::NotFound, 2 /* ERROR_FILE_NOT_FOUND */, std::move(message)};
+}
+
+constexpr RootKey kAllRoots[] = {RootKey::LocalMachine, RootKey::CurrentUser,
+                                 RootKey::ClassesRoot, RootKey::Users};
+
+std::string type_name(std::uint32_t type) {
+    switch (type) {
+        case kRegNone: return "REG_NONE";
+        case kRegSz: return "REG_SZ";
+        case kRegExpandSz: return "REG_EXPAND_SZ";
+        case kRegBinary: return "REG_BINARY";
+        case kRegDword: return "REG_DWORD";
+        case kRegMultiSz: return "REG_MULTI_SZ";
+        case kRegQword: return "REG_QWORD";
+        default: return {};
+    }
+}
+
+bool type_from_name(const std::string& name, std::uint32_t& type) {
+    for (std::uint32_t t : {kRegNone, kRegSz, kRegExpandSz, kRegBinary, kRegDword, kRegMultiSz,
+                            kRegQword}) {
+        if (fold_registry_name(type_name(t)) == fold_registry_name(name)) {
+            type = t;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string to_hex(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (auto b : bytes) {
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 0x0F]);
+    }
+    return out;
+}
+
+bool from_hex(const std::string& text, std::vector<std::uint8_t>& out) {
+    if (text.size() % 2 != 0) return false;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int hi = nibble(text[i]);
+        const int lo = nibble(text[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string fold_registry_name(std::string_view name) {
+    std::string out(name);
+    for (auto& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::vector<std::string_view> split_registry_path(std::string_view path) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('\\', start), path.size());
+        if (end > start) parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+bool normalize_registry_data(const RegData& in, RegData& out, std::string* error) {
+    out = RegData{};
+    out.type = in.type;
+    switch (in.type) {
+        case kRegDword:
+            if (in.number > std::numeric_limits<std::uint32_t>::max()) {
+                if (error) *error = "number does not fit in REG_DWORD";
+                return false;
+            }
+            out.number = in.number;
+            break;
+        case kRegQword: out.number = in.number; break;
+        case kRegSz:
+        case kRegExpandSz: out.text = in.text; break;
+        case kRegMultiSz: out.strings = in.strings; break;
+        default: out.bytes = in.bytes; break;
+    }
+    return true;
+}
+
+MemoryRegistry::MemoryRegistry() {
+    for (RootKey root : kAllRoots) roots_[root].name = root_name(root);
+}
+
+std::string MemoryRegistry::root_name(RootKey root) {
+    switch (root) {
+        case RootKey::LocalMachine: return "HKEY_LOCAL_MACHINE";
+        case RootKey::CurrentUser: return "HKEY_CURRENT_USER";
+        case RootKey::ClassesRoot: return "HKEY_CLASSES_ROOT";
+        case RootKey::Users: return "HKEY_USERS";
+    }
+    return "HKEY_UNKNOWN";
+}
+
+MemoryRegistry::Key* MemoryRegistry::find(RootKey root, std::string_view path) {
+    Key* key = &roots_[root];
+    for (auto part : split_registry_path(path)) {
+        auto it = key->children.find(fold_registry_name(part));
+        if (it == key->children.end()) return nullptr;
+        key = it->second.get();
+    }
+    return key;
+}
+
+MemoryRegistry::Key* MemoryRegistry::find_or_create(RootKey root, std::string_view path) {
+    Key* key = &roots_[root];
+    for (auto part : split_registry_path(path)) {
+        auto& child = key->children[fold_registry_name(part)];
+        if (!child) {
+            child = std::make_unique<Key>();
+            child->name = std::string(part);
+        }
+        key = child.get();
+    }
+    return key;
+}
+
+RegStatus MemoryRegistry::open_key(RootKey root, std::string_view path) {
+    std::lock_guard lock(mutex_);
+    return find(root, path) ? RegStatus::Ok : RegStatus::NotFound;
+}
+
+RegStatus MemoryRegistry::create_key(RootKey root, std::string_view path) {
+    std::lock_guard lock(mutex_);
+    find_or_create(root, path);
+    return RegStatus::Ok;
+}
+
+RegQuery MemoryRegistry::query_value(RootKey root, std::string_view path, std::string_view name) {
+    std::lock_guard lock(mutex_);
+    const Key* key = find(root, path);
+    if (!key) return not_found("key not found");
+    auto it = key->values.find(fold_registry_name(name));
+    if (it == key->values.end()) return not_found("value not found");
+    return it->second.data;
+}
+
+RegError MemoryRegistry::set_value(RootKey root, std::string_view path, std::string_view name,
+                                   const RegData& data) {
+    RegData stored;
+    std::string reason;
+    if (!normalize_registry_data(data, stored, &reason)) {
+        return {RegStatus::Error, 87 /* ERROR_INVALID_PARAMETER */, reason};
+    }
+    std::lock_guard lock(mutex_);
+    Key* key = find_or_create(root, path);
+    const std::string folded = fold_registry_name(name);
+    auto it = key->values.find(folded);
+    if (it == key->values.end()) {
+        key->values.emplace(folded, Value{std::string(name), std::move(stored)});
+        key->value_order.push_back(folded);
+    } else {
+        it->second.data = std::move(stored);
+    }
+    return ok_error();
+}
+
+RegError MemoryRegistry::delete_value(RootKey root, std::string_view path, std::string_view name) {
+    std::lock_guard lock(mutex_);
+    Key* key = find(root, path);
+    if (!key) return not_found("key not found");
+    const std::string folded = fold_registry_name(name);
+    if (key->values.erase(folded) == 0) return not_found("value not found");
+    std::erase(key->value_order, folded);
+    return ok_error();
+}
+
+nlohmann::ordered_json MemoryRegistry::key_to_json(const Key& key) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    if (!key.values.empty()) {
+        auto& values = out["values"] = nlohmann::ordered_json::object();
+        for (const auto& folded : key.value_order) {
+            const Value& value = key.values.at(folded);
+            nlohmann::ordered_json entry;
+            const std::string name = type_name(value.data.type);
+            if (name.empty()) {
+                entry["type"] = value.data.type;
+            } else {
+                entry["type"] = name;
+            }
+            switch (value.data.type) {
+                case kRegDword:
+                case kRegQword: entry["data"] = value.data.number; break;
+                case kRegSz:
+                case kRegExpandSz: entry["data"] = value.data.text; break;
+                case kRegMultiSz: entry["data"] = value.data.strings; break;
+                default: entry["data"] = to_hex(value.data.bytes); break;
+            }
+            values[value.name] = std::move(entry);
+        }
+    }
+    if (!key.children.empty()) {
+        auto& keys = out["keys"] = nlohmann::ordered_json::object();
+        for (const auto& [folded, child] : key.children) keys[child->name] = key_to_json(*child);
+    }
+    return out;
+}
+
+bool MemoryRegistry::key_from_json(const nlohmann::ordered_json& doc, Key& key,
+                                   std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!doc.is_object()) return fail("key \"" + key.name + "\" is not an object");
+    if (auto it = doc.find("values"); it != doc.end()) {
+        if (!it->is_object()) return fail("values of \"" + key.name + "\" are not an object");
+        for (const auto& [name, entry] : it->items()) {
+            if (!entry.is_object() || !entry.contains("type") || !entry.contains("data")) {
+                return fail("value \"" + name + "\" lacks a type or data");
+            }
+            RegData data;
+            const auto& type = entry["type"];
+            if (type.is_string()) {
+                if (!type_from_name(type.get<std::string>(), data.type)) {
+                    return fail("value \"" + name + "\" has an unknown type");
+                }
+            } else if (type.is_number_unsigned()) {
+                data.type = type.get<std::uint32_t>();
+            } else {
+                return fail("value \"" + name + "\" has an unknown type");
+            }
+            const auto& d = entry["data"];
+            switch (data.type) {
+                case kRegDword:
+                case kRegQword:
+                    if (!d.is_number_unsigned()) return fail("value \"" + name + "\" is not a number");
+                    data.number = d.get<std::uint64_t>();
+                    if (data.type == kRegDword &&
+                        data.number > std::numeric_limits<std::uint32_t>::max()) {
+                        return fail("value \"" + name + "\" does not fit in REG_DWORD");
+                    }
+                    break;
+                case kRegSz:
+                case kRegExpandSz:
+                    if (!d.is_string()) return fail("value \"" + name + "\" is not text");
+                    data.text = d.get<std::string>();
+                    break;
+                case kRegMultiSz:
+                    if (!d.is_array()) return fail("value \"" + name + "\" is not a list");
+                    for (const auto& s : d) {
+                        if (!s.is_string()) return fail("value \"" + name + "\" is not a list of text");
+                        data.strings.push_back(s.get<std::string>());
+                    }
+                    break;
+                default:
+                    if (!d.is_string() || !from_hex(d.get<std::string>(), data.bytes)) {
+                        return fail("value \"" + name + "\" is not hexadecimal bytes");
+                    }
+                    break;
+            }
+            const std::string folded = fold_registry_name(name);
+            if (!key.values.count(folded)) key.value_order.push_back(folded);
+            key.values[folded] = Value{name, std::move(data)};
+        }
+    }
+    if (auto it = doc.find("keys"); it != doc.end()) {
+        if (!it->is_object()) return fail("subkeys of \"" + key.name + "\" are not an object");
+        for (const auto& [name, child_doc] : it->items()) {
+            auto child = std::make_unique<Key>();
+            child->name = name;
+            if (!key_from_json(child_doc, *child, error)) return false;
+            key.children[fold_registry_name(name)] = std::move(child);
+        }
+    }
+    return true;
+}
+
+nlohmann::ordered_json MemoryRegistry::to_json() const {
+    std::lock_guard lock(mutex_);
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (RootKey root : kAllRoots) {
+        const Key& key = roots_.at(root);
+        if (key.values.empty() && key.children.empty()) continue;
+        out[root_name(root)] = key_to_json(key);
+    }
+    return out;
+}
+
+bool MemoryRegistry::from_json(const nlohmann::ordered_json& doc, std::string* error) {
+    if (!doc.is_object()) {
+        if (error) *error = "the registry file does not hold an object";
+        return false;
+    }
+    std::map<RootKey, Key> loaded;
+    for (RootKey root : kAllRoots) loaded[root].name = root_name(root);
+    for (const auto& [name, hive] : doc.items()) {
+        bool known = false;
+        for (RootKey root : kAllRoots) {
+            if (fold_registry_name(name) == fold_registry_name(root_name(root))) {
+                if (!key_from_json(hive, loaded[root], error)) return false;
+                known = true;
+            }
+        }
+        if (!known) {
+            if (error) *error = "unknown hive \"" + name + "\"";
+            return false;
+        }
+    }
+    std::lock_guard lock(mutex_);
+    roots_ = std::move(loaded);
+    return true;
+}
+
+}  // namespace keldo::platform
