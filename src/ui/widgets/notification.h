@@ -35,7 +35,7 @@ public:
 
 private:
     QPointer<QWidget> parent_;
-    QWidget* container_ = nullptr;
+    QPointer<QWidget> container_;
     QList<QPointer<NotificationBanner>> _notifications;
 };
 

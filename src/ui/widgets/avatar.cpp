@@ -1,0 +1,146 @@
+#include "ui/widgets/avatar.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QThread>
+#include <algorithm>
+
+#include "ui/widgets/avatar_loader.h"
+
+namespace keldo {
+
+namespace {
+
+constexpr int kStopWaitMs = 300;
+constexpr int kTimeoutMs = 12000;
+const QByteArray kUserAgent = QByteArrayLiteral("Mozilla/5.0 VudavoReravuzid/1.2");
+
+QString first_upper(const QString& letter)
+{
+    if (letter.isEmpty()) return QStringLiteral("?");
+    // A letter outside the basic plane is two UTF-16 units; keep them together.
+    const qsizetype n = (letter.size() > 1 && letter[0].isHighSurrogate()) ? 2 : 1;
+    return letter.left(n).toUpper();
+}
+
+}  // namespace
+
+QPixmap make_circular(const QPixmap& picture, int size)
+{
+    size = std::max(1, size);
+    QPixmap canvas(size, size);
+    canvas.fill(Qt::transparent);
+    if (picture.isNull()) return canvas;
+
+    const QPixmap scaled =
+        picture.scaled(size, size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    QPainterPath clip;
+    clip.addEllipse(QRectF(0, 0, size, size));
+    painter.setClipPath(clip);
+    const int dx = std::max(0, (scaled.width() - size) / 2);
+    const int dy = std::max(0, (scaled.height() - size) / 2);
+    painter.drawPixmap(-dx, -dy, scaled);
+    painter.end();
+    return canvas;
+}
+
+AvatarLabel::AvatarLabel(int size, QWidget* parent) : QLabel(parent), size_(std::max(1, size))
+{
+    setFixedSize(size_, size_);
+    setAlignment(Qt::AlignCenter);
+    setScaledContents(false);
+    set_letter(QStringLiteral("?"));
+}
+
+AvatarLabel::~AvatarLabel()
+{
+    _stop();
+}
+
+bool AvatarLabel::is_loading() const
+{
+    return thread_ && thread_->isRunning();
+}
+
+void AvatarLabel::set_letter(const QString& letter)
+{
+    showing_picture_ = false;
+    setPixmap(QPixmap());
+    setText(first_upper(letter));
+    const int font_px = std::max(12, static_cast<int>(size_ / 2.4));
+    setStyleSheet(QStringLiteral("background: #5865F2; border-radius: %1px; color: white; "
+                                 "font-size: %2px; font-weight: 700;")
+                      .arg(size_ / 2)
+                      .arg(font_px));
+}
+
+void AvatarLabel::load_url(const QString& url, const QString& fallback_letter)
+{
+    set_letter(fallback_letter);
+    // Even a call without an address supersedes an earlier download: only the latest call
+    // decides what the label shows.
+    _stop();
+    if (url.isEmpty()) return;
+
+    auto* thread = new QThread;
+    auto* worker = new AvatarLoader(url, kUserAgent, kTimeoutMs);
+    worker->moveToThread(thread);
+    const quint64 generation = generation_;
+
+    connect(thread, &QThread::started, worker, &AvatarLoader::run);
+    // Direct: ends the loader's thread from within it, without a trip through this thread.
+    connect(worker, &AvatarLoader::finished, thread, &QThread::quit, Qt::DirectConnection);
+    connect(worker, &AvatarLoader::failed, thread, &QThread::quit, Qt::DirectConnection);
+    connect(worker, &AvatarLoader::finished, this, [this, generation](const QByteArray& data) {
+        if (generation == generation_) _on_data(data);
+    });
+    connect(worker, &AvatarLoader::failed, this, [this, generation] {
+        if (generation == generation_) _on_fail();
+    });
+    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+
+    thread_ = thread;
+    worker_ = worker;
+    thread->start();
+}
+
+void AvatarLabel::_on_data(const QByteArray& data)
+{
+    const QImage image = QImage::fromData(data);
+    if (image.isNull()) {
+        emit load_done(false);
+        return;
+    }
+    setText(QString());
+    setPixmap(make_circular(QPixmap::fromImage(image), size_));
+    setStyleSheet(
+        QStringLiteral("border-radius: %1px; background: transparent;").arg(size_ / 2));
+    showing_picture_ = true;
+    emit load_done(true);
+}
+
+void AvatarLabel::_on_fail()
+{
+    emit load_done(false);
+}
+
+// The thread has no Qt parent and deletes itself when it ends, so a download that outlives
+// this call (or this label) is never destroyed while it still runs; its result is dropped
+// because the generation has moved on.
+void AvatarLabel::_stop()
+{
+    ++generation_;
+    if (thread_) {
+        thread_->quit();
+        thread_->wait(kStopWaitMs);
+    }
+    thread_ = nullptr;
+    worker_ = nullptr;
+}
+
+}  // namespace keldo

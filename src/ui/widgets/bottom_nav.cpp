@@ -1,0 +1,68 @@
+#include "ui/widgets/bottom_nav.h"
+
+#include <QHBoxLayout>
+#include <QStyle>
+
+#include "ui/widgets/icon_button.h"
+
+namespace keldo {
+
+const std::vector<NavItem> NAV_ITEMS = {
+    {QStringLiteral("dashboard"), QStringLiteral("home"), QStringLiteral("Dashboard")},
+    {QStringLiteral("tweaks"), QStringLiteral("tweaks"), QStringLiteral("Tweaks")},
+    {QStringLiteral("network"), QStringLiteral("network"), QStringLiteral("Network / DNS")},
+    {QStringLiteral("information"), QStringLiteral("info"), QStringLiteral("Information")},
+    {QStringLiteral("profile"), QStringLiteral("profile"), QStringLiteral("Profile")},
+    {QStringLiteral("settings"), QStringLiteral("settings"), QStringLiteral("Settings")},
+    {QStringLiteral("credits"), QStringLiteral("credits"), QStringLiteral("Credits")},
+};
+
+BottomNav::BottomNav(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("BottomNav"));
+    setFixedHeight(62);
+    setStyleSheet(QStringLiteral("#BottomNav { background: rgba(14, 14, 14, 0.96); "
+                                 "border: 1px solid rgba(255,255,255,0.1); "
+                                 "border-radius: 20px; }"));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(6);
+    for (const NavItem& item : NAV_ITEMS) {
+        auto* button = new IconButton(item.icon_id, item.tooltip, this);
+        const QString page_id = item.page_id;
+        connect(button, &QPushButton::clicked, this, [this, page_id] { _click(page_id); });
+        row->addWidget(button);
+        buttons_.insert(item.page_id, button);
+    }
+    set_active(QStringLiteral("dashboard"));
+}
+
+void BottomNav::set_active(const QString& page_id)
+{
+    for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it) {
+        IconButton* button = it.value();
+        button->setProperty("active", it.key() == page_id ? QStringLiteral("true")
+                                                          : QStringLiteral("false"));
+        // The [active="true"] rule only takes effect after the style is applied again.
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+        button->update();
+    }
+}
+
+QString BottomNav::active_page() const
+{
+    for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it) {
+        if (it.value()->is_active()) return it.key();
+    }
+    return QString();
+}
+
+void BottomNav::_click(const QString& page_id)
+{
+    set_active(page_id);
+    emit page_changed(page_id);
+}
+
+}  // namespace keldo

@@ -1,0 +1,100 @@
+#include "ui/widgets/notification_banner.h"
+
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+
+namespace keldo {
+
+const NotificationStyle& notification_style(const QString& level)
+{
+    static const NotificationStyle success{"#14532D", "#22C55E", QString(QChar(0x2713))};
+    static const NotificationStyle warning{"#78350F", "#F59E0B", "!"};
+    static const NotificationStyle error{"#7F1D1D", "#EF4444", QString(QChar(0x2715))};
+    static const NotificationStyle info{"#1F1F1F", "#F5F5F5", QString(QChar(0x2139))};
+    if (level == QLatin1String("success")) return success;
+    if (level == QLatin1String("warning")) return warning;
+    if (level == QLatin1String("error")) return error;
+    return info;
+}
+
+namespace {
+
+QString known_level(const QString& level)
+{
+    static const QStringList levels = {"success", "warning", "error", "info"};
+    return levels.contains(level) ? level : QStringLiteral("info");
+}
+
+}  // namespace
+
+NotificationBanner::NotificationBanner(const QString& message, const QString& level,
+                                       QWidget* parent)
+    : QFrame(parent), level_(known_level(level))
+{
+    const NotificationStyle& style = notification_style(level_);
+    setObjectName(QStringLiteral("NotificationBanner"));
+    setStyleSheet(QStringLiteral("#NotificationBanner { background: %1; border: 1px solid %2; "
+                                 "border-radius: 14px; }")
+                      .arg(style.background, style.border));
+    setMinimumWidth(320);
+    setMaximumWidth(480);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(12);
+
+    icon_ = new QLabel(style.icon, this);
+    icon_->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 18px; font-weight: 800; background: transparent;")
+            .arg(style.border));
+    text_ = new QLabel(message, this);
+    text_->setWordWrap(true);
+    text_->setStyleSheet(QStringLiteral(
+        "color: #FAFAFA; font-size: 14px; font-weight: 600; background: transparent;"));
+    row->addWidget(icon_);
+    row->addWidget(text_, 1);
+
+    opacity_effect_ = new QGraphicsOpacityEffect(this);
+    opacity_effect_->setOpacity(0.0);
+    setGraphicsEffect(opacity_effect_);
+
+    fade_ = new QPropertyAnimation(opacity_effect_, "opacity", this);
+    fade_->setDuration(kFadeMs);
+    fade_->setEasingCurve(QEasingCurve::OutCubic);
+}
+
+void NotificationBanner::fade_in()
+{
+    fade_->stop();
+    fade_->setStartValue(0.0);
+    fade_->setEndValue(1.0);
+    fade_->start();
+}
+
+void NotificationBanner::fade_out(std::function<void()> finished_callback)
+{
+    fade_->stop();
+    fade_->setStartValue(opacity_effect_->opacity());
+    fade_->setEndValue(0.0);
+    if (finished_callback) {
+        disconnect(fade_, &QPropertyAnimation::finished, nullptr, nullptr);
+        // Bound to this banner: the callback cannot run once the banner is gone.
+        connect(fade_, &QPropertyAnimation::finished, this, std::move(finished_callback));
+    }
+    fade_->start();
+}
+
+QString NotificationBanner::message() const
+{
+    return text_->text();
+}
+
+QString NotificationBanner::icon_text() const
+{
+    return icon_->text();
+}
+
+}  // namespace keldo

@@ -1,0 +1,69 @@
+#include "ui/widgets/profile_chip.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ui/widgets/avatar.h"
+
+namespace keldo {
+
+QString avatar_letter(const QString& name)
+{
+    for (uint point : name.toUcs4()) {
+        const char32_t cp = point;
+        if (QChar::isLetterOrNumber(cp)) return QString::fromUcs4(&cp, 1);
+    }
+    return QStringLiteral("?");
+}
+
+ProfileChip::ProfileChip(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("ProfileChip"));
+    setFixedHeight(56);
+    setMinimumWidth(180);
+    setStyleSheet(QStringLiteral("#ProfileChip { background: rgba(14,14,14,0.96); "
+                                 "border: 1px solid rgba(255,255,255,0.12); "
+                                 "border-radius: 16px; }"));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 8, 16, 8);
+    row->setSpacing(12);
+
+    avatar_ = new AvatarLabel(40, this);
+    row->addWidget(avatar_);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->setContentsMargins(0, 0, 0, 0);
+    name_ = new QLabel(QStringLiteral("Guest"), this);
+    name_->setStyleSheet(QStringLiteral(
+        "color:#F5F5F5; font-size:13px; font-weight:700; background:transparent;"));
+    sub_ = new QLabel(QStringLiteral("Not signed in"), this);
+    sub_->setStyleSheet(QStringLiteral("color:#737373; font-size:11px; background:transparent;"));
+    column->addWidget(name_);
+    column->addWidget(sub_);
+    row->addLayout(column, 1);
+}
+
+void ProfileChip::set_user(const QString& name, const QString& username,
+                           const QString& avatar_url)
+{
+    name_->setText(name.isEmpty() ? QStringLiteral("Guest") : name);
+    sub_->setText(username.isEmpty() ? QStringLiteral("Signed in") : QStringLiteral("@") + username);
+    avatar_->load_url(avatar_url, avatar_letter(name));
+    // The width follows the name; the main window keeps the position.
+    adjustSize();
+}
+
+QString ProfileChip::name_text() const
+{
+    return name_->text();
+}
+
+QString ProfileChip::subline_text() const
+{
+    return sub_->text();
+}
+
+}  // namespace keldo
