@@ -8,6 +8,9 @@ namespace keldo {
 using Json = nlohmann::ordered_json;
 
 // The program's file form: 2-space indent, everything outside ASCII as \u escapes.
-inline std::string dump_json_file(const Json& value) { return value.dump(2, ' ', true); }
+inline std::string dump_json_file(const Json& value) {
+    // Text that is not valid UTF-8 is written with U+FFFD rather than failing the whole file.
+    return value.dump(2, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
+}
 
 }  // namespace keldo
