@@ -294,6 +294,11 @@ void append_input_delay(TweakList& out) {
 
 void append_storage(TweakList& out) {
     const std::string category = "Storage";
+    const std::string storage_policy =
+        R"(Software\Microsoft\Windows\CurrentVersion\StorageSense\Parameters\StoragePolicy)";
+    const std::string prefetch_parameters =
+        R"(SYSTEM\CurrentControlSet\Control\Session Manager\Memory Management)"
+        R"(\PrefetchParameters)";
     std::vector<Row> rows = {
         {"stor_last_access",
          "Disable NTFS Last Access",
@@ -315,18 +320,14 @@ void append_storage(TweakList& out) {
           "Full control over cleanup.", "Temp growth if ignored."},
          kUser,
          kNoRestart,
-         {dword("HKCU",
-                R"(Software\Microsoft\Windows\CurrentVersion\StorageSense\Parameters\StoragePolicy)",
-                "01", 0)}},
+         {dword("HKCU", storage_policy, "01", 0)}},
         {"stor_prefetch_off",
          "Disable Prefetch",
          {"EnablePrefetcher = 0.", "EnablePrefetcher", "SSD benefit is small.",
           "Less background I/O.", "HDD cold starts slower."},
          kAdmin,
          kRestart,
-         {dword("HKLM",
-                R"(SYSTEM\CurrentControlSet\Control\Session Manager\Memory Management\PrefetchParameters)",
-                "EnablePrefetcher", 0)}},
+         {dword("HKLM", prefetch_parameters, "EnablePrefetcher", 0)}},
         {"stor_superfetch_off",
          "Disable SysMain Service",
          {"Sets SysMain start = disabled.", "SysMain Start", "Can cause disk thrash.",
@@ -458,7 +459,8 @@ void append_nvidia(TweakList& out) {
         {"gpu_nv_dvr_off", "Disable Game DVR", "Stops background capture overhead."},
         {"gpu_nv_fso_off", "Disable Fullscreen Optimizations (global)",
          "FSO behavior mode for exclusive-like FS."},
-        {"gpu_nv_gpu_prio", "Games GPU Priority High", "Multimedia profile Games GPU Priority = 8."},
+        {"gpu_nv_gpu_prio", "Games GPU Priority High",
+         "Multimedia profile Games GPU Priority = 8."},
         {"gpu_nv_sched_high", "Games Scheduling Category High",
          "Scheduling Category High for Games task."},
         {"gpu_nv_priority_6", "Games CPU Priority Boost", "Priority = 6 under Games profile."},
@@ -906,7 +908,8 @@ void append_closing(TweakList& out) {
         "perf_mem_compress_off", "Disable Memory Compression", "Performance",
         {"Disable-MMAgent -MemoryCompression", "Memory compression", "Uses CPU under pressure.",
          "Less CPU use when RAM tight.", "More paging if low RAM."},
-        kAdmin, kNoRestart, R"ps(Disable-MMAgent -MemoryCompression -EA SilentlyContinue; 'APPLIED')ps",
+        kAdmin, kNoRestart,
+        R"ps(Disable-MMAgent -MemoryCompression -EA SilentlyContinue; 'APPLIED')ps",
         R"ps(Enable-MMAgent -MemoryCompression -EA SilentlyContinue; 'RESTORED')ps",
         R"ps(if((Get-MMAgent).MemoryCompression -eq $false){'APPLIED'}else{'DEFAULT'})ps"));
 
