@@ -114,6 +114,8 @@ struct TotalsRow {
     Counts expected;
 };
 
+void PrintTo(const TotalsRow& row, std::ostream* os) { *os << row.label; }
+
 class CatalogTotals : public ::testing::TestWithParam<TotalsRow> {};
 
 TEST_P(CatalogTotals, MatchTheTotalsTable) {
@@ -258,6 +260,8 @@ struct CategoryRow {
     Counts expected;
 };
 
+void PrintTo(const CategoryRow& row, std::ostream* os) { *os << '"' << row.category << '"'; }
+
 // In the order the tweaks page lists them: by character code.
 const std::vector<CategoryRow> kCategories = {
     {"CPU", {1, 0, 1, 0, 0, 0, 0}},          {"CPU AMD", {5, 5, 0, 2, 0, 3, 0}},
@@ -319,6 +323,8 @@ struct SharedWriteRow {
     Json data;
     std::vector<std::string> ids;
 };
+
+void PrintTo(const SharedWriteRow& row, std::ostream* os) { *os << row.label; }
 
 const std::vector<SharedWriteRow>& shared_write_groups() {
     static const std::vector<SharedWriteRow> rows = {
@@ -437,6 +443,8 @@ struct PowerShellPairRow {
     std::vector<std::string> subject;  // what both state checks must look at
 };
 
+void PrintTo(const PowerShellPairRow& row, std::ostream* os) { *os << row.label; }
+
 class PowerShellPair : public ::testing::TestWithParam<PowerShellPairRow> {};
 
 TEST_P(PowerShellPair, StateChecksTestTheSameThing) {
@@ -509,6 +517,8 @@ struct PrefixRow {
     int core;
     int extended;
 };
+
+void PrintTo(const PrefixRow& row, std::ostream* os) { *os << row.prefix; }
 
 const std::vector<PrefixRow> kPrefixes = {
     {"sys_", "System", 5, 2},          {"perf_", "Performance", 5, 4},
