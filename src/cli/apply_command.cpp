@@ -1,0 +1,210 @@
+// apply: the engine's apply pipeline, or with --dry-run the plan of what it would do.
+
+#include "cli/commands.h"
+#include "cli/tweak_json.h"
+#include "cli/usage_error.h"
+#include "core/admin_rights.h"
+#include "tweaks/powershell_tweak.h"
+#include "tweaks/registry_helpers.h"
+#include "tweaks/registry_tweak.h"
+#include "tweaks/service_tweak.h"
+
+namespace keldo::cli {
+
+namespace {
+
+// The Quick Optimize set: the first 18 recommended tweaks in catalog order.
+constexpr std::size_t kQuickOptimizeCount = 18;
+
+std::vector<std::string> recommended_ids(TweakEngine& engine) {
+    std::vector<std::string> ids;
+    for (const auto* t : engine.get_all()) {
+        if (ids.size() == kQuickOptimizeCount) break;
+        if (t->meta.recommended) ids.push_back(t->meta.id);
+    }
+    return ids;
+}
+
+std::string sc_start_type(const std::string& desired) {
+    if (desired == "auto") return "auto";
+    if (desired == "manual") return "demand";
+    return "disabled";
+}
+
+std::string refusal(const BaseTweak& t, bool admin) {
+    if (t.meta.requires_admin && !admin) {
+        return "'" + t.meta.name + "' requires Administrator privileges.";
+    }
+    return {};
+}
+
+void print_indented(std::ostream& out, const std::string& text, const std::string& indent) {
+    std::size_t start = 0;
+    for (;;) {
+        const auto end = text.find('\n', start);
+        out << indent << text.substr(start, end == std::string::npos ? end : end - start) << '\n';
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+}
+
+// Reads the current values and describes every step of the apply; writes nothing, runs
+// nothing and creates no file.
+int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool restore_point,
+            bool value_backup, bool json) {
+    const bool admin = is_admin();
+    const bool will_create_point = restore_point && admin;
+    Json plan = Json::array();
+    std::ostream& out = ctx.out;
+
+    if (!json) {
+        out << "Dry run: nothing is changed.\n";
+        if (will_create_point) {
+            out << "A System Restore point would be created first.\n";
+        }
+    }
+    for (const auto& id : ids) {
+        const BaseTweak& t = *ctx.engine().get(id);
+        const std::string refused = refusal(t, admin);
+        const bool backup = value_backup && t.meta.backup_available && refused.empty();
+        Json entry = {{"id", t.meta.id},
+                      {"name", t.meta.name},
+                      {"kind", kind_name(t)},
+                      {"refused", refused.empty() ? Json() : Json(refused)},
+                      {"value_backup", backup},
+                      {"writes", Json::array()},
+                      {"script", nullptr},
+                      {"commands", Json::array()}};
+        if (!json) {
+            out << '\n' << t.meta.id << ": " << t.meta.name << '\n';
+            if (!refused.empty()) {
+                out << "  refused: " << refused << '\n';
+            } else if (backup) {
+                out << "  a value backup would be written first\n";
+            }
+        }
+
+        if (const auto* reg = dynamic_cast<const RegistryTweak*>(&t)) {
+            for (const auto& v : reg->values_to_set) {
+                const Json current = read_registry(v.hive, v.path, v.name);
+                entry["writes"].push_back({{"value_key", v.value_key()},
+                                           {"current", current},
+                                           {"new", v.value},
+                                           {"type", reg_type_name(v.reg_type)}});
+                if (!json) {
+                    out << "  " << v.value_key() << ": " << display_value(current) << " -> "
+                        << display_value(v.value) << " (" << reg_type_name(v.reg_type) << ")\n";
+                }
+            }
+        } else if (const auto* ps = dynamic_cast<const PowerShellTweak*>(&t)) {
+            entry["script"] = ps->apply_script;
+            if (!json) {
+                out << "  would run this PowerShell script:\n";
+                print_indented(out, ps->apply_script, "    ");
+            }
+        } else if (const auto* svc = dynamic_cast<const ServiceTweak*>(&t)) {
+            const std::vector<std::vector<std::string>> commands = {
+                {"sc", "config", svc->service_name, "start=" + sc_start_type(svc->desired_start_type)},
+                {"sc", svc->desired_state == "stopped" ? "stop" : "start", svc->service_name},
+            };
+            for (const auto& c : commands) {
+                entry["commands"].push_back(c);
+                if (!json) {
+                    std::string line;
+                    for (const auto& word : c) line += (line.empty() ? "" : " ") + word;
+                    out << "  would run: " << line << '\n';
+                }
+            }
+        }
+        plan.push_back(std::move(entry));
+    }
+    if (json) {
+        ctx.print_json({{"dry_run", true},
+                        {"restore_point", will_create_point},
+                        {"tweaks", std::move(plan)}});
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
+    const auto parsed = ParsedArguments::parse("apply", args,
+                                               {{"--recommended", false},
+                                                {"--no-backup", false},
+                                                {"--no-restore-point", false},
+                                                {"--dry-run", false},
+                                                {"--json", false}});
+    if (parsed.help()) {
+        ctx.out << help_text("apply");
+        return kExitOk;
+    }
+    const bool json = parsed.flag("--json");
+    const bool restore_point = !parsed.flag("--no-restore-point");
+    const bool value_backup = !parsed.flag("--no-backup");
+
+    std::vector<std::string> requested;
+    if (parsed.flag("--recommended")) {
+        requested = recommended_ids(ctx.engine());
+        if (requested.empty() && parsed.positionals().empty()) {
+            ctx.print_error("No recommended tweaks found.");
+            return kExitFailed;
+        }
+    }
+    requested.insert(requested.end(), parsed.positionals().begin(), parsed.positionals().end());
+    if (requested.empty()) {
+        throw UsageError("'apply' needs a tweak id or --recommended");
+    }
+    // Each id once: a second apply in the same run would back up the values the first one
+    // wrote, and a later restore would then bring back the tweak instead of the original.
+    const std::vector<std::string> ids = ctx.require_tweaks(requested);
+
+    if (!ctx.connect_system()) {
+        return kExitFailed;
+    }
+    if (parsed.flag("--dry-run")) {
+        return dry_run(ctx, ids, restore_point, value_backup, json);
+    }
+
+    TweakEngine& engine = ctx.engine();
+    std::ostream& err = ctx.err;
+    engine.set_progress_callback([&err](const std::string& message, int current, int total) {
+        err << '[' << current << '/' << total << "] " << message << '\n';
+        err.flush();
+    });
+    const std::vector<TweakResult> results = engine.apply_tweaks(ids, restore_point, value_backup);
+    engine.set_progress_callback(nullptr);
+
+    bool all_ok = results.size() == ids.size();
+    bool restart = false;
+    Json list = Json::array();
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const TweakResult& r = results[i];
+        const BaseTweak& t = *engine.get(ids[i]);
+        all_ok = all_ok && r.success;
+        restart = restart || (r.success && r.requires_restart);
+        if (json) {
+            list.push_back({{"id", t.meta.id},
+                            {"name", t.meta.name},
+                            {"success", r.success},
+                            {"message", r.message},
+                            {"details", r.details},
+                            {"requires_restart", r.requires_restart},
+                            {"original_values", r.original_values}});
+            continue;
+        }
+        ctx.out << (r.success ? "applied  " : "FAILED   ") << t.meta.id << ": " << r.message
+                << '\n';
+        if (!r.success && !r.details.empty()) {
+            print_indented(ctx.out, r.details, "         ");
+        }
+    }
+    if (json) {
+        ctx.print_json(list);
+    } else if (restart) {
+        ctx.out << "Restart recommended for some tweaks.\n";
+    }
+    return all_ok ? kExitOk : kExitFailed;
+}
+
+}  // namespace keldo::cli

@@ -1,0 +1,45 @@
+#pragma once
+
+// What every command works with: the output streams, the engine filled with the catalog, and
+// the checks that turn a bad word on the command line into a usage error.
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_app.h"
+#include "core/json.h"
+#include "core/tweak_engine.h"
+
+namespace keldo::cli {
+
+class CommandContext {
+public:
+    CommandContext(std::ostream& out, std::ostream& err, const CliEnvironment& env);
+
+    std::ostream& out;
+    std::ostream& err;
+
+    // Created with the catalog on first use.
+    TweakEngine& engine();
+
+    // Throws UsageError naming the id when it is not in the catalog.
+    const BaseTweak& require_tweak(const std::string& id);
+    // Each id once, in the order first given. Throws UsageError naming every unknown id.
+    std::vector<std::string> require_tweaks(const std::vector<std::string>& ids);
+
+    // Connects to the registry and the tools; on failure prints why and returns false.
+    bool connect_system();
+
+    // Pretty-printed, everything outside ASCII escaped, so any console shows it intact.
+    void print_json(const Json& value);
+    // "keldos-optimizer-cli: <message>" on the error stream.
+    void print_error(const std::string& message);
+
+private:
+    const CliEnvironment& env_;
+    std::unique_ptr<TweakEngine> engine_;
+};
+
+}  // namespace keldo::cli

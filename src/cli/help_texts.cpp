@@ -1,0 +1,106 @@
+#include "cli/commands.h"
+
+namespace keldo::cli {
+
+namespace {
+
+constexpr const char* kOverview = R"(Usage: keldos-optimizer-cli COMMAND [OPTIONS]
+
+Lists, checks, applies and restores the tweaks of KELDO'S OPTIMIZER.
+
+Commands:
+  list [--category NAME] [--json]   the catalog, in order
+  show ID [--json]                  one tweak with its texts and what it writes
+  status [ID...] [--json]           whether each tweak is in effect
+  apply [--recommended] [ID...] [--no-backup] [--no-restore-point] [--dry-run] [--json]
+                                    apply tweaks, after a value backup of each
+  restore ID... [--json]            restore tweaks from their latest value backup
+  backups [ID] [--json]             the value backups, newest first
+
+Run 'keldos-optimizer-cli COMMAND --help' for the details of a command.
+
+Exit status: 0 when everything asked for succeeded, 1 when an operation failed,
+2 for a usage error or an unknown tweak id.
+)";
+
+constexpr const char* kList = R"(Usage: keldos-optimizer-cli list [--category NAME] [--json]
+
+Lists the tweaks in catalog order: id, category, kind, the rights they need, name.
+
+Options:
+  --category NAME   only the tweaks of this category (exact, case-sensitive)
+  --json            a JSON array with one object per tweak
+  -h, --help        this text
+)";
+
+constexpr const char* kShow = R"(Usage: keldos-optimizer-cli show ID [--json]
+
+Shows one tweak: its flags, its texts and the registry values it writes (or the
+scripts it runs).
+
+Options:
+  --json       the tweak as a JSON object
+  -h, --help   this text
+)";
+
+constexpr const char* kStatus = R"(Usage: keldos-optimizer-cli status [ID...] [--json]
+
+Reads the system and tells, for each tweak (all of them when no id is given),
+whether it is "applied", "default" or "unknown".
+
+Options:
+  --json       a JSON array of objects with id, name, category and status
+  -h, --help   this text
+)";
+
+constexpr const char* kApply = R"(Usage: keldos-optimizer-cli apply [--recommended] [ID...] [options]
+
+Applies the tweaks in the order given, each id once. Before each tweak its current
+values are saved as a value backup; with administrator rights a System Restore point
+is created first. Progress goes to standard error.
+
+Options:
+  --recommended        the Quick Optimize set (the first 18 recommended tweaks),
+                       before any ids given
+  --no-backup          write no value backups
+  --no-restore-point   create no System Restore point
+  --dry-run            change nothing; show for each registry write the value key,
+                       the current value (or "absent"), the new value and its type,
+                       and for a PowerShell tweak the script it would run
+  --json               the results (or the dry-run plan) as JSON
+  -h, --help           this text
+)";
+
+constexpr const char* kRestore = R"(Usage: keldos-optimizer-cli restore ID... [--json]
+
+Restores each tweak from its latest value backup, or to the Windows defaults or by
+its restore script when there is no backup. The backup files stay in place.
+
+Options:
+  --json       a JSON array with one result per tweak
+  -h, --help   this text
+)";
+
+constexpr const char* kBackups = R"(Usage: keldos-optimizer-cli backups [ID] [--json]
+
+Lists the value backups, newest first: all of them, or those of one tweak.
+
+Options:
+  --json       a JSON array with the file, the tweak, the time and the saved values
+  -h, --help   this text
+)";
+
+}  // namespace
+
+std::string help_text(const std::string& command) {
+    if (command.empty()) return kOverview;
+    if (command == "list") return kList;
+    if (command == "show") return kShow;
+    if (command == "status") return kStatus;
+    if (command == "apply") return kApply;
+    if (command == "restore") return kRestore;
+    if (command == "backups") return kBackups;
+    return {};
+}
+
+}  // namespace keldo::cli

@@ -1,0 +1,115 @@
+// restore and backups: the value backups and the way back.
+
+#include "cli/commands.h"
+#include "cli/text_table.h"
+#include "cli/usage_error.h"
+
+namespace keldo::cli {
+
+namespace {
+
+std::string utf8(const std::filesystem::path& path) {
+    const auto u8 = path.u8string();
+    return {reinterpret_cast<const char*>(u8.data()), u8.size()};
+}
+
+std::string text_field(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+int run_restore(CommandContext& ctx, const std::vector<std::string>& args) {
+    const auto parsed = ParsedArguments::parse("restore", args, {{"--json", false}});
+    if (parsed.help()) {
+        ctx.out << help_text("restore");
+        return kExitOk;
+    }
+    if (parsed.positionals().empty()) {
+        throw UsageError("'restore' needs at least one tweak id");
+    }
+    const std::vector<std::string> ids = ctx.require_tweaks(parsed.positionals());
+    if (!ctx.connect_system()) {
+        return kExitFailed;
+    }
+
+    const bool json = parsed.flag("--json");
+    bool all_ok = true;
+    Json list = Json::array();
+    for (const auto& id : ids) {
+        const TweakResult r = ctx.engine().restore_tweak(id);
+        all_ok = all_ok && r.success;
+        if (json) {
+            list.push_back({{"id", id},
+                            {"name", ctx.engine().get(id)->meta.name},
+                            {"success", r.success},
+                            {"message", r.message},
+                            {"details", r.details}});
+        } else {
+            ctx.out << (r.success ? "restored  " : "FAILED    ") << id << ": " << r.message
+                    << '\n';
+        }
+    }
+    if (json) {
+        ctx.print_json(list);
+    }
+    return all_ok ? kExitOk : kExitFailed;
+}
+
+int run_backups(CommandContext& ctx, const std::vector<std::string>& args) {
+    const auto parsed = ParsedArguments::parse("backups", args, {{"--json", false}});
+    if (parsed.help()) {
+        ctx.out << help_text("backups");
+        return kExitOk;
+    }
+    if (parsed.positionals().size() > 1) {
+        throw UsageError("unexpected argument '" + parsed.positionals()[1] + "' for 'backups'");
+    }
+    std::string id;
+    if (!parsed.positionals().empty()) {
+        id = ctx.require_tweak(parsed.positionals().front()).meta.id;
+    }
+
+    const BackupManager& backups = ctx.engine().backup();
+    const bool json = parsed.flag("--json");
+    Json list = Json::array();
+    TextTable table;
+    for (const auto& path : backups.list_backups(id)) {
+        const std::optional<Json> content = backups.load_backup(path);
+        // A file that cannot be read is still listed, so that it can be found and removed.
+        if (!content || !content->is_object()) {
+            if (json) {
+                list.push_back({{"file", utf8(path.filename())},
+                                {"path", utf8(path)},
+                                {"error", "cannot be read"}});
+            } else {
+                table.add_row({utf8(path.filename()), "(cannot be read)"});
+            }
+            continue;
+        }
+        if (json) {
+            const auto values = content->find("original_values");
+            list.push_back({{"file", utf8(path.filename())},
+                            {"path", utf8(path)},
+                            {"tweak_id", text_field(*content, "tweak_id")},
+                            {"timestamp", text_field(*content, "timestamp")},
+                            {"description", text_field(*content, "description")},
+                            {"original_values",
+                             values != content->end() ? *values : Json::object()}});
+        } else {
+            table.add_row({utf8(path.filename()), text_field(*content, "tweak_id"),
+                           text_field(*content, "timestamp")});
+        }
+    }
+    if (json) {
+        ctx.print_json(list);
+    } else if (table.empty()) {
+        ctx.out << "No value backups.\n";
+    } else {
+        table.print(ctx.out);
+    }
+    return kExitOk;
+}
+
+}  // namespace keldo::cli

@@ -1,0 +1,29 @@
+#include "cli/text_table.h"
+
+#include <algorithm>
+
+namespace keldo::cli {
+
+void TextTable::print(std::ostream& out) const {
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows_) {
+        if (row.size() > widths.size()) {
+            widths.resize(row.size(), 0);
+        }
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            widths[i] = std::max(widths[i], row[i].size());
+        }
+    }
+    for (const auto& row : rows_) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += row[i];
+            if (i + 1 < row.size()) {
+                line.append(widths[i] - row[i].size() + 2, ' ');
+            }
+        }
+        out << line << '\n';
+    }
+}
+
+}  // namespace keldo::cli
