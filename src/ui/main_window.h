@@ -1,0 +1,99 @@
+#pragma once
+
+// The working window: the pages in one stacked area, a floating bottom bar, a profile chip and
+// a notification stack over them, and the top bar with the elevation button. Pages reach the
+// window only through their signals.
+
+#include <QMainWindow>
+#include <QPropertyAnimation>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/json.h"
+#include "ui/tweak_loader.h"
+
+class QStackedWidget;
+
+namespace keldo {
+
+class BottomNav;
+class ConfigManager;
+class ModernButton;
+class NotificationManager;
+class ProfileChip;
+class Sidebar;
+class ThemeManager;
+class TweaksPage;
+
+// The window size to start with: the stored size, 1280 x 800 where nothing usable is stored,
+// held within 900..2560 x 600..1600.
+QSize restored_window_size(const ConfigManager& config);
+
+// The page fade in milliseconds for a stored animation intensity (0, null or no number: 1.0).
+int page_fade_ms(const Json& intensity);
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // `config` and `theme` are shared and not owned; the window makes its own when given none.
+    // `tweaks` is the engine and the states read beforehand; without an engine the window
+    // loads the catalog and reads the states itself.
+    explicit MainWindow(ConfigManager* config = nullptr, ThemeManager* theme = nullptr,
+                        LoadedTweaks tweaks = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    TweakEngine& engine() const { return *engine_; }
+    QWidget* page(const QString& page_id) const;
+    QStringList page_ids() const;
+    QString current_page_id() const;
+    TweaksPage* tweaks_page() const { return tweaks_page_; }
+    NotificationManager* notifications() const { return notifications_; }
+    BottomNav* bottom_nav() const { return bottom_nav_; }
+    ProfileChip* profile_chip() const { return profile_chip_; }
+    Sidebar* sidebar() const { return sidebar_; }
+    ModernButton* admin_button() const { return admin_btn_; }
+    QPropertyAnimation* page_animation() const { return _page_anim; }
+
+    void _switch_page(const QString& page_id);
+    void _on_bottom_nav(const QString& page_id);
+    void _notify(const QString& message, const QString& level = QStringLiteral("info"));
+    void _on_theme_changed(const QString& theme_id, const QString& accent);
+    void _apply_theme();
+    void _elevate();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void _build_ui(const TweakStates* states);
+    void _add_page(const QString& page_id, QWidget* page);
+    void _check_admin();
+    void _restore_geometry();
+    void _position_bottom_nav();
+    bool _apply_running() const;
+
+    ConfigManager* config_;
+    std::unique_ptr<ConfigManager> own_config_;
+    ThemeManager* theme_;
+    std::unique_ptr<ThemeManager> own_theme_;
+    std::unique_ptr<TweakEngine> engine_;
+
+    Sidebar* sidebar_ = nullptr;
+    ModernButton* admin_btn_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    std::vector<std::pair<QString, QWidget*>> pages_;
+    TweaksPage* tweaks_page_ = nullptr;
+    NotificationManager* notifications_ = nullptr;
+    BottomNav* bottom_nav_ = nullptr;
+    ProfileChip* profile_chip_ = nullptr;
+    QPointer<QPropertyAnimation> _page_anim;
+};
+
+}  // namespace keldo

@@ -1,0 +1,158 @@
+#include "ui/startup_shell.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "core/config_manager.h"
+#include "core/logging.h"
+#include "ui/main_window.h"
+#include "ui/message_box.h"
+
+namespace keldo {
+
+const QString StartupShell::kLoadingMessage = QStringLiteral(
+    "The interface can take a moment to appear.\n"
+    "Sorry for the wait — loading system info and tweaks…");
+const QString StartupShell::kWaitMessage = QStringLiteral(
+    "The UI can take a while to pop up.\n"
+    "Sorry for the wait — preparing your workspace…");
+
+QWidget* make_loading_page(const QString& message, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("WelcomeWindow"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setAlignment(Qt::AlignCenter);
+    auto* title = new QLabel(QStringLiteral("KELDO'S OPTIMIZER"), page);
+    title->setObjectName(QStringLiteral("SectionTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    auto* text = new QLabel(message, page);
+    text->setObjectName(QStringLiteral("SectionSubtitle"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    layout->addWidget(title);
+    layout->addSpacing(12);
+    layout->addWidget(text);
+    return page;
+}
+
+StartupShell::StartupShell(ConfigManager& config, ThemeManager& theme, QWidget* parent)
+    : QStackedWidget(parent), config_(config), theme_(theme) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("KELDO'S OPTIMIZER"));
+    setMinimumSize(900, 600);
+    resize(1100, 720);
+    _centre_on_screen();
+    loading_page_ = make_loading_page(kLoadingMessage, this);
+    loading_page_->hide();
+}
+
+StartupShell::~StartupShell() {
+    if (loader_ != nullptr) {
+        loader_->wait();
+    }
+    delete main_;
+}
+
+void StartupShell::_centre_on_screen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+}
+
+void StartupShell::start() {
+    addWidget(loading_page_);
+    setCurrentWidget(loading_page_);
+    show();
+    QCoreApplication::processEvents();
+    _begin_loading();
+    QTimer::singleShot(100, this, &StartupShell::show_main);
+}
+
+void StartupShell::_begin_loading() {
+    if (loader_ != nullptr || loading_done_) {
+        return;
+    }
+    loader_ = QThread::create([this] { loaded_ = std::make_unique<LoadedTweaks>(load_tweaks()); });
+    connect(loader_, &QThread::finished, this, &StartupShell::_on_loaded);
+    loader_->start();
+}
+
+void StartupShell::_on_loaded() {
+    if (loader_ != nullptr) {
+        loader_->wait();
+        loader_->deleteLater();
+        loader_ = nullptr;
+    }
+    loading_done_ = true;
+    if (open_when_loaded_) {
+        open_when_loaded_ = false;
+        _open();
+    }
+}
+
+void StartupShell::show_main() {
+    if (opening_) {
+        return;
+    }
+    opening_ = true;
+    const Json show_wait = config_.get("show_loading_message", true);
+    if (!show_wait.is_boolean() || show_wait.get<bool>()) {
+        // The removed pages stay alive, hidden, as children of the shell.
+        while (count() > 0) {
+            QWidget* old = widget(0);
+            removeWidget(old);
+            old->setParent(this);
+            old->hide();
+        }
+        QWidget* wait_page = make_loading_page(kWaitMessage, this);
+        addWidget(wait_page);
+        setCurrentWidget(wait_page);
+        if (isHidden()) {
+            show();
+        }
+        QCoreApplication::processEvents();
+    }
+    _begin_loading();
+    QTimer::singleShot(80, this, &StartupShell::_open);
+}
+
+void StartupShell::_open() {
+    if (!loading_done_) {
+        open_when_loaded_ = true;  // _on_loaded comes back here
+        return;
+    }
+    try {
+        if (!main_) {
+            LoadedTweaks tweaks;
+            if (loaded_) {
+                tweaks = std::move(*loaded_);
+                loaded_.reset();
+            }
+            main_ = new MainWindow(&config_, &theme_, std::move(tweaks));
+        }
+        hide();
+        main_->show();
+        main_->raise();
+        main_->activateWindow();
+        emit main_opened(true);
+    } catch (const std::exception& e) {
+        get_logger("Main")->error("Failed to open main window: {}", e.what());
+        opening_ = false;
+        message_boxes().critical(this, QStringLiteral("Startup Error"),
+                                 QStringLiteral("Could not open the main window:\n\n%1")
+                                     .arg(QString::fromUtf8(e.what())));
+        emit main_opened(false);
+    }
+}
+
+}  // namespace keldo

@@ -1,0 +1,39 @@
+#pragma once
+
+// Reads the current state of many tweaks at once. Most tweaks answer from one registry read;
+// a few start PowerShell, which takes a noticeable time per run. The states are read off the
+// interface thread and in parallel, and tweaks whose checks test the same system setting share
+// one run of that check.
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/tweak.h"
+
+namespace keldo {
+
+// What reading one tweak's state gave: the state, or no state and the reason the read failed.
+struct StateReading {
+    std::optional<TweakStatus> status;
+    std::string error;
+};
+
+using TweakStates = std::unordered_map<std::string, StateReading>;
+
+// Asks the tweak for its state; an exception becomes a reading without a state.
+StateReading read_state(const BaseTweak& tweak);
+
+// One tweak after the other, on the calling thread.
+TweakStates read_states_one_by_one(const std::vector<const BaseTweak*>& tweaks);
+
+// Every slow check on its own thread (a check shared by several tweaks runs once), the quick
+// registry reads together on one more; returns when all are done.
+TweakStates read_states_in_parallel(const std::vector<const BaseTweak*>& tweaks);
+
+// The key of the tool-run check a tweak's state comes from, equal for tweaks whose checks
+// test the same setting; empty for tweaks that read only the registry.
+std::string shared_check_key(const BaseTweak& tweak);
+
+}  // namespace keldo

@@ -1,0 +1,25 @@
+#pragma once
+
+// Everything the main window needs of the tweaks before it can be built: the engine with the
+// whole catalog registered, and the current state of every tweak. Runs on any thread, so the
+// start-up can do it while its loading page is on screen.
+
+#include <memory>
+
+#include "core/tweak_engine.h"
+#include "ui/state_loader.h"
+
+namespace keldo {
+
+struct LoadedTweaks {
+    std::unique_ptr<TweakEngine> engine;
+    TweakStates states;
+};
+
+// A catalog that cannot be built is logged and leaves the engine with what was registered.
+std::unique_ptr<TweakEngine> make_catalog_engine();
+
+// The engine of make_catalog_engine and every state, read in parallel.
+LoadedTweaks load_tweaks();
+
+}  // namespace keldo

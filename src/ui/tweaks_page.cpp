@@ -1,0 +1,520 @@
+#include "ui/tweaks_page.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "core/admin_rights.h"
+#include "core/config_manager.h"
+#include "core/logging.h"
+#include "core/tweak_engine.h"
+#include "ui/message_box.h"
+#include "ui/progress_dialog.h"
+#include "ui/widgets/modern_button.h"
+#include "ui/widgets/tweak_card.h"
+
+namespace keldo {
+
+namespace {
+
+const QString kAll = QStringLiteral("All");
+
+bool setting_on(const ConfigManager& config, const char* key, bool def) {
+    const Json value = config.get(key, def);
+    return value.is_boolean() ? value.get<bool>() : def;
+}
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+TweaksPage::TweaksPage(TweakEngine* engine, ConfigManager* config, const TweakStates* states,
+                       QWidget* parent)
+    : QWidget(parent), engine_(engine), config_(config) {
+    _build();
+    _populate(states);
+    _select_category(kAll);
+}
+
+TweaksPage::~TweaksPage() {
+    // The worker uses the engine and the tweaks; let a running apply finish before they go.
+    if (_thread && _thread->isRunning()) {
+        _thread->quit();
+        _thread->wait();
+    }
+}
+
+void TweaksPage::_build() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    header->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto* header_row = new QHBoxLayout(header);
+    header_row->setContentsMargins(28, 22, 28, 12);
+    header_row->setSpacing(12);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto* overline = new QLabel(QStringLiteral("Optimizations"), header);
+    overline->setStyleSheet(QStringLiteral(
+        "font-size: 12px; font-weight: 600; color: #737373; letter-spacing: 0.4px;"));
+    title_lbl_ = new QLabel(QStringLiteral("Tune system"), header);
+    title_lbl_->setStyleSheet(QStringLiteral(
+        "font-size: 28px; font-weight: 800; color: #F5F5F5; letter-spacing: -0.6px;"));
+    subtitle_lbl_ =
+        new QLabel(QStringLiteral("Select a category and toggle the tweaks you want."), header);
+    subtitle_lbl_->setStyleSheet(QStringLiteral("font-size: 13px; color: #A3A3A3;"));
+    subtitle_lbl_->setWordWrap(true);
+    titles->addWidget(overline);
+    titles->addWidget(title_lbl_);
+    titles->addWidget(subtitle_lbl_);
+    header_row->addLayout(titles, 1);
+
+    apply_selected_btn_ = new ModernButton(QStringLiteral("Apply selected"), header, true);
+    apply_selected_btn_->setFixedHeight(40);
+    connect(apply_selected_btn_, &QPushButton::clicked, this, &TweaksPage::_apply_selected);
+    quick_btn_ = new ModernButton(QStringLiteral("⚡ Quick Optimize"), header, false);
+    quick_btn_->setFixedHeight(40);
+    quick_btn_->setToolTip(
+        QStringLiteral("Apply a safe recommended set of performance & gaming tweaks"));
+    connect(quick_btn_, &QPushButton::clicked, this, &TweaksPage::_apply_recommended);
+    header_row->addWidget(apply_selected_btn_);
+    header_row->addWidget(quick_btn_);
+    root->addWidget(header);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+
+    auto* sidebar = new QWidget(this);
+    sidebar->setObjectName(QStringLiteral("TweakCategorySidebar"));
+    sidebar->setAttribute(Qt::WA_StyledBackground, true);
+    sidebar->setFixedWidth(200);
+    sidebar->setStyleSheet(QStringLiteral(
+        "#TweakCategorySidebar { background: #0A0A0A;"
+        " border-right: 1px solid rgba(255, 255, 255, 0.08); }"));
+    auto* side = new QVBoxLayout(sidebar);
+    side->setContentsMargins(14, 8, 14, 16);
+    side->setSpacing(4);
+    auto* side_title = new QLabel(QStringLiteral("CATEGORIES"), sidebar);
+    side_title->setStyleSheet(QStringLiteral(
+        "font-size: 11px; font-weight: 700; color: #737373; letter-spacing: 1px;"
+        " padding: 8px 10px 10px 10px; background: transparent;"));
+    side->addWidget(side_title);
+
+    const QString button_sheet = QStringLiteral(
+        "QPushButton { text-align: left; padding: 10px 12px; border: none; border-radius: 10px;"
+        " font-size: 13px; font-weight: 600; color: #A3A3A3; background: transparent; }"
+        "QPushButton:hover { background: rgba(255, 255, 255, 0.05); color: #F5F5F5; }"
+        "QPushButton:checked { background: rgba(255, 255, 255, 0.10); color: #F5F5F5; }");
+    auto add_category = [&](const QString& key, const QString& label, int count) {
+        auto* button = new QPushButton(_category_label(label, count), sidebar);
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setProperty("cat_key", key);
+        button->setStyleSheet(button_sheet);
+        connect(button, &QPushButton::clicked, this, [this, key] { _select_category(key); });
+        side->addWidget(button);
+        _cat_buttons.insert(key, button);
+    };
+    add_category(kAll, kAll, static_cast<int>(engine_->get_all().size()));
+    for (const std::string& category : engine_->get_categories()) {
+        add_category(q(category), q(category),
+                     static_cast<int>(engine_->get_by_category(category).size()));
+    }
+    side->addStretch();
+    body->addWidget(sidebar);
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(20, 8, 24, 16);
+    column->setSpacing(12);
+    stats_lbl_ = new QLabel(this);
+    stats_lbl_->setStyleSheet(QStringLiteral("font-size: 12px; color: #737373; padding-left: 2px;"));
+    column->addWidget(stats_lbl_);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* holder = new QWidget(scroll);
+    holder->setStyleSheet(QStringLiteral("background: transparent;"));
+    grid_ = new QGridLayout(holder);
+    grid_->setContentsMargins(2, 2, 2, 2);
+    grid_->setHorizontalSpacing(14);
+    grid_->setVerticalSpacing(14);
+    grid_->setAlignment(Qt::AlignTop);
+    grid_->setColumnStretch(0, 1);
+    grid_->setColumnStretch(1, 1);
+    scroll->setWidget(holder);
+    column->addWidget(scroll, 1);
+    body->addLayout(column, 1);
+
+    root->addLayout(body, 1);
+}
+
+QString TweaksPage::_category_label(const QString& label, int count) const {
+    return QStringLiteral("  %1    %2").arg(label).arg(count);
+}
+
+void TweaksPage::_populate(const TweakStates* states) {
+    while (QLayoutItem* item = grid_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    cards_.clear();
+    card_order_.clear();
+
+    QWidget* holder = grid_->parentWidget();
+    int index = 0;
+    for (const BaseTweak* tweak : engine_->get_all()) {
+        const QString id = q(tweak->meta.id);
+        TweakCard* card = nullptr;
+        if (states != nullptr) {
+            if (auto it = states->find(tweak->meta.id); it != states->end()) {
+                card = new TweakCard(tweak, it->second, holder);
+            }
+        }
+        if (card == nullptr) {
+            card = new TweakCard(tweak, holder);
+        }
+        card->setMinimumWidth(280);
+        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(card, &TweakCard::apply_clicked, this, &TweaksPage::_apply_one);
+        connect(card, &TweakCard::restore_clicked, this, &TweaksPage::_restore_one);
+        connect(card, &TweakCard::info_clicked, this, &TweaksPage::_show_info);
+        connect(card, &TweakCard::selection_changed, this, &TweaksPage::_on_select);
+        grid_->addWidget(card, index / 2, index % 2);
+        ++index;
+        cards_.insert(id, card);
+        card_order_.append(id);
+    }
+}
+
+void TweaksPage::_select_category(const QString& key) {
+    _active_category = key;
+    for (auto it = _cat_buttons.begin(); it != _cat_buttons.end(); ++it) {
+        it.value()->setChecked(it.key() == key);
+    }
+    title_lbl_->setText(key == kAll ? QStringLiteral("Tune system") : key);
+
+    int total = 0;
+    int active = 0;
+    for (const QString& id : card_order_) {
+        TweakCard* card = cards_.value(id);
+        if (key != kAll && q(card->meta().category) != key) {
+            continue;
+        }
+        ++total;
+        if (card->is_selected() || card->status_text().contains(QStringLiteral("Applied"))) {
+            ++active;
+        }
+    }
+    subtitle_lbl_->setText(QStringLiteral("%1 tweaks in this category, %2 currently active. "
+                                          "Every change reversible from your backup history.")
+                               .arg(total)
+                               .arg(active));
+    stats_lbl_->setText(QStringLiteral("Showing %1 tweak(s)").arg(total));
+    _filter(key);
+}
+
+void TweaksPage::_filter(const QString& category) {
+    for (const QString& id : card_order_) {
+        grid_->removeWidget(cards_.value(id));
+    }
+    int index = 0;
+    for (const QString& id : card_order_) {
+        TweakCard* card = cards_.value(id);
+        const bool shown = category == kAll || q(card->meta().category) == category;
+        card->setVisible(shown);
+        if (shown) {
+            grid_->addWidget(card, index / 2, index % 2);
+            ++index;
+        }
+    }
+}
+
+void TweaksPage::_on_select(const QString& id, bool selected) {
+    if (selected) {
+        selected_.insert(id);
+    } else {
+        selected_.remove(id);
+    }
+}
+
+void TweaksPage::_apply_one(const QString& id) {
+    if (_apply_busy) {
+        // One run at a time: put the switch back and say why nothing happened.
+        if (TweakCard* card = cards_.value(id)) {
+            card->set_selected(false);
+        }
+        selected_.remove(id);
+        emit notify(QStringLiteral("Tweaks are being applied — try again when the run has finished."),
+                    QStringLiteral("warning"));
+        return;
+    }
+    _run_apply({id.toStdString()});
+}
+
+void TweaksPage::_apply_selected() {
+    if (selected_.isEmpty()) {
+        emit notify(QStringLiteral("No tweaks selected."), QStringLiteral("warning"));
+        return;
+    }
+    std::vector<std::string> ids;
+    for (const QString& id : card_order_) {
+        if (selected_.contains(id)) {
+            ids.push_back(id.toStdString());
+        }
+    }
+    _run_apply(ids);
+}
+
+void TweaksPage::_apply_recommended() {
+    std::vector<std::string> ids;
+    for (const BaseTweak* tweak : engine_->get_all()) {
+        if (tweak->meta.recommended) {
+            ids.push_back(tweak->meta.id);
+            if (static_cast<int>(ids.size()) == kRecommendedCount) {
+                break;
+            }
+        }
+    }
+    if (ids.empty()) {
+        emit notify(QStringLiteral("No recommended tweaks found."), QStringLiteral("warning"));
+        return;
+    }
+    if (_apply_busy) {
+        return;  // the header buttons are disabled during a run
+    }
+    // Ask first: the switches and the selection change only once the user has said Yes.
+    if (!_confirm(static_cast<int>(ids.size()))) {
+        return;
+    }
+    QSet<QString> chosen;
+    for (const std::string& id : ids) {
+        chosen.insert(q(id));
+    }
+    for (const QString& id : card_order_) {
+        cards_.value(id)->set_selected(chosen.contains(id));
+    }
+    selected_ = chosen;
+    _run_apply(ids, true);
+}
+
+bool TweaksPage::_confirm(int count) {
+    if (count <= 1) {
+        return true;
+    }
+    if (!is_admin()) {
+        message_boxes().warning(
+            this, QStringLiteral("Administrator required"),
+            QStringLiteral("Many tweaks will not apply correctly unless the application is "
+                           "running as Administrator.\n\n"
+                           "Use the Run as Administrator button at the top, then try again.\n\n"
+                           "You can still continue, but registry/service changes that need "
+                           "elevation will fail."));
+    }
+    if (!setting_on(*config_, "confirm_before_apply", true)) {
+        return true;
+    }
+    QStringList notes;
+    if (setting_on(*config_, "auto_backup", true)) {
+        notes << QStringLiteral("A backup will be created automatically.");
+    }
+    if (setting_on(*config_, "auto_restore_point", true)) {
+        notes << QStringLiteral("A System Restore Point is created when running as Administrator.");
+    }
+    notes << QStringLiteral("Some changes may require a restart.");
+    const QString text = QStringLiteral("Do you really want to apply %1 tweak(s)?\n\n%2\n\nContinue?")
+                             .arg(count)
+                             .arg(notes.join(QLatin1Char('\n')));
+    return message_boxes().question(this, QStringLiteral("Confirm Apply"), text);
+}
+
+void TweaksPage::_run_apply(const std::vector<std::string>& ids, bool confirmed) {
+    if (ids.empty() || _apply_busy) {
+        return;
+    }
+    if (!confirmed && !_confirm(static_cast<int>(ids.size()))) {
+        return;
+    }
+    _clear_card_effects();
+    _last_applied_ids = ids;
+    _apply_busy = true;
+    apply_selected_btn_->setEnabled(false);
+    quick_btn_->setEnabled(false);
+
+    auto* dialog = new ProgressDialog(this);
+    _progress_dialog = dialog;
+    dialog->show();
+    dialog->raise();
+
+    auto* thread = new QThread;
+    auto* worker = new ApplyWorker(engine_, ids, setting_on(*config_, "auto_restore_point", true),
+                                   setting_on(*config_, "auto_backup", true));
+    worker->moveToThread(thread);
+    connect(thread, &QThread::started, worker, &ApplyWorker::run);
+    connect(worker, &ApplyWorker::progress, dialog, &ProgressDialog::update_progress);
+    connect(worker, &ApplyWorker::progress, this, &TweaksPage::_on_progress_tick);
+    connect(worker, &ApplyWorker::finished, this, &TweaksPage::_on_apply_finished);
+    connect(worker, &ApplyWorker::finished, thread, &QThread::quit);
+    connect(worker, &ApplyWorker::failed, this, &TweaksPage::_on_apply_failed);
+    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    _thread = thread;
+    _worker = worker;
+    thread->start();
+}
+
+void TweaksPage::_clear_card_effects() {
+    for (TweakCard* card : std::as_const(cards_)) {
+        card->setGraphicsEffect(nullptr);
+    }
+}
+
+void TweaksPage::_on_progress_tick(const QString& message, int, int) {
+    if (message.contains(QStringLiteral("completed"), Qt::CaseInsensitive)) {
+        QTimer::singleShot(400, this, &TweaksPage::_force_close_progress);
+    }
+}
+
+void TweaksPage::_force_close_progress() {
+    if (_apply_busy && _progress_dialog) {
+        _progress_dialog->hide();
+        _progress_dialog->close();
+    }
+}
+
+void TweaksPage::_on_apply_failed(const QString& message) {
+    emit notify(QStringLiteral("Apply error: %1").arg(message), QStringLiteral("error"));
+}
+
+void TweaksPage::_on_apply_finished(const TweakResults& results, const TweakStates& states) {
+    if (ProgressDialog* dialog = _progress_dialog) {
+        _progress_dialog = nullptr;
+        dialog->hide();
+        dialog->close();
+        dialog->deleteLater();
+    }
+    _apply_busy = false;
+    apply_selected_btn_->setEnabled(true);
+    quick_btn_->setEnabled(true);
+
+    int success = 0;
+    int fail = 0;
+    bool restart = false;
+    for (const TweakResult& result : results) {
+        if (result.success) {
+            ++success;
+            restart = restart || result.requires_restart;
+        } else {
+            ++fail;
+        }
+    }
+
+    if (fail == 0 && success > 0) {
+        emit notify(QStringLiteral("✓  %1 tweak(s) applied successfully.").arg(success),
+                    QStringLiteral("success"));
+    } else if (success > 0) {
+        emit notify(QStringLiteral("%1 applied, %2 failed.").arg(success).arg(fail),
+                    QStringLiteral("warning"));
+    } else {
+        emit notify(QStringLiteral("Done — nothing applied. Try Run as Administrator."),
+                    QStringLiteral("error"));
+    }
+    if (restart) {
+        emit notify(QStringLiteral("Restart recommended for some tweaks."),
+                    QStringLiteral("warning"));
+    }
+
+    // Each card shows its own outcome: applied where the apply succeeded, otherwise the state
+    // the worker read again after the run.
+    const bool aligned = results.size() == _last_applied_ids.size();
+    for (std::size_t i = 0; i < _last_applied_ids.size(); ++i) {
+        TweakCard* card = cards_.value(q(_last_applied_ids[i]));
+        if (card == nullptr) {
+            continue;
+        }
+        if (aligned && results[i].success) {
+            card->mark_applied(true);
+        } else if (auto it = states.find(_last_applied_ids[i]); it != states.end()) {
+            card->show_state(it->second);
+        } else {
+            card->refresh_state();
+        }
+    }
+
+    QString line = QStringLiteral("Applied %1 tweak(s)").arg(success);
+    if (fail > 0) {
+        line += QStringLiteral(", %1 failed").arg(fail);
+    }
+    emit history_line(line);
+    _select_category(_active_category);
+    emit apply_done();
+}
+
+void TweaksPage::_restore_one(const QString& id) {
+    const BaseTweak* tweak = engine_->get(id.toStdString());
+    if (tweak == nullptr) {
+        emit notify(QStringLiteral("Unknown tweak: %1").arg(id), QStringLiteral("error"));
+        return;
+    }
+    if (_apply_busy) {
+        return;  // the engine never applies and restores at once
+    }
+    try {
+        const TweakResult result = engine_->restore_tweak(id.toStdString());
+        emit notify(QStringLiteral("%1: %2")
+                        .arg(result.success ? QStringLiteral("Restored")
+                                            : QStringLiteral("Restore failed"),
+                             q(tweak->meta.name)),
+                    result.success ? QStringLiteral("success") : QStringLiteral("error"));
+    } catch (const std::exception& e) {
+        emit notify(QStringLiteral("Restore error: %1").arg(QString::fromUtf8(e.what())),
+                    QStringLiteral("error"));
+    }
+    // Show what the system now says, so a failed restore does not pass for "Off".
+    if (TweakCard* card = cards_.value(id)) {
+        card->refresh_state();
+    }
+    _select_category(_active_category);
+}
+
+void TweaksPage::_show_info(const QString& id) {
+    const BaseTweak* tweak = engine_->get(id.toStdString());
+    if (tweak == nullptr) {
+        return;
+    }
+    const TweakMeta& m = tweak->meta;
+    auto text = [](const std::string& s) { return q(s).toHtmlEscaped(); };
+    auto yes_no = [](bool v) { return v ? QStringLiteral("Yes") : QStringLiteral("No"); };
+    const QString html =
+        QStringLiteral("<b>%1</b><br><br>"
+                       "<b>What it does:</b> %2<br><br>"
+                       "<b>Why:</b> %3<br><br>"
+                       "<b>Changes:</b> %4<br><br>"
+                       "<b>Benefit:</b> %5<br><br>"
+                       "<b>Downside:</b> %6<br><br>"
+                       "<b>Admin required:</b> %7<br>"
+                       "<b>Restart required:</b> %8<br>"
+                       "<b>Reversible:</b> %9")
+            .arg(text(m.name), text(m.description), text(m.why_it_exists),
+                 text(m.what_it_changes), text(m.expected_benefit), text(m.potential_downside),
+                 yes_no(m.requires_admin), yes_no(m.restart_required), yes_no(m.reversible));
+    message_boxes().information(this, QStringLiteral("Tweak Information"), html);
+}
+
+QString TweaksPage::title_text() const { return title_lbl_->text(); }
+QString TweaksPage::subtitle_text() const { return subtitle_lbl_->text(); }
+QString TweaksPage::stats_text() const { return stats_lbl_->text(); }
+
+}  // namespace keldo

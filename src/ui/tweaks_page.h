@@ -1,0 +1,109 @@
+#pragma once
+
+// The page on which the user browses the tweaks by category, switches single tweaks, applies a
+// selection or the recommended set on a worker thread, reads a tweak's description and
+// restores a tweak.
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/apply_worker.h"
+#include "ui/progress_dialog.h"
+#include "ui/state_loader.h"
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QThread;
+
+namespace keldo {
+
+class ConfigManager;
+class ModernButton;
+class TweakCard;
+class TweakEngine;
+
+class TweaksPage : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kRecommendedCount = 18;
+
+    // `states`: the states read beforehand; tweaks missing from it read their own.
+    TweaksPage(TweakEngine* engine, ConfigManager* config, const TweakStates* states = nullptr,
+               QWidget* parent = nullptr);
+    ~TweaksPage() override;
+
+    TweakCard* card(const QString& id) const { return cards_.value(id); }
+    const QStringList& card_order() const { return card_order_; }
+    const QSet<QString>& selected() const { return selected_; }
+    QPushButton* category_button(const QString& key) const { return _cat_buttons.value(key); }
+    const QString& active_category() const { return _active_category; }
+    QString title_text() const;
+    QString subtitle_text() const;
+    QString stats_text() const;
+    bool apply_busy() const { return _apply_busy; }
+    ProgressDialog* progress_dialog() const { return _progress_dialog; }
+    ModernButton* apply_selected_button() const { return apply_selected_btn_; }
+    ModernButton* quick_button() const { return quick_btn_; }
+
+    void _select_category(const QString& key);
+    void _apply_selected();
+    void _apply_recommended();
+    void _apply_one(const QString& id);
+    void _restore_one(const QString& id);
+    void _show_info(const QString& id);
+
+signals:
+    void notify(const QString& message, const QString& level);
+    // One line for the user's history after every run ("Applied 3 tweak(s)").
+    void history_line(const QString& line);
+    // The run has ended and the page has shown its outcome.
+    void apply_done();
+
+private:
+    void _build();
+    void _populate(const TweakStates* states);
+    void _filter(const QString& category);
+    void _on_select(const QString& id, bool selected);
+    bool _confirm(int count);
+    void _run_apply(const std::vector<std::string>& ids, bool confirmed = false);
+    void _clear_card_effects();
+    void _on_progress_tick(const QString& message, int current, int total);
+    void _force_close_progress();
+    void _on_apply_failed(const QString& message);
+    void _on_apply_finished(const TweakResults& results, const TweakStates& states);
+    QString _category_label(const QString& label, int count) const;
+
+    TweakEngine* engine_;
+    ConfigManager* config_;
+
+    QHash<QString, TweakCard*> cards_;
+    QStringList card_order_;
+    QSet<QString> selected_;
+    QHash<QString, QPushButton*> _cat_buttons;
+    QString _active_category = QStringLiteral("All");
+
+    std::vector<std::string> _last_applied_ids;
+    bool _apply_busy = false;
+    QPointer<ProgressDialog> _progress_dialog;
+    QPointer<QThread> _thread;
+    QPointer<ApplyWorker> _worker;
+
+    QLabel* title_lbl_ = nullptr;
+    QLabel* subtitle_lbl_ = nullptr;
+    QLabel* stats_lbl_ = nullptr;
+    ModernButton* apply_selected_btn_ = nullptr;
+    ModernButton* quick_btn_ = nullptr;
+    QGridLayout* grid_ = nullptr;
+};
+
+}  // namespace keldo

@@ -1,0 +1,79 @@
+#pragma once
+
+// One tweak on the tweaks page: risk badge, category, name, description, current state, a
+// "Details" link and a switch. Switching it on asks the page to apply the tweak; switching it
+// off asks the page to restore it.
+
+#include <QString>
+
+#include "core/tweak.h"
+#include "ui/state_loader.h"
+#include "ui/widgets/glass_card.h"
+
+class QCheckBox;
+class QLabel;
+
+namespace keldo {
+
+struct RiskLevel {
+    QString level;   // "HIGH", "ADMIN" or "SAFE"
+    QString colour;  // #RRGGBB
+};
+
+RiskLevel risk_level(const TweakMeta& meta);
+
+class TweakCard : public GlassCard {
+    Q_OBJECT
+
+public:
+    // Reads the tweak's state on the calling thread.
+    explicit TweakCard(const BaseTweak* tweak, QWidget* parent = nullptr);
+    // Shows a state that was read beforehand (the window reads all states at once).
+    TweakCard(const BaseTweak* tweak, const StateReading& state, QWidget* parent = nullptr);
+
+    const BaseTweak* tweak() const { return tweak_; }
+    const TweakMeta& meta() const { return tweak_->meta; }
+    QString tweak_id() const { return id_; }
+
+    bool is_selected() const;
+    // Moves the switch without emitting anything.
+    void set_selected(bool selected);
+    // Reads the state again and shows it.
+    void refresh_state();
+    void show_state(const StateReading& state);
+    // Moves the switch silently and shows "Applied" or "Off".
+    void mark_applied(bool applied);
+
+    QString status_text() const;
+    QString status_colour() const { return status_colour_; }
+    QString badge_text() const;
+
+    QLabel* title_lbl = nullptr;
+    QLabel* desc_lbl = nullptr;
+    QLabel* status_lbl = nullptr;
+    QLabel* info_btn = nullptr;
+    QCheckBox* toggle = nullptr;
+    QCheckBox* checkbox() const { return toggle; }
+
+signals:
+    void apply_clicked(const QString& id);
+    void restore_clicked(const QString& id);
+    void info_clicked(const QString& id);
+    void selection_changed(const QString& id, bool selected);
+    void toggled(const QString& id, bool on);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _build();
+    void _set_status(const QString& text, const QString& colour);
+    void _on_user_switch(bool on);
+
+    const BaseTweak* tweak_;
+    QString id_;
+    QLabel* badge_lbl_ = nullptr;
+    QString status_colour_;
+};
+
+}  // namespace keldo
