@@ -17,6 +17,9 @@ constexpr const char kCategory[] = "Network";
 constexpr const char kMsmqKey[] = R"(SOFTWARE\Microsoft\MSMQ\Parameters)";
 constexpr const char kLanmanServerKey[] =
     R"(SYSTEM\CurrentControlSet\Services\LanmanServer\Parameters)";
+// TCP auto-tuning lives in the network stack, not in a registry value this program could set
+// and read back, so that entry records the user's choice under the program's own key; its
+// state check then finds the marker.
 constexpr const char kMarkersKey[] = R"(SOFTWARE\VudavoReravuzid\Markers)";
 
 }  // namespace

@@ -73,6 +73,7 @@ TweakList get_performance_tweaks() {
             .requires_admin = true,
             .restart_required = false,
         },
+        // 0xFFFFFFFF switches the throttling off altogether.
         Values{{"HKLM", kSystemProfileKey, "NetworkThrottlingIndex", 4294967295u, kRegDword}},
         Values{{"HKLM", kSystemProfileKey, "NetworkThrottlingIndex", 10u, kRegDword}}));
 

@@ -15,6 +15,11 @@ using Values = std::vector<RegistryValue>;
 
 constexpr const char kCategory[] = "Power";
 
+// The power scheme scripts use Windows' built-in schemes by their fixed GUIDs:
+// 8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c is High Performance, 381b4222-f694-41f0-9685-ff5bb260df2e
+// Balanced. Some installations hide High Performance; activating it then fails, and the apply
+// script duplicates the built-in scheme first and activates it again.
+
 constexpr const char kUsbKey[] = R"(SYSTEM\CurrentControlSet\Services\USB)";
 
 }  // namespace
