@@ -1,0 +1,212 @@
+#include "core/config_manager.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "core/base64.h"
+#include "platform/data_protection.h"
+#include "platform/program_folder.h"
+#include "support/log_capture.h"
+
+namespace keldo {
+namespace {
+
+using keldo::testing::LogCapture;
+
+std::string read_all(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> keys_of(const Json& object) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items()) keys.push_back(key);
+    return keys;
+}
+
+class ConfigStore : public ::testing::Test {
+protected:
+    void SetUp() override { clear(); }
+    void TearDown() override { clear(); }
+    static void clear() {
+        std::error_code ec;
+        std::filesystem::remove_all(config_folder(), ec);
+    }
+    static std::filesystem::path config_folder() { return platform::program_folder() / "config"; }
+    static std::filesystem::path settings_file() { return config_folder() / "settings.json"; }
+    static void install_fixture(const char* name) {
+        std::filesystem::create_directories(config_folder());
+        std::filesystem::copy_file(std::filesystem::path(KELDO_TEST_DATA_DIR) / name,
+                                   settings_file());
+    }
+    static Json stored() { return Json::parse(read_all(settings_file())); }
+};
+
+TEST_F(ConfigStore, FirstStartWritesExactlyTheDefaultsInOrder) {
+    ConfigManager config;
+    ASSERT_TRUE(std::filesystem::exists(settings_file()));
+    const Json file = stored();
+    EXPECT_EQ(file, config_defaults());
+    EXPECT_EQ(keys_of(file), keys_of(config_defaults()));
+    EXPECT_EQ(file.size(), 33u);
+    EXPECT_EQ(file["discord_client_secret"], "");
+    EXPECT_EQ(file["google_client_secret"], "");
+    EXPECT_TRUE(file["window_x"].is_null());
+    EXPECT_EQ(keys_of(file).front(), "theme");
+    EXPECT_EQ(keys_of(file).back(), "use_theme_accent");
+    // The file form: two-space indentation.
+    EXPECT_EQ(read_all(settings_file()).substr(0, 20), "{\n  \"theme\": \"dark\",");
+    EXPECT_EQ(config.data(), config_defaults());
+}
+
+TEST_F(ConfigStore, APartialFileKeepsDefaultsAndItsExtraKeyAfterTheTable) {
+    install_fixture("partial_settings.json");
+    LogCapture log;
+    ConfigManager config;
+    EXPECT_TRUE(log.contains("INFO", "Config",
+                             "Settings loaded from " + settings_file().string()));
+    EXPECT_EQ(config.get("theme"), "nord");
+    EXPECT_EQ(config.get("accent_color"), "#3B82F6");
+    EXPECT_EQ(config.get("window_width"), 1280);
+    EXPECT_EQ(config.get("favourite_page"), "network");
+
+    config.set("language", "de");
+    auto expected_keys = keys_of(config_defaults());
+    expected_keys.push_back("favourite_page");
+    const Json file = stored();
+    EXPECT_EQ(keys_of(file), expected_keys);
+    EXPECT_EQ(file["theme"], "nord");
+    EXPECT_EQ(file["language"], "de");
+}
+
+TEST_F(ConfigStore, GetPrefersAStoredNullAndUsesTheCallersDefaultOnlyOutsideTheTable) {
+    install_fixture("null_window_x_settings.json");
+    ConfigManager config;
+    EXPECT_TRUE(config.get("window_x", 100).is_null());
+    EXPECT_EQ(config.get("window_y", 100), 40);
+    EXPECT_EQ(config.get("window_width", 1), 1280);
+    EXPECT_TRUE(config.get("not_a_setting").is_null());
+    EXPECT_EQ(config.get("not_a_setting", "fallback"), "fallback");
+}
+
+struct BrokenCase {
+    const char* name;
+    const char* fixture;
+};
+
+class BrokenSettings : public ConfigStore, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenSettings, FallBackToDefaultsUntilTheFirstSetReplacesTheFile) {
+    install_fixture(GetParam().fixture);
+    const std::string before = read_all(settings_file());
+    LogCapture log;
+    ConfigManager config;
+    bool logged = false;
+    for (const auto& line : log.lines()) {
+        logged = logged || line.find("| ERROR    | Config | Failed to load settings: ") !=
+                               std::string::npos;
+    }
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(config.data(), config_defaults());
+    EXPECT_EQ(read_all(settings_file()), before);
+
+    config.set("theme", "midnight");
+    Json expected = config_defaults();
+    expected["theme"] = "midnight";
+    EXPECT_EQ(stored(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BrokenSettings,
+                         ::testing::Values(BrokenCase{"SyntaxError", "broken_settings.json"},
+                                           BrokenCase{"NotAnObject", "array_settings.json"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigStore, ALegacyPlainSecretIsUsedAndProtectedAtTheNextSave) {
+    install_fixture("legacy_plain_secret_settings.json");
+    ConfigManager config;
+    EXPECT_EQ(config.get("discord_client_secret"), "plain-old-secret");
+    ASSERT_TRUE(config.save());
+
+    const std::string text = read_all(settings_file());
+    EXPECT_EQ(text.find("plain-old-secret"), std::string::npos);
+    const auto blob = base64_decode(stored()["discord_client_secret"].get<std::string>());
+    ASSERT_TRUE(blob.has_value());
+    const auto plain = platform::unprotect_data(*blob);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(std::string(plain->begin(), plain->end()), "plain-old-secret");
+    EXPECT_EQ(stored()["google_client_secret"], "");
+
+    ConfigManager reloaded;
+    EXPECT_EQ(reloaded.get("discord_client_secret"), "plain-old-secret");
+}
+
+TEST_F(ConfigStore, ASecretProtectedElsewhereIsKeptAsStored) {
+    // A blob of this system's form that this user cannot open: from another account.
+    auto blob = platform::protect_data({'x', 'y', 'z'});
+    ASSERT_TRUE(blob.has_value());
+    blob->back() ^= 0x01;
+    const std::string foreign = base64_encode(*blob);
+    std::filesystem::create_directories(config_folder());
+    std::ofstream(settings_file()) << Json{{"google_client_secret", foreign}}.dump();
+
+    ConfigManager config;
+    EXPECT_EQ(config.get("google_client_secret"), "");
+    config.set("theme", "light");
+    EXPECT_EQ(stored()["google_client_secret"], foreign);
+    // Writing the shown (empty) value back through update keeps it too.
+    config.update(Json{{"google_client_secret", ""}, {"language", "de"}});
+    EXPECT_EQ(stored()["google_client_secret"], foreign);
+    // A new secret entered here replaces it.
+    config.set("google_client_secret", "new-secret");
+    EXPECT_NE(stored()["google_client_secret"], foreign);
+    EXPECT_EQ(ConfigManager().get("google_client_secret"), "new-secret");
+}
+
+TEST_F(ConfigStore, NonAsciiIsWrittenAsEscapes) {
+    ConfigManager config;
+    config.set("theme", "Gr\xc3\xbc\xc3\x9f" "e");
+    const std::string text = read_all(settings_file());
+    EXPECT_NE(text.find("\"Gr\\u00fc\\u00dfe\""), std::string::npos);
+    EXPECT_EQ(ConfigManager().get("theme"), "Gr\xc3\xbc\xc3\x9f" "e");
+}
+
+TEST_F(ConfigStore, UpdateMergesAndResetDropsKeysOutsideTheTable) {
+    install_fixture("partial_settings.json");
+    ConfigManager config;
+    config.update(Json{{"window_width", 1600}, {"another_extra", true}});
+    EXPECT_EQ(stored()["window_width"], 1600);
+    EXPECT_EQ(stored()["another_extra"], true);
+
+    LogCapture log;
+    config.reset();
+    EXPECT_TRUE(log.contains("INFO", "Config", "Settings reset to defaults."));
+    EXPECT_EQ(stored(), config_defaults());
+    EXPECT_EQ(keys_of(stored()), keys_of(config_defaults()));
+    EXPECT_TRUE(config.get("favourite_page").is_null());
+}
+
+TEST_F(ConfigStore, AFailedSaveKeepsTheValueInMemoryAndTriesAgain) {
+    ConfigManager config;
+    // Replace the settings file by a folder, so it cannot be written.
+    std::filesystem::remove(settings_file());
+    std::filesystem::create_directories(settings_file() / "blocker");
+    LogCapture log;
+    config.set("theme", "light");
+    bool logged = false;
+    for (const auto& line : log.lines()) {
+        logged = logged || line.find("| ERROR    | Config | Failed to save settings: ") !=
+                               std::string::npos;
+    }
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(config.get("theme"), "light");
+    EXPECT_FALSE(config.save());
+
+    std::filesystem::remove_all(settings_file());
+    EXPECT_TRUE(config.save());
+    EXPECT_EQ(stored()["theme"], "light");
+}
+
+}  // namespace
+}  // namespace keldo

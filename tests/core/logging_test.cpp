@@ -1,0 +1,97 @@
+#include "core/logging.h"
+
+#include <fstream>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "platform/program_folder.h"
+#include "support/log_capture.h"
+
+namespace keldo {
+namespace {
+
+using keldo::testing::LogCapture;
+
+TEST(Logging, WritesTheLineFormatToTheFileOfTheDay) {
+    LogCapture capture;
+    get_logger("Main")->info("Starting KELDO'S OPTIMIZER");
+    const auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::regex format(
+        R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} \| INFO     \| Main \| Starting KELDO'S OPTIMIZER)");
+    EXPECT_TRUE(std::regex_match(lines[0], format)) << lines[0];
+
+    const auto path = get_log_path();
+    EXPECT_EQ(path.parent_path(), platform::program_folder() / "logs");
+    EXPECT_TRUE(std::regex_match(path.filename().string(),
+                                 std::regex(R"(keldos_optimizer_\d{8}\.log)")))
+        << path.filename().string();
+}
+
+struct LevelCase {
+    const char* name;
+    spdlog::level::level_enum level;
+    const char* column;
+    bool on_stdout;
+};
+
+class LogLevels : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(LogLevels, FileGetsEveryLevelStandardOutputFromInformationUp) {
+    const auto& c = GetParam();
+    LogCapture capture;
+    ::testing::internal::CaptureStdout();
+    get_logger("Levels")->log(c.level, "record at {}", c.name);
+    std::fflush(stdout);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string expected = std::string(" | ") + c.column + " | Levels | record at " + c.name;
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_NE(capture.lines()[0].find(expected), std::string::npos) << capture.lines()[0];
+    EXPECT_EQ(out.find(expected) != std::string::npos, c.on_stdout) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LogLevels,
+    ::testing::Values(LevelCase{"Debug", spdlog::level::debug, "DEBUG   ", false},
+                      LevelCase{"Info", spdlog::level::info, "INFO    ", true},
+                      LevelCase{"Warning", spdlog::level::warn, "WARNING ", true},
+                      LevelCase{"Error", spdlog::level::err, "ERROR   ", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Logging, LoggersShareOneFileAndAreNeverAttachedTwice) {
+    LogCapture capture;
+    auto first = get_logger("TweakEngine");
+    auto again = get_logger("TweakEngine");
+    EXPECT_EQ(first, again);
+    again->info("once");
+    get_logger("Backup")->warn("other logger");
+    get_logger()->info("default name");
+    const auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(capture.contains("INFO", "TweakEngine", "once"));
+    EXPECT_TRUE(capture.contains("WARNING", "Backup", "other logger"));
+    EXPECT_TRUE(capture.contains("INFO", "VudavoReravuzid", "default name"));
+}
+
+TEST(Logging, ClearLogsDeletesOldFilesAndKeepsTheCurrentOne) {
+    get_logger("Main")->info("make sure today's file exists");
+    const auto folder = get_log_path().parent_path();
+    for (const char* name : {"keldos_optimizer_20200101.log", "keldos_optimizer_20200102.log",
+                             "other.log"}) {
+        std::ofstream(folder / name) << "old\n";
+    }
+    std::ofstream(folder / "notes.txt") << "not a log\n";
+
+    EXPECT_EQ(clear_logs(), 3);
+    EXPECT_TRUE(std::filesystem::exists(get_log_path()));
+    EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "other.log"));
+    // The current file still receives records.
+    LogCapture capture;
+    get_logger("Main")->info("after clearing");
+    EXPECT_TRUE(capture.contains("INFO", "Main", "after clearing"));
+}
+
+}  // namespace
+}  // namespace keldo
