@@ -53,7 +53,8 @@ Options:
   -h, --help   this text
 )";
 
-constexpr const char* kApply = R"(Usage: keldos-optimizer-cli apply [--recommended] [ID...] [options]
+constexpr const char* kApply =
+    R"(Usage: keldos-optimizer-cli apply [--recommended] [ID...] [options]
 
 Applies the tweaks in the order given, each id once. Before each tweak its current
 values are saved as a value backup; with administrator rights a System Restore point
