@@ -17,13 +17,33 @@
 #include "platform/program_folder.h"
 #include "tweaks/catalog.h"
 
+namespace {
+
+#ifdef _WIN32
+// The tweak texts are UTF-8 (arrows, dashes); the console shows them as such while the tool
+// runs, and gets its own code page back afterwards.
+class Utf8Console {
+public:
+    Utf8Console() : previous_(GetConsoleOutputCP()) { SetConsoleOutputCP(CP_UTF8); }
+    ~Utf8Console() {
+        if (previous_ != 0) SetConsoleOutputCP(previous_);
+    }
+    Utf8Console(const Utf8Console&) = delete;
+    Utf8Console& operator=(const Utf8Console&) = delete;
+
+private:
+    UINT previous_;
+};
+#endif
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace keldo;
-    try {
 #ifdef _WIN32
-        // The tweak texts are UTF-8 (arrows, dashes); the console shows them as such.
-        SetConsoleOutputCP(CP_UTF8);
+    const Utf8Console console;
 #endif
+    try {
         // On Windows argv is in the ANSI code page; the platform layer gives UTF-8.
         std::vector<std::string> args = platform::command_line_arguments();
         if (args.empty()) {

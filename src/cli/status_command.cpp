@@ -40,8 +40,11 @@ int run_status(CommandContext& ctx, const std::vector<std::string>& args) {
 
     Json list = Json::array();
     TextTable table;
+    bool all_read = true;
     for (const auto* t : tweaks) {
-        const std::string state{to_string(read_state(*t))};
+        const TweakStatus status = read_state(*t);
+        all_read = all_read && status != TweakStatus::ERROR;
+        const std::string state{to_string(status)};
         if (parsed.flag("--json")) {
             list.push_back({{"id", t->meta.id},
                             {"name", t->meta.name},
@@ -56,7 +59,7 @@ int run_status(CommandContext& ctx, const std::vector<std::string>& args) {
     } else {
         table.print(ctx.out);
     }
-    return kExitOk;
+    return all_read ? kExitOk : kExitFailed;
 }
 
 }  // namespace keldo::cli

@@ -7,6 +7,7 @@
 #include "cli/system_connection.h"
 #include "cli_fixture.h"
 #include "platform/program_folder.h"
+#include "support/fake_tweak.h"
 #include "tweaks/registry_helpers.h"
 
 namespace keldo::testing {
@@ -119,6 +120,29 @@ TEST_F(CliApplyTest, FailedTweakGivesExitOneAndTheOthersStillApply) {
               std::string::npos)
         << ps.out;
     EXPECT_EQ(run({"restore", "test_ps"}).status, 1);
+}
+
+TEST_F(CliApplyTest, ThrowingTweakIsReportedAsAFailure) {
+    cli::CliEnvironment env;
+    env.make_catalog = [] {
+        TweakList list;
+        FakeTweakBehaviour broken;
+        broken.throw_on_state = true;
+        broken.throw_on_apply = true;
+        list.push_back(std::make_unique<FakeTweak>(fake_meta("fake_broken"), broken));
+        list.push_back(std::make_unique<FakeTweak>(fake_meta("fake_fine")));
+        return list;
+    };
+    const CliRun status = run({"status"}, env);
+    EXPECT_EQ(status.status, 1);
+    EXPECT_NE(status.out.find("fake_broken  error"), std::string::npos) << status.out;
+    EXPECT_NE(status.out.find("fake_fine    default"), std::string::npos);
+
+    const CliRun apply = run({"apply", "fake_broken", "fake_fine"}, env);
+    EXPECT_EQ(apply.status, 1);
+    EXPECT_NE(apply.out.find("FAILED   fake_broken: Error applying"), std::string::npos)
+        << apply.out;
+    EXPECT_NE(apply.out.find("applied  fake_fine"), std::string::npos);
 }
 
 TEST_F(CliApplyTest, RepeatedIdIsAppliedOnceSoItsBackupKeepsTheOriginal) {
