@@ -1,0 +1,238 @@
+#include "core/backup_manager.h"
+
+#include <atomic>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/program_folder.h"
+
+namespace keldo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string file_name(const fs::path& path) {
+    auto name = path.filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+class BackupManagerTest : public ::testing::Test {
+protected:
+    BackupManagerTest() : folder_(unique_folder()), backups_(folder_ / "backups") {}
+    ~BackupManagerTest() override {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+
+    static fs::path unique_folder() {
+        static std::atomic<int> counter{0};
+        return platform::program_folder() / ("backup-test-" + std::to_string(++counter));
+    }
+
+    // A backup file made by hand, with a chosen age in seconds.
+    fs::path plant(const std::string& name, int age_seconds,
+                   const std::string& text = R"({"tweak_id": "x", "original_values": {"k": 1}})") {
+        fs::path path = backups_.folder() / fs::path(std::u8string(name.begin(), name.end()));
+        write_text(path, text);
+        fs::last_write_time(path, fs::file_time_type::clock::now() -
+                                      std::chrono::seconds(age_seconds));
+        return path;
+    }
+
+    std::vector<std::string> names(const std::vector<fs::path>& paths) {
+        std::vector<std::string> result;
+        for (const auto& path : paths) result.push_back(file_name(path));
+        return result;
+    }
+
+    fs::path folder_;
+    BackupManager backups_;
+};
+
+TEST_F(BackupManagerTest, WritesTheFileInItsExactForm) {
+    Json values = Json::object();
+    values["HKCU\\Control Panel\\Mouse\\MouseSpeed"] = "1";
+    values["HKLM\\Software\\X\\Missing"] = nullptr;
+    values["HKCU\\Software\\X\\"] = 4294967295u;
+    values["HKCU\\Software\\X\\Name"] = "Gr\xc3\xb6\xc3\x9f" "e";
+    auto path = backups_.create_backup("mouse_speed", values, "Caf\xc3\xa9 \"fast\"");
+    ASSERT_TRUE(path);
+
+    std::smatch name;
+    std::string shown = file_name(*path);
+    ASSERT_TRUE(std::regex_match(shown, name, std::regex(R"(mouse_speed_(\d{8})_(\d{6})\.json)")));
+    std::string text = read_text(*path);
+    std::smatch stamp;
+    ASSERT_TRUE(std::regex_search(
+        text, stamp,
+        std::regex(R"re("timestamp": "(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(\.\d{6})?")re")));
+    EXPECT_EQ(stamp[1].str() + stamp[2].str() + stamp[3].str(), name[1].str());
+    EXPECT_EQ(stamp[4].str() + stamp[5].str() + stamp[6].str(), name[2].str());
+
+    const std::string expected = "{\n"
+                                 "  \"tweak_id\": \"mouse_speed\",\n"
+                                 "  " + stamp[0].str() + ",\n"
+                                 "  \"description\": \"Caf\\u00e9 \\\"fast\\\"\",\n"
+                                 "  \"original_values\": {\n"
+                                 "    \"HKCU\\\\Control Panel\\\\Mouse\\\\MouseSpeed\": \"1\",\n"
+                                 "    \"HKLM\\\\Software\\\\X\\\\Missing\": null,\n"
+                                 "    \"HKCU\\\\Software\\\\X\\\\\": 4294967295,\n"
+                                 "    \"HKCU\\\\Software\\\\X\\\\Name\": \"Gr\\u00f6\\u00dfe\"\n"
+                                 "  }\n"
+                                 "}";
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(backups_.restore_from_backup(*path), values);
+}
+
+TEST_F(BackupManagerTest, ASecondBackupWithinTheSameSecondKeepsTheFirst) {
+    // Two calls normally fall into one second; retry in the rare case they straddle two.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        auto first = backups_.create_backup("same", Json{{"k", "original"}});
+        auto second = backups_.create_backup("same", Json{{"k", "applied"}});
+        ASSERT_TRUE(first && second);
+        if (*first != *second) continue;
+        EXPECT_EQ(backups_.restore_from_backup(*second), (Json{{"k", "original"}}));
+        return;
+    }
+    FAIL() << "no two backups fell into the same second";
+}
+
+TEST_F(BackupManagerTest, ABackupBelongsOnlyToTheIdBeforeItsStamp) {
+    plant("ui_show_ext_20250101_120000.json", 30);
+    plant("ui_show_extensions_20250101_130000.json", 10);  // newer, another tweak
+    plant("ui_show_ext_20250101_1300.json", 5);            // not a stamp
+    plant("ui_show_ext_20250101_130000.json.tmp", 5);      // not a backup
+    plant("ui_show_ext_notes.txt", 5);
+
+    EXPECT_EQ(names(backups_.list_backups("ui_show_ext")),
+              (std::vector<std::string>{"ui_show_ext_20250101_120000.json"}));
+    ASSERT_TRUE(backups_.get_latest_backup("ui_show_ext"));
+    EXPECT_EQ(file_name(*backups_.get_latest_backup("ui_show_ext")),
+              "ui_show_ext_20250101_120000.json");
+    EXPECT_FALSE(backups_.get_latest_backup("ui_show"));
+    EXPECT_EQ(names(backups_.list_backups()),
+              (std::vector<std::string>{"ui_show_ext_20250101_1300.json",
+                                        "ui_show_extensions_20250101_130000.json",
+                                        "ui_show_ext_20250101_120000.json"}));
+}
+
+TEST_F(BackupManagerTest, NewestModificationComesFirstWhateverTheName) {
+    plant("t_20250103_000000.json", 300);
+    plant("t_20250101_000000.json", 100);
+    plant("t_20250102_000000.json", 200);
+    EXPECT_EQ(names(backups_.list_backups("t")),
+              (std::vector<std::string>{"t_20250101_000000.json", "t_20250102_000000.json",
+                                        "t_20250103_000000.json"}));
+}
+
+struct SafeIdRow {
+    const char* label;
+    std::string id;
+    std::string prefix;  // the file name up to the stamp
+};
+
+class BackupSafeId : public BackupManagerTest, public ::testing::WithParamInterface<SafeIdRow> {};
+
+TEST_P(BackupSafeId, ReplacesWhatAFileNameMustNotHoldAndKeepsTheIdInside) {
+    const auto& row = GetParam();
+    auto path = backups_.create_backup(row.id, Json{{"k", 1}});
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->parent_path(), backups_.folder());
+    std::string name = file_name(*path);
+    EXPECT_EQ(name.substr(0, name.size() - 21), row.prefix);
+    EXPECT_EQ(Json::parse(read_text(*path))["tweak_id"], row.id);
+    EXPECT_EQ(backups_.list_backups(row.id).size(), 1u);
+    EXPECT_EQ(backups_.list_backups(row.prefix).size(), 1u);  // ids sharing a safe id share files
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, BackupSafeId,
+    ::testing::Values(SafeIdRow{"Plain", "disable_game_dvr-2", "disable_game_dvr-2"},
+                      SafeIdRow{"SpaceAndPoint", "my tweak.v2", "my_tweak_v2"},
+                      SafeIdRow{"PathSeparators", "..\\..\\evil/x:y", "______evil_x_y"},
+                      SafeIdRow{"LettersOfOtherScripts", "gr\xc3\xb6\xc3\x9f" "e_\xd0\xb8\xd0\xb4",
+                                "gr\xc3\xb6\xc3\x9f" "e_\xd0\xb8\xd0\xb4"},
+                      SafeIdRow{"NonLetterSymbols", "a\xe2\x80\xa2" "b\xc2\xa0" "c", "a_b_c"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(BackupManagerTest, UnreadableFilesGiveNoValues) {
+    auto broken = plant("b_20250101_000000.json", 1, "{\"tweak_id\": \"b\", ");
+    auto array = plant("c_20250101_000000.json", 1, "[1, 2]");
+    auto empty = plant("d_20250101_000000.json", 1, R"({"tweak_id": "d", "original_values": {}})");
+    auto missing = plant("e_20250101_000000.json", 1, R"({"tweak_id": "e"})");
+    auto text = plant("f_20250101_000000.json", 1, R"({"tweak_id": "f", "original_values": "x"})");
+
+    EXPECT_FALSE(backups_.load_backup(broken));
+    EXPECT_FALSE(backups_.load_backup(array));
+    EXPECT_FALSE(backups_.load_backup(backups_.folder() / "absent.json"));
+    EXPECT_TRUE(backups_.load_backup(empty));
+    for (const auto& path : {broken, array, empty, missing, text}) {
+        EXPECT_FALSE(backups_.restore_from_backup(path)) << file_name(path);
+    }
+}
+
+TEST_F(BackupManagerTest, ClearingKeepsTheNewestOfAllTweaksTogether) {
+    for (int i = 0; i < 25; ++i) {
+        std::string id = i % 2 ? "odd" : "even";
+        plant(id + "_20250101_0000" + (i < 10 ? "0" : "") + std::to_string(i) + ".json", 100 + i);
+    }
+    EXPECT_EQ(backups_.clear_old_backups(30), 0);
+    EXPECT_EQ(backups_.clear_old_backups(), 5);
+    auto left = names(backups_.list_backups());
+    ASSERT_EQ(left.size(), 20u);
+    EXPECT_EQ(left.front(), "even_20250101_000000.json");  // the youngest
+    EXPECT_EQ(left.back(), "odd_20250101_000019.json");
+    EXPECT_EQ(backups_.clear_old_backups(-1), 0);
+    EXPECT_EQ(backups_.list_backups().size(), 20u);
+}
+
+TEST_F(BackupManagerTest, AFolderThatCannotBeMadeFailsWithoutThrowing) {
+    write_text(folder_ / "blocked", "a file, not a folder");
+    BackupManager blocked(folder_ / "blocked" / "backups");
+    EXPECT_FALSE(blocked.create_backup("x", Json{{"k", 1}}));
+    EXPECT_TRUE(blocked.list_backups().empty());
+    EXPECT_EQ(blocked.clear_old_backups(0), 0);
+}
+
+TEST_F(BackupManagerTest, ExportReplacesAnEarlierExportButNothingElse) {
+    plant("a_20250101_000000.json", 10);
+    plant("b_20250101_000000.json", 20);
+    fs::path dest = folder_ / "export";
+    fs::create_directories(dest);
+    write_text(dest / "stale_20240101_000000.json", "{}");
+
+    ASSERT_TRUE(backups_.export_all(dest));
+    EXPECT_TRUE(fs::exists(dest / "a_20250101_000000.json"));
+    EXPECT_TRUE(fs::exists(dest / "b_20250101_000000.json"));
+    EXPECT_FALSE(fs::exists(dest / "stale_20240101_000000.json"));
+
+    fs::path documents = folder_ / "documents";
+    fs::create_directories(documents / "photos");
+    write_text(documents / "letter.txt", "keep me");
+    EXPECT_FALSE(backups_.export_all(documents));
+    EXPECT_EQ(read_text(documents / "letter.txt"), "keep me");
+    EXPECT_TRUE(fs::exists(documents / "photos"));
+
+    EXPECT_FALSE(backups_.export_all(backups_.folder()));
+    EXPECT_FALSE(backups_.export_all(backups_.folder() / "inner"));
+    EXPECT_FALSE(backups_.export_all(folder_));  // would swallow the backup folder itself
+    EXPECT_EQ(backups_.list_backups().size(), 2u);
+}
+
+}  // namespace
+}  // namespace keldo

@@ -1,0 +1,378 @@
+#include "core/tweak_engine.h"
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "platform/program_folder.h"
+#include "support/fake_admin.h"
+#include "support/fake_process_runner.h"
+#include "support/fake_tweak.h"
+#include "tweaks/registry_helpers.h"
+#include "tweaks/registry_test_fixture.h"
+#include "tweaks/registry_tweak.h"
+
+namespace keldo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeAdmin;
+using testing::FakeProcessRunner;
+using testing::FakeTweak;
+using testing::FakeTweakBehaviour;
+using testing::FakeTweakLog;
+using testing::fake_meta;
+using Report = std::tuple<std::string, int, int>;
+
+fs::path backup_folder() { return platform::program_folder() / "backups"; }
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// Every engine test starts with no backups, administrator rights, a PowerShell that creates
+// restore points, and a registry of its own.
+class EngineTest : public testing::RegistryTest {
+protected:
+    EngineTest()
+        : admin_(std::make_shared<FakeAdmin>(true)),
+          runner_(std::make_shared<FakeProcessRunner>(
+              [](const FakeProcessRunner::Call&) { return FakeProcessRunner::exited(0, "SUCCESS"); })),
+          admin_guard_(admin_),
+          runner_guard_(runner_) {
+        std::error_code ec;
+        fs::remove_all(backup_folder(), ec);
+        fs::create_directories(backup_folder(), ec);
+        engine_ = std::make_unique<TweakEngine>();
+        engine_->set_progress_callback([this](const std::string& message, int current, int total) {
+            reports_.emplace_back(message, current, total);
+        });
+    }
+    ~EngineTest() override {
+        std::error_code ec;
+        fs::remove_all(backup_folder(), ec);
+    }
+
+    std::shared_ptr<FakeTweakLog> add_fake(TweakMeta meta, FakeTweakBehaviour behaviour = {}) {
+        auto log = std::make_shared<FakeTweakLog>();
+        engine_->register_tweak(std::make_unique<FakeTweak>(std::move(meta), behaviour, log));
+        return log;
+    }
+
+    // A registry tweak setting A=1 (REG_DWORD) and B="on" (REG_SZ) under its own key.
+    std::string add_registry_tweak(const std::string& id, bool backup_available = true) {
+        std::string path = fresh_path();
+        TweakMeta meta = fake_meta(id);
+        meta.backup_available = backup_available;
+        engine_->register_tweak(std::make_unique<RegistryTweak>(
+            meta, std::vector<RegistryValue>{{"HKCU", path, "A", 1, kRegDword},
+                                             {"HKCU", path, "B", "on", kRegSz}}));
+        return path;
+    }
+
+    std::shared_ptr<FakeAdmin> admin_;
+    std::shared_ptr<FakeProcessRunner> runner_;
+    platform::ScopedAdminBackend admin_guard_;
+    platform::ScopedProcessRunner runner_guard_;
+    std::unique_ptr<TweakEngine> engine_;
+    std::vector<Report> reports_;
+};
+
+// ---- the registry of tweaks ------------------------------------------------------------
+
+TEST_F(EngineTest, RegistrationKeepsFirstPositionsAndCategoriesSortByCharacterCode) {
+    add_fake(fake_meta("a", "Gaming"));
+    add_fake(fake_meta("b", "GPU NVIDIA"));
+    add_fake(fake_meta("c", "network"));
+    TweakMeta replacement = fake_meta("a", "Gaming");
+    replacement.name = "Second A";
+    add_fake(replacement);
+
+    std::vector<std::string> ids;
+    for (const BaseTweak* tweak : engine_->get_all()) ids.push_back(tweak->meta.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "b", "c"}));
+    ASSERT_NE(engine_->get("a"), nullptr);
+    EXPECT_EQ(engine_->get("a")->meta.name, "Second A");
+    EXPECT_EQ(engine_->get("zzz"), nullptr);
+    EXPECT_EQ(engine_->get_by_category("Gaming").size(), 1u);
+    EXPECT_TRUE(engine_->get_by_category("gaming").empty());
+    EXPECT_EQ(engine_->get_categories(),
+              (std::vector<std::string>{"GPU NVIDIA", "Gaming", "network"}));
+}
+
+// ---- applying --------------------------------------------------------------------------
+
+TEST_F(EngineTest, ReportsEveryStepOfTwoTweaksWithARestorePoint) {
+    add_fake(fake_meta("a"));
+    add_fake(fake_meta("b"));
+    auto results = engine_->apply_tweaks({"a", "b"});
+
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(results[0].success && results[1].success);
+    EXPECT_EQ(reports_, (std::vector<Report>{
+                            {"Creating Windows System Restore Point...", 0, 2},
+                            {"Preparing: Tweak a", 1, 2},
+                            {"Creating backup for Tweak a...", 1, 2},
+                            {"Applying: Tweak a", 1, 2},
+                            {"Preparing: Tweak b", 2, 2},
+                            {"Creating backup for Tweak b...", 2, 2},
+                            {"Applying: Tweak b", 2, 2},
+                            {"Completed.", 2, 2},
+                        }));
+    ASSERT_EQ(runner_->calls().size(), 1u);
+    EXPECT_NE(runner_->calls()[0].args.back().find(
+                  "'KELDO''S OPTIMIZER - Before applying selected tweaks'"),
+              std::string::npos);
+    EXPECT_EQ(engine_->backup().list_backups().size(), 2u);
+}
+
+TEST_F(EngineTest, UnregisteredIdsAreDroppedWithoutAResult) {
+    add_fake(fake_meta("a"));
+    EXPECT_TRUE(engine_->apply_tweaks({"x", "y"}).empty());
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_TRUE(runner_->calls().empty());
+
+    auto results = engine_->apply_tweaks({"x", "a"}, false);
+    EXPECT_EQ(results.size(), 1u);
+    EXPECT_EQ(reports_.back(), (Report{"Completed.", 1, 1}));
+}
+
+TEST_F(EngineTest, WithoutRightsAdminTweaksAreRefusedUntouchedAndNoRestorePointIsTried) {
+    admin_->set_admin(false);
+    auto refused = add_fake(fake_meta("needs_admin", "System", true));
+    auto plain = add_fake(fake_meta("plain"));
+    auto results = engine_->apply_tweaks({"needs_admin", "plain"});
+
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_FALSE(results[0].success);
+    EXPECT_EQ(results[0].message, "'Tweak needs_admin' requires Administrator privileges.");
+    EXPECT_EQ(results[0].details, "Please restart the application as Administrator.");
+    EXPECT_EQ(refused->value_reads, 0);
+    EXPECT_EQ(refused->applies, 0);
+    EXPECT_TRUE(results[1].success);
+    EXPECT_EQ(plain->applies, 1);
+    EXPECT_TRUE(runner_->calls().empty());
+    EXPECT_TRUE(engine_->backup().list_backups("needs_admin").empty());
+    EXPECT_EQ(engine_->backup().list_backups("plain").size(), 1u);
+}
+
+TEST_F(EngineTest, BackupsFollowTheFlagAndTheTweak) {
+    auto a = add_fake(fake_meta("a"));
+    TweakMeta no_backup = fake_meta("b");
+    no_backup.backup_available = false;
+    auto b = add_fake(no_backup);
+
+    engine_->apply_tweaks({"a", "b"}, false, false);
+    EXPECT_TRUE(engine_->backup().list_backups().empty());
+    EXPECT_EQ(a->value_reads, 1);  // read even without a backup
+    EXPECT_EQ(b->value_reads, 1);
+
+    reports_.clear();
+    engine_->apply_tweaks({"b"}, false, true);
+    EXPECT_TRUE(engine_->backup().list_backups().empty());
+    EXPECT_EQ(reports_, (std::vector<Report>{{"Preparing: Tweak b", 1, 1},
+                                             {"Applying: Tweak b", 1, 1},
+                                             {"Completed.", 1, 1}}));
+}
+
+TEST_F(EngineTest, AnErrorStandsInPlaceOfItsTweakAndTheRunGoesOn) {
+    add_fake(fake_meta("first"));
+    FakeTweakBehaviour throwing;
+    throwing.throw_on_apply = true;
+    add_fake(fake_meta("broken"), throwing);
+    std::string path = fresh_path();
+    engine_->register_tweak(std::make_unique<RegistryTweak>(
+        fake_meta("bad_value"), std::vector<RegistryValue>{{"HKCU", path, "A", "text", kRegDword}}));
+    auto last = add_fake(fake_meta("last"));
+    engine_->set_progress_callback([](const std::string&, int, int) {
+        throw std::runtime_error("observer broke");
+    });
+
+    auto results = engine_->apply_tweaks({"first", "broken", "bad_value", "last"}, false);
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_TRUE(results[0].success);
+    EXPECT_EQ(results[1].message, "Error applying 'Tweak broken'");
+    EXPECT_EQ(results[1].details, "apply broke");
+    EXPECT_FALSE(results[2].success);
+    EXPECT_EQ(results[2].message, "Error applying 'Tweak bad_value'");
+    EXPECT_FALSE(results[2].details.empty());
+    EXPECT_TRUE(results[3].success);
+    EXPECT_EQ(last->applies, 1);
+}
+
+TEST_F(EngineTest, ApplyThenRestoreBringsBackTheOriginalsAndDeletesWhatWasNotThere) {
+    std::string path = add_registry_tweak("reg");
+    ASSERT_TRUE(write_registry("HKCU", path, "A", 5));  // B does not exist yet
+
+    auto results = engine_->apply_tweaks({"reg"});
+    ASSERT_TRUE(results.at(0).success) << results[0].message;
+    EXPECT_EQ(read_registry("HKCU", path, "A"), 1);
+    EXPECT_EQ(read_registry("HKCU", path, "B"), "on");
+
+    auto files = engine_->backup().list_backups("reg");
+    ASSERT_EQ(files.size(), 1u);
+    Json stored = Json::parse(read_text(files[0]));
+    EXPECT_EQ(stored["tweak_id"], "reg");
+    EXPECT_EQ(stored["description"], "Description of reg");
+    Json before = Json::object();
+    before["HKCU\\" + path + "\\A"] = 5;
+    before["HKCU\\" + path + "\\B"] = nullptr;
+    EXPECT_EQ(stored["original_values"], before);  // in the order of the tweak's values
+
+    TweakResult restored = engine_->restore_tweak("reg");
+    EXPECT_TRUE(restored.success);
+    EXPECT_EQ(restored.message, "'Tweak reg' restored from backup.");
+    EXPECT_EQ(read_registry("HKCU", path, "A"), 5);
+    EXPECT_TRUE(read_registry("HKCU", path, "B").is_null());
+    EXPECT_EQ(engine_->backup().list_backups("reg").size(), 1u);  // the file stays
+}
+
+TEST_F(EngineTest, ReapplyingKeepsTheOriginalsRestorable) {
+    std::string path = add_registry_tweak("reg");
+    ASSERT_TRUE(write_registry("HKCU", path, "A", 5));
+
+    engine_->apply_tweaks({"reg"});
+    engine_->apply_tweaks({"reg", "reg"});  // a card switched on, then "Apply selected" twice
+    EXPECT_EQ(engine_->backup().list_backups("reg").size(), 1u);
+
+    EXPECT_TRUE(engine_->restore_tweak("reg").success);
+    EXPECT_EQ(read_registry("HKCU", path, "A"), 5);
+    EXPECT_TRUE(read_registry("HKCU", path, "B").is_null());
+}
+
+TEST_F(EngineTest, AFailedBackupLeavesItsTweakUnappliedAndTheRunGoesOn) {
+    std::string path = add_registry_tweak("reg");
+    std::string other = add_registry_tweak("no_backup", false);
+    std::error_code ec;
+    fs::remove_all(backup_folder(), ec);
+    std::ofstream(backup_folder()) << "a file where the folder should be";
+
+    auto results = engine_->apply_tweaks({"reg", "no_backup"});
+    fs::remove(backup_folder(), ec);
+
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_FALSE(results[0].success);
+    EXPECT_EQ(results[0].message, "Backup failed; 'Tweak reg' was not applied.");
+    EXPECT_TRUE(read_registry("HKCU", path, "A").is_null());
+    EXPECT_TRUE(read_registry("HKCU", path, "B").is_null());
+    EXPECT_TRUE(results[1].success);
+    EXPECT_EQ(read_registry("HKCU", other, "A"), 1);
+}
+
+// ---- restoring -------------------------------------------------------------------------
+
+TEST_F(EngineTest, RestoreRefusesWhatItMayNotDo) {
+    TweakMeta fixed = fake_meta("fixed");
+    fixed.reversible = false;
+    auto fixed_log = add_fake(fixed);
+    auto admin_log = add_fake(fake_meta("admin", "System", true));
+    admin_->set_admin(false);
+
+    EXPECT_EQ(engine_->restore_tweak("nope").message, "Tweak not found.");
+    EXPECT_EQ(engine_->restore_tweak("fixed").message, "This tweak is not marked as reversible.");
+    EXPECT_EQ(engine_->restore_tweak("admin").message,
+              "Administrator privileges required to restore this tweak.");
+    EXPECT_TRUE(fixed_log->restores.empty());
+    EXPECT_TRUE(admin_log->restores.empty());
+}
+
+TEST_F(EngineTest, RestoreWithoutAUsableBackupPassesAbsentValues) {
+    auto log = add_fake(fake_meta("t"));
+    EXPECT_TRUE(engine_->restore_tweak("t").success);  // no backup at all
+
+    std::ofstream(backup_folder() / "t_20250101_000000.json") << "{\"tweak_id\": \"t\", broken";
+    EXPECT_TRUE(engine_->restore_tweak("t").success);
+
+    ASSERT_EQ(log->restores.size(), 2u);
+    EXPECT_TRUE(log->restores[0].is_null());
+    EXPECT_TRUE(log->restores[1].is_null());
+}
+
+TEST_F(EngineTest, ATamperedBackupWritesNothingForeign) {
+    std::string path = add_registry_tweak("reg");
+    std::string foreign = fresh_path("Run");
+    Json planted = {{"tweak_id", "reg"},
+                    {"timestamp", "2025-01-01T00:00:00"},
+                    {"description", ""},
+                    {"original_values",
+                     {{"HKLM\\" + foreign + "\\Updater", "C:\\evil.exe"},
+                      {"HKCU\\" + path + "\\A", 7}}}};
+    std::ofstream(backup_folder() / "reg_20250101_000000.json") << planted.dump(2);
+
+    EXPECT_TRUE(engine_->restore_tweak("reg").success);
+    EXPECT_EQ(read_registry("HKCU", path, "A"), 7);
+    EXPECT_EQ(backend().open_key(platform::RootKey::LocalMachine, foreign),
+              platform::RegStatus::NotFound);
+
+    // A file under this tweak's name that says it belongs to another tweak is not used.
+    auto log = add_fake(fake_meta("x y"));
+    planted["tweak_id"] = "x_y";
+    std::ofstream(backup_folder() / "x_y_20250101_000000.json") << planted.dump(2);
+    engine_->restore_tweak("x y");
+    ASSERT_EQ(log->restores.size(), 1u);
+    EXPECT_TRUE(log->restores[0].is_null());
+}
+
+TEST_F(EngineTest, ARestoreErrorBecomesAResult) {
+    FakeTweakBehaviour throwing;
+    throwing.throw_on_restore = true;
+    add_fake(fake_meta("t"), throwing);
+    TweakResult result = engine_->restore_tweak("t");
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.message, "Restore failed");
+    EXPECT_EQ(result.details, "restore broke");
+}
+
+TEST_F(EngineTest, AppliedCountSkipsStateChecksThatFail) {
+    FakeTweakBehaviour applied;
+    applied.state = TweakStatus::APPLIED;
+    FakeTweakBehaviour broken = applied;
+    broken.throw_on_state = true;
+    add_fake(fake_meta("a"), applied);
+    add_fake(fake_meta("b"));
+    add_fake(fake_meta("c"), broken);
+    EXPECT_EQ(engine_->get_applied_count(), 1);
+}
+
+// ---- threads ---------------------------------------------------------------------------
+
+TEST_F(EngineTest, TheInterfaceMayReadTheTweaksWhileARunIsInProgress) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < 40; ++i) {
+        std::string id = "t" + std::to_string(i);
+        add_registry_tweak(id);
+        ids.push_back(id);
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> progress{0};
+    engine_->set_progress_callback([&](const std::string&, int, int) { ++progress; });
+
+    std::vector<TweakResult> results;
+    std::thread worker([&] {
+        results = engine_->apply_tweaks(ids);
+        done = true;
+    });
+    std::size_t reads = 0;
+    while (!done) {
+        for (const BaseTweak* tweak : engine_->get_all()) reads += tweak->meta.name.size();
+        reads += engine_->get_by_category("System").size();
+        reads += engine_->get_categories().size();
+        if (const BaseTweak* tweak = engine_->get("t7")) reads += tweak->meta.requires_admin;
+    }
+    worker.join();
+
+    ASSERT_EQ(results.size(), ids.size());
+    for (const auto& result : results) EXPECT_TRUE(result.success) << result.message;
+    EXPECT_GT(reads, 0u);
+    EXPECT_EQ(progress.load(), 1 + 3 * 40 + 1);
+}
+
+}  // namespace
+}  // namespace keldo
