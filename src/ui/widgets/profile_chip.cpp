@@ -34,6 +34,7 @@ ProfileChip::ProfileChip(QWidget* parent) : QFrame(parent)
     row->addWidget(avatar_);
 
     auto* column = new QVBoxLayout;
+    column_ = column;
     column->setSpacing(2);
     column->setContentsMargins(0, 0, 0, 0);
     name_ = new QLabel(QStringLiteral("Guest"), this);
@@ -52,7 +53,9 @@ void ProfileChip::set_user(const QString& name, const QString& username,
     name_->setText(name.isEmpty() ? QStringLiteral("Guest") : name);
     sub_->setText(username.isEmpty() ? QStringLiteral("Signed in") : QStringLiteral("@") + username);
     avatar_->load_url(avatar_url, avatar_letter(name));
-    // The width follows the name; the main window keeps the position.
+    // The width follows the name; the main window keeps the position. The text column
+    // caches its size, so it is told first that the labels changed.
+    column_->invalidate();
     adjustSize();
 }
 

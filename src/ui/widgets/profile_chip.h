@@ -6,6 +6,7 @@
 #include <QFrame>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace keldo {
 
@@ -28,6 +29,7 @@ private:
     AvatarLabel* avatar_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* sub_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
 };
 
 // The first letter or digit of a name, "?" when it has none.

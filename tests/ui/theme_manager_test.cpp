@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QtGlobal>
+
+#include "ui/theme_manager.h"
+
+namespace keldo {
+namespace {
+
+TEST(ThemeTable, ListsThirteenThemesInDisplayOrder)
+{
+    QStringList names;
+    for (const auto& palette : THEMES) names << palette.colors.value("name");
+    EXPECT_EQ(names, (QStringList{"Dark", "Graphite", "Crimson", "Emerald", "Amber", "Violet",
+                                  "Nord", "Light", "Midnight", "Ocean", "Slate", "Sunset",
+                                  "Cyber"}));
+}
+
+// A colour text is #RRGGBB in upper case or rgba() with 0-255 channels and a 0-1 alpha.
+bool is_colour_text(const QString& text)
+{
+    static const QRegularExpression hex("^#[0-9A-F]{6}$");
+    static const QRegularExpression rgba(
+        R"(^rgba\(\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d*\.?\d+)\)$)");
+    if (hex.match(text).hasMatch()) return true;
+    const auto m = rgba.match(text);
+    if (!m.hasMatch()) return false;
+    for (int i = 1; i <= 3; ++i) {
+        if (m.captured(i).toInt() > 255) return false;
+    }
+    return m.captured(4).toDouble() <= 1.0;
+}
+
+class EveryTheme : public ::testing::TestWithParam<ThemePalette> {};
+
+TEST_P(EveryTheme, ResolvesEveryColourAndBuildsACleanSheet)
+{
+    const ThemePalette& palette = GetParam();
+    EXPECT_EQ(palette.colors.size(), palette_keys().size());
+    for (const QString& key : palette_keys()) {
+        ASSERT_TRUE(palette.colors.contains(key)) << key.toStdString();
+        if (key == "name") continue;
+        EXPECT_TRUE(is_colour_text(palette.colors.value(key)))
+            << key.toStdString() << " = " << palette.colors.value(key).toStdString();
+    }
+
+    ThemeManager theme(palette.id);
+    EXPECT_EQ(theme.theme_id(), palette.id);
+    const QString sheet = theme.build_stylesheet();
+    // No declaration left without a value: every colour the sheet names resolved.
+    EXPECT_FALSE(sheet.contains(QRegularExpression(":\\s*;"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("background: " + palette.colors.value("bg_primary")));
+    EXPECT_TRUE(sheet.contains("background: " + palette.colors.value("sidebar_bg")));
+
+    // Qt must accept the sheet: it warns about any part it cannot parse.
+    static QStringList warnings;
+    warnings.clear();
+    auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
+                                              const QString& msg) { warnings << msg; });
+    QLabel label("x");
+    label.setObjectName("CardValue");
+    label.setStyleSheet(sheet);
+    label.ensurePolished();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, EveryTheme, ::testing::ValuesIn(THEMES),
+                         [](const auto& info) { return info.param.id.toStdString(); });
+
+struct AccentCase {
+    const char* name;
+    const char* accent;
+    const char* hover;
+    const char* pressed;
+};
+
+class AccentRules : public ::testing::TestWithParam<AccentCase> {};
+
+TEST_P(AccentRules, DerivesHoverAndPressedColours)
+{
+    const AccentCase& c = GetParam();
+    ThemeManager theme("dark", "#FFFFFF");
+    theme.set_accent(c.accent);
+    EXPECT_EQ(theme.get("accent").toStdString(), c.accent);
+    EXPECT_EQ(theme.get("accent_hover").toStdString(), c.hover);
+    EXPECT_EQ(theme.get("accent_pressed").toStdString(), c.pressed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accents, AccentRules,
+    ::testing::Values(AccentCase{"default_blue", "#3B82F6", "#4395FF", "#326ED1"},
+                      AccentCase{"white_clamps", "#FFFFFF", "#FFFFFF", "#D8D8D8"},
+                      // 100 x 1.15 is just below 115 in double precision and truncates to 114.
+                      AccentCase{"slate_truncates", "#64748B", "#72859F", "#556276"},
+                      AccentCase{"cyber", "#00E5FF", "#00FFFF", "#00C2D8"},
+                      AccentCase{"lower_case_kept", "#3b82f6", "#4395FF", "#326ED1"},
+                      AccentCase{"two_marks", "##3B82F6", "#4395FF", "#326ED1"},
+                      AccentCase{"eight_digits", "#3B82F6FF", "#4395FF", "#326ED1"},
+                      AccentCase{"too_short", "#12", "#12", "#12"},
+                      AccentCase{"colour_word", "red", "red", "red"},
+                      AccentCase{"not_hex", "#GG0000", "#GG0000", "#GG0000"},
+                      AccentCase{"signed_pair", "#+10000", "#+10000", "#+10000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ThemeManager, UnknownThemeFallsBackToDarkAndIsIgnoredLater)
+{
+    ThemeManager theme("no-such-theme");
+    EXPECT_EQ(theme.theme_id(), "dark");
+    theme.set_theme("nord");
+    theme.set_theme("no-such-theme");
+    theme.apply_theme_defaults("no-such-theme");
+    EXPECT_EQ(theme.theme_id(), "nord");
+    EXPECT_EQ(theme.accent(), "#3B82F6");
+}
+
+TEST(ThemeManager, SetThemeKeepsTheAccent)
+{
+    ThemeManager theme("cyber", "#00E5FF");
+    theme.set_accent("#3B82F6");
+    theme.set_theme("nord");
+    EXPECT_EQ(theme.get("accent"), "#3B82F6");
+    EXPECT_EQ(theme.get("accent_hover"), "#4395FF");
+    EXPECT_EQ(theme.get("bg_primary"), "#2E3440");
+}
+
+TEST(ThemeManager, ThemeDefaultsTakeThePalettesAccent)
+{
+    ThemeManager theme;
+    theme.apply_theme_defaults("cyber");
+    EXPECT_EQ(theme.theme_id(), "cyber");
+    EXPECT_EQ(theme.get("accent"), "#00E5FF");
+    EXPECT_EQ(theme.get("accent_hover"), "#00FFFF");
+    EXPECT_EQ(theme.get("accent_pressed"), "#00C2D8");
+    EXPECT_TRUE(theme.build_stylesheet().contains("color: #00E5FF"));
+}
+
+TEST(ThemeManager, GetFallsBackToTheDefault)
+{
+    ThemeManager theme;
+    EXPECT_EQ(theme.get("no_such_key"), "");
+    EXPECT_EQ(theme.get("no_such_key", "#123456"), "#123456");
+    EXPECT_EQ(theme.get("bg_card"), "rgba(22, 22, 22, 0.95)");
+}
+
+TEST(ThemeManager, FontFamilyText)
+{
+    ThemeManager theme;
+    EXPECT_EQ(theme.font_family(), R"("Inter", "Segoe UI", "SF Pro Display", sans-serif)");
+    theme.set_ui_font("Noto Sans");
+    EXPECT_EQ(theme.font_family(), R"("Noto Sans", "Inter", "Segoe UI", sans-serif)");
+    EXPECT_TRUE(theme.build_stylesheet().startsWith(
+        "QWidget {\n    font-family: \"Noto Sans\", \"Inter\""));
+}
+
+TEST(ThemeManager, SheetRulesComeInOrderWithTheAccentWhereItBelongs)
+{
+    ThemeManager theme("light", "#2563EB");
+    const QString sheet = theme.build_stylesheet();
+    const QStringList order = {"QWidget {", "#Sidebar {", "#SidebarButton[active=\"true\"] {",
+                               "#GlassCard:hover {", "#PrimaryButton {", "#DangerButton {",
+                               "QScrollBar:horizontal {", "#SectionTitle {", "#MutedLabel {",
+                               "QLineEdit, QComboBox, QSpinBox {", "QProgressBar::chunk {",
+                               "QToolTip {"};
+    qsizetype last = -1;
+    for (const QString& selector : order) {
+        const qsizetype at = sheet.indexOf(selector);
+        ASSERT_GT(at, last) << selector.toStdString();
+        last = at;
+    }
+    EXPECT_TRUE(sheet.contains("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2563EB, "
+                               "stop:1 #2A71FF)"));
+    EXPECT_TRUE(sheet.contains("#SidebarButton[active=\"true\"] {\n    background: #2563EB;"));
+    EXPECT_TRUE(sheet.contains("#DangerButton {\n    background: #DC2626;"));
+}
+
+}  // namespace
+}  // namespace keldo
