@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStackedWidget>
+
+#include <atomic>
+#include <future>
+#include <memory>
+
+#include "core/config_manager.h"
+#include "fake_message_boxes.h"
+#include "platform/admin.h"
+#include "platform/registry.h"
+#include "support/fake_admin.h"
+#include "support/fake_process_runner.h"
+#include "support/fake_tweak.h"
+#include "tweaks/powershell_tweak.h"
+#include "ui/admin_prompt.h"
+#include "ui/main_window.h"
+#include "ui/startup_shell.h"
+#include "ui/theme_manager.h"
+#include "ui/tweaks_page.h"
+#include "ui/widgets/modern_button.h"
+#include "ui/widgets/notification.h"
+#include "ui/widgets/tweak_card.h"
+
+namespace keldo {
+namespace {
+
+using testing::fake_meta;
+using testing::FakeAdmin;
+using testing::FakeMessageBoxes;
+using testing::FakeProcessRunner;
+using testing::FakeTweak;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() {
+        config.reset();
+        config.set("check_admin_on_start", false);
+    }
+    ~MainWindowTest() override { set_admin_prompt_presenter({}); }
+
+    std::unique_ptr<MainWindow> make_window(std::unique_ptr<BaseTweak> extra = nullptr) {
+        LoadedTweaks tweaks;
+        tweaks.engine = std::make_unique<TweakEngine>();
+        tweaks.engine->register_tweak(std::make_unique<FakeTweak>(fake_meta("plain")));
+        if (extra) {
+            tweaks.engine->register_tweak(std::move(extra));
+        }
+        return std::make_unique<MainWindow>(&config, &theme, std::move(tweaks));
+    }
+
+    static QStringList banners(const MainWindow& window) {
+        QStringList out;
+        for (const NotificationBanner* banner : window.notifications()->notifications()) {
+            out << banner->message();
+        }
+        return out;
+    }
+
+    platform::ScopedRegistryBackend registry{platform::make_memory_registry()};
+    std::shared_ptr<FakeAdmin> admin = std::make_shared<FakeAdmin>(true);
+    platform::ScopedAdminBackend admin_guard{admin};
+    std::shared_ptr<FakeProcessRunner> runner = std::make_shared<FakeProcessRunner>();
+    platform::ScopedProcessRunner runner_guard{runner};
+    std::shared_ptr<FakeMessageBoxes> boxes = std::make_shared<FakeMessageBoxes>();
+    ScopedMessageBoxBackend boxes_guard{boxes};
+    ConfigManager config;
+    ThemeManager theme;
+};
+
+struct SizeRow {
+    const char* name;
+    Json width;
+    Json height;
+    int expected_width;
+    int expected_height;
+};
+
+class WindowSize : public MainWindowTest, public ::testing::WithParamInterface<SizeRow> {};
+
+TEST_P(WindowSize, StoredSizeIsClamped) {
+    const SizeRow& row = GetParam();
+    config.update(Json{{"window_width", row.width}, {"window_height", row.height}});
+    EXPECT_EQ(restored_window_size(config), QSize(row.expected_width, row.expected_height));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, WindowSize,
+    ::testing::Values(SizeRow{"too_wide_too_low", 4000, 100, 2560, 600},
+                      SizeRow{"zero_means_default", 0, 0, 1280, 800},
+                      SizeRow{"null_means_default", nullptr, nullptr, 1280, 800},
+                      SizeRow{"text_means_default", "wide", "tall", 1280, 800},
+                      SizeRow{"negative_and_huge", -5, 1e300, 900, 1600},
+                      SizeRow{"in_range", 1000.7, 700, 1000, 700}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, OpensAtTheStoredSizeAndSavesItOnClose) {
+    config.update(Json{{"window_width", 4000}, {"window_height", 100}});
+    auto window = make_window();
+    EXPECT_EQ(window->size(), QSize(2560, 600));
+    EXPECT_EQ(window->objectName(), QStringLiteral("MainWindow"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("KELDO'S OPTIMIZER"));
+
+    window->show();
+    window->resize(1000, 700);
+    window->close();
+    EXPECT_EQ(config.get("window_width"), Json(1000));
+    EXPECT_EQ(config.get("window_height"), Json(700));
+    EXPECT_TRUE(config.get("window_x").is_number());
+}
+
+TEST_F(MainWindowTest, WithoutRememberingClosingLeavesTheStoredGeometry) {
+    config.update(Json{{"remember_window_size", false}, {"window_width", 1111}});
+    auto window = make_window();
+    window->show();
+    window->close();
+    EXPECT_EQ(config.get("window_width"), Json(1111));
+    EXPECT_TRUE(config.get("window_x").is_null());
+}
+
+TEST_F(MainWindowTest, PageFadeFollowsTheIntensityAndUnknownPagesAreIgnored) {
+    EXPECT_EQ(page_fade_ms(0.5), 240);
+    EXPECT_EQ(page_fade_ms(1.35), 648);
+    EXPECT_EQ(page_fade_ms(0), 480);
+    EXPECT_EQ(page_fade_ms(nullptr), 480);
+    EXPECT_EQ(page_fade_ms(-2), 0);
+
+    config.set("animation_intensity", 0.5);
+    auto window = make_window();
+    EXPECT_EQ(window->page_ids(), QStringList{"tweaks"});
+    EXPECT_EQ(window->current_page_id(), QStringLiteral("tweaks"));
+
+    window->_switch_page("tweaks");
+    ASSERT_NE(window->page_animation(), nullptr);
+    EXPECT_EQ(window->page_animation()->duration(), 240);
+    EXPECT_NE(window->page("tweaks")->graphicsEffect(), nullptr);
+    QPropertyAnimation* fade = window->page_animation();
+
+    window->_switch_page("dashboard");  // no such page yet
+    EXPECT_EQ(window->page_animation(), fade);
+    EXPECT_EQ(window->current_page_id(), QStringLiteral("tweaks"));
+
+    QSignalSpy finished(fade, &QAbstractAnimation::finished);
+    ASSERT_TRUE(finished.wait(2000));
+    EXPECT_EQ(window->page("tweaks")->graphicsEffect(), nullptr);
+}
+
+TEST_F(MainWindowTest, StandardUserIsWarnedAtStartOrShownThePrompt) {
+    admin->set_admin(false);
+    config.set("check_admin_on_start", true);
+    {
+        auto window = make_window();
+        EXPECT_EQ(banners(*window),
+                  QStringList{"Running as standard user — some tweaks need Administrator."});
+        EXPECT_EQ(window->admin_button()->text(), QStringLiteral("Run as Administrator"));
+        EXPECT_TRUE(window->admin_button()->isEnabled());
+    }
+    int prompts = 0;
+    set_admin_prompt_presenter([&](QWidget*) { return ++prompts, true; });
+    {
+        auto window = make_window();
+        EXPECT_EQ(prompts, 1);
+        EXPECT_TRUE(banners(*window).isEmpty());
+    }
+    admin->set_admin(true);
+    {
+        auto window = make_window();
+        EXPECT_EQ(prompts, 1);
+        EXPECT_EQ(window->admin_button()->text(), QStringLiteral("Running as Administrator"));
+        EXPECT_FALSE(window->admin_button()->isEnabled());
+    }
+}
+
+TEST_F(MainWindowTest, DeclinedElevationIsReported) {
+    admin->set_admin(false);
+    auto window = make_window();
+    window->admin_button()->click();
+    EXPECT_EQ(admin->elevation_requests(), 1);
+    ASSERT_EQ(banners(*window).size(), 1);
+    EXPECT_TRUE(banners(*window)[0].startsWith("Could not restart as Administrator"));
+}
+
+TEST_F(MainWindowTest, ClosingAndElevatingWaitForARunningApply) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto applied_now = std::make_shared<std::atomic<bool>>(false);
+    runner->set_handler([released, applied_now](const FakeProcessRunner::Call& call) {
+        if (call.args.back() == "Slow-Apply") {
+            released.wait();
+            *applied_now = true;
+            return FakeProcessRunner::exited(0, "APPLIED");
+        }
+        return FakeProcessRunner::exited(0, *applied_now ? "APPLIED" : "DEFAULT");
+    });
+    admin->set_admin(false);
+    auto window = make_window(std::make_unique<PowerShellTweak>(fake_meta("slow"), "Slow-Apply",
+                                                                "Slow-Restore", "Check"));
+    window->show();
+    TweaksPage* page = window->tweaks_page();
+    page->card("slow")->toggle->click();
+    ASSERT_TRUE(page->apply_busy());
+
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    window->admin_button()->click();
+    EXPECT_EQ(admin->elevation_requests(), 0);
+    EXPECT_EQ(banners(*window).size(), 2);
+    EXPECT_TRUE(config.get("window_x").is_null()) << "nothing saved by a refused close";
+
+    release.set_value();
+    QSignalSpy done(page, &TweaksPage::apply_done);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(MainWindowTest, StartupShowsTheLoadingAndWaitPagesThenTheWholeCatalog) {
+    StartupShell shell(config, theme);
+    QSignalSpy opened(&shell, &StartupShell::main_opened);
+    shell.start();
+    EXPECT_EQ(shell.currentWidget(), shell.loading_page());
+    EXPECT_TRUE(shell.isVisible());
+    EXPECT_EQ(shell.objectName(), QStringLiteral("MainWindow"));
+
+    ASSERT_TRUE(opened.wait(30000));
+    ASSERT_TRUE(opened.at(0).at(0).toBool());
+    shell.show_main();  // a second request neither builds nor shows anything new
+    MainWindow* window = shell.main_window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(shell.isVisible());
+    EXPECT_EQ(window->engine().get_all().size(), 150u);
+    EXPECT_EQ(window->tweaks_page()->card_order().size(), 150);
+    EXPECT_EQ(window->tweaks_page()->category_button("All")->text(), QStringLiteral("  All    150"));
+
+    QStringList shown;
+    for (const QLabel* label : shell.currentWidget()->findChildren<QLabel*>()) {
+        shown << label->text();
+    }
+    EXPECT_TRUE(shown.contains(StartupShell::kWaitMessage));
+    EXPECT_EQ(opened.count(), 1);
+    window->close();
+}
+
+}  // namespace
+}  // namespace keldo

@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <future>
+#include <memory>
+
+#include "core/config_manager.h"
+#include "core/tweak_engine.h"
+#include "fake_message_boxes.h"
+#include "platform/admin.h"
+#include "platform/registry.h"
+#include "support/fake_admin.h"
+#include "support/fake_process_runner.h"
+#include "support/fake_tweak.h"
+#include "tweaks/powershell_tweak.h"
+#include "tweaks/registry_helpers.h"
+#include "tweaks/registry_tweak.h"
+#include "ui/progress_dialog.h"
+#include "ui/tweaks_page.h"
+#include "ui/widgets/modern_button.h"
+#include "ui/widgets/tweak_card.h"
+
+namespace keldo {
+namespace {
+
+using testing::fake_meta;
+using testing::FakeAdmin;
+using testing::FakeMessageBoxes;
+using testing::FakeProcessRunner;
+using testing::FakeTweak;
+using testing::FakeTweakBehaviour;
+
+constexpr const char* kKey = "Software\\KeldoPageTest";
+
+std::unique_ptr<RegistryTweak> registry_tweak(const std::string& id, bool restart = false) {
+    TweakMeta meta = fake_meta(id);
+    meta.restart_required = restart;
+    return std::make_unique<RegistryTweak>(
+        meta, std::vector<RegistryValue>{{"HKCU", kKey, id, 1, platform::kRegDword}});
+}
+
+std::unique_ptr<FakeTweak> fake_tweak(const std::string& id, TweakStatus state,
+                                      bool apply_succeeds = true) {
+    FakeTweakBehaviour behaviour;
+    behaviour.state = state;
+    behaviour.apply_succeeds = apply_succeeds;
+    return std::make_unique<FakeTweak>(fake_meta(id), behaviour);
+}
+
+using Notice = std::pair<QString, QString>;  // message, level
+
+class TweaksPageTest : public ::testing::Test {
+protected:
+    TweaksPageTest() { config.reset(); }
+
+    // The page, built after the test has registered its tweaks.
+    TweaksPage& page() {
+        if (!page_) {
+            page_ = std::make_unique<TweaksPage>(&engine, &config);
+            QObject::connect(page_.get(), &TweaksPage::notify,
+                             [this](const QString& m, const QString& l) { notices.push_back({m, l}); });
+            QObject::connect(page_.get(), &TweaksPage::history_line,
+                             [this](const QString& line) { history << line; });
+        }
+        return *page_;
+    }
+
+    TweakCard& card(const char* id) { return *page().card(QString::fromLatin1(id)); }
+
+    void wait_for_run() {
+        QSignalSpy done(&page(), &TweaksPage::apply_done);
+        ASSERT_TRUE(page().apply_busy());
+        ASSERT_TRUE(done.wait(10000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    platform::ScopedRegistryBackend registry{platform::make_memory_registry()};
+    std::shared_ptr<FakeAdmin> admin = std::make_shared<FakeAdmin>(true);
+    platform::ScopedAdminBackend admin_guard{admin};
+    std::shared_ptr<FakeProcessRunner> runner = std::make_shared<FakeProcessRunner>();
+    platform::ScopedProcessRunner runner_guard{runner};
+    std::shared_ptr<FakeMessageBoxes> boxes = std::make_shared<FakeMessageBoxes>();
+    ScopedMessageBoxBackend boxes_guard{boxes};
+    ConfigManager config;
+    TweakEngine engine;
+    std::vector<Notice> notices;
+    QStringList history;
+
+private:
+    std::unique_ptr<TweaksPage> page_;
+};
+
+TEST_F(TweaksPageTest, SwitchingACardOnAppliesItOffTheInterfaceThreadWithProgress) {
+    engine.register_tweak(registry_tweak("reg_a"));
+    engine.register_tweak(fake_tweak("other", TweakStatus::DEFAULT));
+    TweakCard& target = card("reg_a");
+    ASSERT_EQ(target.status_text(), QStringLiteral("Off"));
+
+    target.toggle->click();
+
+    // The run is under way and the interface is free: the dialog is up, the buttons wait.
+    ASSERT_TRUE(page().apply_busy());
+    QPointer<ProgressDialog> dialog = page().progress_dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Applying Optimizations"));
+    EXPECT_FALSE(page().apply_selected_button()->isEnabled());
+    EXPECT_FALSE(page().quick_button()->isEnabled());
+    QList<int> bar_values;
+    QObject::connect(dialog->bar, &QProgressBar::valueChanged,
+                     [&](int value) { bar_values << value; });
+
+    wait_for_run();
+
+    EXPECT_TRUE(boxes->boxes.empty()) << "one tweak needs no confirmation";
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], Notice("✓  1 tweak(s) applied successfully.", "success"));
+    EXPECT_TRUE(bar_values.contains(100));
+    EXPECT_FALSE(dialog) << "the dialog is disposed of after the run";
+    EXPECT_TRUE(page().apply_selected_button()->isEnabled());
+    EXPECT_EQ(target.status_text(), QStringLiteral("Applied"));
+    EXPECT_TRUE(target.is_selected());
+    EXPECT_EQ(read_registry("HKCU", kKey, "reg_a"), Json(1));
+    EXPECT_EQ(engine.backup().list_backups("reg_a").size(), 1u);
+    EXPECT_EQ(history, QStringList{"Applied 1 tweak(s)"});
+
+    // Switching it off restores it on the spot.
+    target.toggle->click();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1], Notice("Restored: Tweak reg_a", "success"));
+    EXPECT_EQ(read_registry("HKCU", kKey, "reg_a"), Json(nullptr));
+    EXPECT_EQ(target.status_text(), QStringLiteral("Off"));
+}
+
+struct RunRow {
+    const char* name;
+    std::vector<std::string> kinds;  // one per tweak: ok, ok_restart, fail, fail_applied, throws
+    std::vector<Notice> notices;
+    QStringList card_states;
+    QString history;
+};
+
+class TweaksPageRun : public TweaksPageTest, public ::testing::WithParamInterface<RunRow> {};
+
+TEST_P(TweaksPageRun, OneSummaryAndEachCardShowsItsOwnOutcome) {
+    const RunRow& row = GetParam();
+    int n = 0;
+    for (const std::string& kind : row.kinds) {
+        const std::string id = "t" + std::to_string(n++);
+        if (kind == "ok" || kind == "ok_restart") {
+            engine.register_tweak(registry_tweak(id, kind == "ok_restart"));
+        } else if (kind == "throws") {
+            FakeTweakBehaviour behaviour;
+            behaviour.throw_on_apply = true;
+            engine.register_tweak(std::make_unique<FakeTweak>(fake_meta(id), behaviour));
+        } else {
+            engine.register_tweak(fake_tweak(
+                id, kind == "fail_applied" ? TweakStatus::APPLIED : TweakStatus::DEFAULT, false));
+        }
+    }
+
+    page().quick_button()->click();
+    wait_for_run();
+
+    EXPECT_EQ(notices, row.notices);
+    QStringList shown;
+    for (const QString& id : page().card_order()) {
+        shown << page().card(id)->status_text();
+    }
+    EXPECT_EQ(shown, row.card_states);
+    EXPECT_EQ(history, QStringList{row.history});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, TweaksPageRun,
+    ::testing::Values(
+        RunRow{"all_succeed",
+               {"ok", "ok"},
+               {{"✓  2 tweak(s) applied successfully.", "success"}},
+               {"Applied", "Applied"},
+               "Applied 2 tweak(s)"},
+        RunRow{"mixed",
+               {"ok", "fail"},
+               {{"1 applied, 1 failed.", "warning"}},
+               {"Applied", "Off"},
+               "Applied 1 tweak(s), 1 failed"},
+        // Failed tweaks show the state read after the run, not "Applied".
+        RunRow{"all_fail",
+               {"fail", "fail_applied", "throws"},
+               {{"Done — nothing applied. Try Run as Administrator.", "error"}},
+               {"Off", "Applied", "Off"},
+               "Applied 0 tweak(s), 3 failed"},
+        RunRow{"restart",
+               {"ok_restart"},
+               {{"✓  1 tweak(s) applied successfully.", "success"},
+                {"Restart recommended for some tweaks.", "warning"}},
+               {"Applied"},
+               "Applied 1 tweak(s)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TweaksPageTest, DuringARunRestoresAndSecondRunsAreRefused) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto applied_now = std::make_shared<std::atomic<bool>>(false);
+    runner->set_handler([released, applied_now](const FakeProcessRunner::Call& call) {
+        if (call.args.back().find("Slow-Apply") != std::string::npos) {
+            released.wait();
+            *applied_now = true;
+            return FakeProcessRunner::exited(0, "APPLIED");
+        }
+        return FakeProcessRunner::exited(0, *applied_now ? "APPLIED" : "DEFAULT");
+    });
+    engine.register_tweak(std::make_unique<PowerShellTweak>(fake_meta("slow"), "Slow-Apply",
+                                                            "Slow-Restore", "Check-State"));
+    auto applied = fake_tweak("applied", TweakStatus::APPLIED);
+    auto applied_log = applied->log;
+    engine.register_tweak(std::move(applied));
+    auto idle = fake_tweak("idle", TweakStatus::DEFAULT);
+    auto idle_log = idle->log;
+    engine.register_tweak(std::move(idle));
+
+    card("slow").toggle->click();
+    ASSERT_TRUE(page().apply_busy());
+
+    card("applied").toggle->click();  // restore refused: nothing restored, nothing said
+    EXPECT_TRUE(applied_log->restores.empty());
+    EXPECT_TRUE(notices.empty());
+
+    card("idle").toggle->click();  // a second run is refused and the switch goes back
+    EXPECT_FALSE(card("idle").is_selected());
+    EXPECT_FALSE(page().selected().contains("idle"));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].second, QStringLiteral("warning"));
+
+    release.set_value();
+    wait_for_run();
+    EXPECT_EQ(notices.back(), Notice("✓  1 tweak(s) applied successfully.", "success"));
+    EXPECT_EQ(idle_log->applies, 0);
+    EXPECT_TRUE(applied_log->restores.empty());
+}
+
+class QuickOptimizeTest : public TweaksPageTest {
+protected:
+    QuickOptimizeTest() {
+        for (int i = 0; i < 20; ++i) {
+            auto tweak = std::make_unique<FakeTweak>(
+                [&] {
+                    TweakMeta meta = fake_meta("q" + std::to_string(i));
+                    meta.recommended = i != 0;  // the first is left out of the set
+                    return meta;
+                }(),
+                FakeTweakBehaviour{});
+            logs.push_back(tweak->log);
+            engine.register_tweak(std::move(tweak));
+        }
+    }
+
+    int switched_on() {
+        int on = 0;
+        for (const QString& id : page().card_order()) {
+            on += page().card(id)->is_selected() ? 1 : 0;
+        }
+        return on;
+    }
+
+    std::vector<std::shared_ptr<testing::FakeTweakLog>> logs;
+};
+
+TEST_F(QuickOptimizeTest, NoChangesNothing) {
+    boxes->answer_yes = false;
+    page().quick_button()->click();
+
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].title, QStringLiteral("Confirm Apply"));
+    EXPECT_TRUE(boxes->boxes[0].text.startsWith("Do you really want to apply 18 tweak(s)?"));
+    EXPECT_EQ(switched_on(), 0);
+    EXPECT_TRUE(page().selected().isEmpty());
+    EXPECT_FALSE(page().apply_busy());
+    EXPECT_EQ(page().progress_dialog(), nullptr);
+}
+
+TEST_F(QuickOptimizeTest, YesSwitchesAndAppliesTheFirstEighteenRecommended) {
+    admin->set_admin(false);
+    page().quick_button()->click();
+
+    // Without rights the warning comes first, then the question.
+    EXPECT_EQ(boxes->titles(), (QStringList{"Administrator required", "Confirm Apply"}));
+    EXPECT_EQ(switched_on(), 18);
+    EXPECT_EQ(page().selected().size(), 18);
+    EXPECT_FALSE(page().card("q0")->is_selected());
+    EXPECT_FALSE(page().card("q19")->is_selected());
+    wait_for_run();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(logs[i]->applies, (i >= 1 && i <= 18) ? 1 : 0) << "q" << i;
+    }
+}
+
+TEST_F(QuickOptimizeTest, ConfirmationMentionsOnlyWhatWillHappen) {
+    struct Row {
+        bool backup, restore_point;
+    };
+    for (const Row row : {Row{true, true}, Row{false, true}, Row{true, false}, Row{false, false}}) {
+        SCOPED_TRACE(::testing::Message() << "backup " << row.backup << ", restore point "
+                                          << row.restore_point);
+        config.update(Json{{"auto_backup", row.backup}, {"auto_restore_point", row.restore_point}});
+        boxes->boxes.clear();
+        boxes->answer_yes = false;
+        page().quick_button()->click();
+        ASSERT_EQ(boxes->boxes.size(), 1u);
+        const QString& text = boxes->boxes[0].text;
+        EXPECT_EQ(text.contains("A backup will be created automatically."), row.backup);
+        EXPECT_EQ(text.contains("A System Restore Point is created when running as Administrator."),
+                  row.restore_point);
+        EXPECT_TRUE(text.contains("Some changes may require a restart."));
+        EXPECT_TRUE(text.endsWith("\n\nContinue?"));
+    }
+}
+
+TEST_F(QuickOptimizeTest, WithoutConfirmationOnlyTheRightsWarningRemains) {
+    config.set("confirm_before_apply", false);
+    admin->set_admin(false);
+    page().quick_button()->click();
+    EXPECT_EQ(boxes->titles(), QStringList{"Administrator required"});
+    wait_for_run();
+}
+
+TEST_F(TweaksPageTest, ApplySelectedWithNothingSelectedOnlyWarns) {
+    engine.register_tweak(fake_tweak("a", TweakStatus::DEFAULT));
+    page().apply_selected_button()->click();
+    EXPECT_EQ(notices, (std::vector<Notice>{{"No tweaks selected.", "warning"}}));
+    EXPECT_FALSE(page().apply_busy());
+}
+
+TEST_F(TweaksPageTest, CategoriesShowTheirCountsAndFilterTheCards) {
+    auto gaming = [](const char* id, TweakStatus state) {
+        FakeTweakBehaviour behaviour;
+        behaviour.state = state;
+        return std::make_unique<FakeTweak>(fake_meta(id, "Gaming"), behaviour);
+    };
+    engine.register_tweak(gaming("g1", TweakStatus::APPLIED));
+    engine.register_tweak(std::make_unique<FakeTweak>(fake_meta("n1", "GPU NVIDIA")));
+    engine.register_tweak(gaming("g2", TweakStatus::DEFAULT));
+
+    EXPECT_EQ(page().category_button("All")->text(), QStringLiteral("  All    3"));
+    EXPECT_EQ(page().category_button("Gaming")->text(), QStringLiteral("  Gaming    2"));
+    EXPECT_EQ(page().category_button("GPU NVIDIA")->text(), QStringLiteral("  GPU NVIDIA    1"));
+    EXPECT_EQ(page().title_text(), QStringLiteral("Tune system"));
+    EXPECT_TRUE(page().subtitle_text().startsWith("3 tweaks in this category, 1 currently active."));
+
+    page().category_button("Gaming")->click();
+
+    EXPECT_EQ(page().active_category(), QStringLiteral("Gaming"));
+    EXPECT_TRUE(page().category_button("Gaming")->isChecked());
+    EXPECT_FALSE(page().category_button("All")->isChecked());
+    EXPECT_EQ(page().title_text(), QStringLiteral("Gaming"));
+    EXPECT_EQ(page().subtitle_text(),
+              QStringLiteral("2 tweaks in this category, 1 currently active. Every change "
+                             "reversible from your backup history."));
+    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 2 tweak(s)"));
+    EXPECT_FALSE(card("g1").isHidden());
+    EXPECT_FALSE(card("g2").isHidden());
+    EXPECT_TRUE(card("n1").isHidden());
+}
+
+TEST_F(TweaksPageTest, DetailsShowTheTweaksTexts) {
+    TweakMeta meta = fake_meta("info", "System", true);
+    meta.why_it_exists = "Because <of> reasons";
+    engine.register_tweak(std::make_unique<FakeTweak>(meta));
+
+    page()._show_info("missing");
+    EXPECT_TRUE(boxes->boxes.empty());
+
+    card("info").show();
+    QTest::mouseClick(card("info").info_btn, Qt::LeftButton);
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].title, QStringLiteral("Tweak Information"));
+    const QString& html = boxes->boxes[0].text;
+    EXPECT_TRUE(html.startsWith("<b>Tweak info</b><br><br><b>What it does:</b> Description of info"));
+    EXPECT_TRUE(html.contains("<b>Why:</b> Because &lt;of&gt; reasons"));
+    EXPECT_TRUE(html.endsWith("<b>Admin required:</b> Yes<br><b>Restart required:</b> No<br>"
+                              "<b>Reversible:</b> Yes"));
+}
+
+}  // namespace
+}  // namespace keldo
