@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <filesystem>
 
 #include "platform/program_folder.h"
@@ -157,6 +160,34 @@ TEST(AvatarLoader, OnlyHttpsAddressesAreAllowed)
     EXPECT_FALSE(AvatarLoader::is_allowed_url("HTTPS:/no-host"));
     EXPECT_FALSE(AvatarLoader::is_allowed_url("file:///etc/passwd"));
     EXPECT_FALSE(AvatarLoader::is_allowed_url(""));
+}
+
+// The real network path, against a local server that accepts and then says nothing: the
+// request ends in failed() once its time-out passes.
+TEST(AvatarLoader, SilentServerEndsInFailure)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> held;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (server.hasPendingConnections()) held << server.nextPendingConnection();
+    });
+
+    QThread thread;
+    auto* loader = new AvatarLoader(
+        QString("https://127.0.0.1:%1/avatar.png").arg(server.serverPort()), "test/1.0", 300);
+    loader->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::started, loader, &AvatarLoader::run);
+    QObject::connect(&thread, &QThread::finished, loader, &QObject::deleteLater);
+    // Counted on this thread: the loader emits from its own.
+    int failed = 0, finished = 0;
+    QObject::connect(loader, &AvatarLoader::failed, &server, [&] { ++failed; });
+    QObject::connect(loader, &AvatarLoader::finished, &server, [&] { ++finished; });
+    thread.start();
+    EXPECT_TRUE(wait_until([&] { return failed == 1; }, 10000));
+    EXPECT_EQ(finished, 0);
+    thread.quit();
+    thread.wait();
 }
 
 TEST(ProfileChip, GuestFormAndUsers)

@@ -52,6 +52,8 @@ NotificationBanner::NotificationBanner(const QString& message, const QString& le
             .arg(style.border));
     text_ = new QLabel(message, this);
     text_->setWordWrap(true);
+    // Messages carry tool output and tweak names; shown as written, never as markup.
+    text_->setTextFormat(Qt::PlainText);
     text_->setStyleSheet(QStringLiteral(
         "color: #FAFAFA; font-size: 14px; font-weight: 600; background: transparent;"));
     row->addWidget(icon_);

@@ -42,6 +42,9 @@ ProfileChip::ProfileChip(QWidget* parent) : QFrame(parent)
         "color:#F5F5F5; font-size:13px; font-weight:700; background:transparent;"));
     sub_ = new QLabel(QStringLiteral("Not signed in"), this);
     sub_->setStyleSheet(QStringLiteral("color:#737373; font-size:11px; background:transparent;"));
+    // Names come from the sign-in provider: shown as written, never as markup.
+    name_->setTextFormat(Qt::PlainText);
+    sub_->setTextFormat(Qt::PlainText);
     column->addWidget(name_);
     column->addWidget(sub_);
     row->addLayout(column, 1);

@@ -89,6 +89,9 @@ Sidebar::Sidebar(QWidget* parent) : QFrame(parent)
     name_->setWordWrap(true);
     sub_ = new QLabel(QStringLiteral("Not signed in"), profile);
     sub_->setObjectName(QStringLiteral("MutedLabel"));
+    // Names come from the sign-in provider: shown as written, never as markup.
+    name_->setTextFormat(Qt::PlainText);
+    sub_->setTextFormat(Qt::PlainText);
     text_column->addWidget(name_);
     text_column->addWidget(sub_);
     profile_row->addLayout(text_column, 1);
