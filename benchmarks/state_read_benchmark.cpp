@@ -1,0 +1,154 @@
+// How long the main window takes to appear when reading the tweaks' states costs what it costs
+// on Windows: every PowerShell state check here takes 300 ms, as starting PowerShell does.
+// Compares reading the states one after another on the interface thread with reading them in
+// parallel (shared checks run once) before the window is built.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "core/config_manager.h"
+#include "platform/admin.h"
+#include "platform/process_runner.h"
+#include "platform/program_folder.h"
+#include "platform/registry.h"
+#include "ui/main_window.h"
+#include "ui/state_loader.h"
+#include "ui/theme_manager.h"
+#include "ui/tweak_loader.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class SlowPowerShell final : public keldo::platform::ProcessRunner {
+public:
+    keldo::platform::ProcessResult run(keldo::platform::Tool tool, const std::vector<std::string>&,
+                                       std::chrono::milliseconds) override {
+        keldo::platform::ProcessResult result;
+        if (tool != keldo::platform::Tool::PowerShell) {
+            result.failure = "cannot be started";
+            return result;
+        }
+        ++runs;
+        std::this_thread::sleep_for(300ms);
+        result.started = true;
+        result.exit_code = 0;
+        result.out = "DEFAULT";
+        return result;
+    }
+
+    std::atomic<int> runs{0};
+};
+
+class Admin final : public keldo::platform::AdminBackend {
+public:
+    bool is_user_an_admin() override { return true; }
+    long long shell_execute_runas(const std::string&, const std::string&) override { return 5; }
+};
+
+std::shared_ptr<SlowPowerShell> g_runner;
+
+void report_runs(benchmark::State& state, int before) {
+    state.counters["powershell_runs"] =
+        benchmark::Counter(g_runner->runs - before, benchmark::Counter::kAvgIterations);
+}
+
+void BM_ReadStatesOneByOne(benchmark::State& state) {
+    auto engine = keldo::make_catalog_engine();
+    const int before = g_runner->runs;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(keldo::read_states_one_by_one(engine->get_all()));
+    }
+    report_runs(state, before);
+}
+
+void BM_ReadStatesInParallel(benchmark::State& state) {
+    auto engine = keldo::make_catalog_engine();
+    const int before = g_runner->runs;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(keldo::read_states_in_parallel(engine->get_all()));
+    }
+    report_runs(state, before);
+}
+
+// From nothing to the window on screen, with the cards reading their own states.
+void BM_OpenWindowOneByOne(benchmark::State& state) {
+    keldo::ConfigManager config;
+    keldo::ThemeManager theme;
+    const int before = g_runner->runs;
+    for (auto _ : state) {
+        keldo::LoadedTweaks tweaks;
+        tweaks.engine = keldo::make_catalog_engine();  // no states: each card reads its own
+        keldo::MainWindow window(&config, &theme, std::move(tweaks));
+        window.show();
+        QApplication::processEvents();
+    }
+    report_runs(state, before);
+}
+
+// The same with the states read in parallel first, as the start-up does.
+void BM_OpenWindowInParallel(benchmark::State& state) {
+    keldo::ConfigManager config;
+    keldo::ThemeManager theme;
+    const int before = g_runner->runs;
+    for (auto _ : state) {
+        keldo::MainWindow window(&config, &theme, keldo::load_tweaks());
+        window.show();
+        QApplication::processEvents();
+    }
+    report_runs(state, before);
+}
+
+// Building and showing the window alone, from states already read.
+void BM_BuildWindowFromReadStates(benchmark::State& state) {
+    keldo::ConfigManager config;
+    keldo::ThemeManager theme;
+    const keldo::TweakStates states = keldo::load_tweaks().states;
+    const int before = g_runner->runs;
+    for (auto _ : state) {
+        keldo::LoadedTweaks tweaks;
+        tweaks.engine = keldo::make_catalog_engine();
+        tweaks.states = states;
+        keldo::MainWindow window(&config, &theme, std::move(tweaks));
+        window.show();
+        QApplication::processEvents();
+    }
+    report_runs(state, before);
+}
+
+BENCHMARK(BM_ReadStatesOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReadStatesInParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_OpenWindowOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OpenWindowInParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BuildWindowFromReadStates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        return 1;
+    }
+    keldo::platform::set_program_folder(std::filesystem::path(folder.path().toStdString()));
+    keldo::platform::ScopedRegistryBackend registry(keldo::platform::make_memory_registry());
+    g_runner = std::make_shared<SlowPowerShell>();
+    keldo::platform::ScopedProcessRunner runner(g_runner);
+    keldo::platform::ScopedAdminBackend admin(std::make_shared<Admin>());
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
