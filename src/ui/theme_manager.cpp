@@ -310,21 +310,19 @@ const std::vector<ThemePalette> THEMES = {
 };
 // clang-format on
 
-const ThemePalette* find_theme(const QString& theme_id)
-{
+const ThemePalette* find_theme(const QString& theme_id) {
     for (const auto& palette : THEMES) {
         if (palette.id == theme_id) return &palette;
     }
     return nullptr;
 }
 
-const QStringList& palette_keys()
-{
+const QStringList& palette_keys() {
     static const QStringList keys = {
-        "name",          "bg_primary",     "bg_secondary", "bg_tertiary",  "bg_card",
-        "bg_card_hover", "text_primary",   "text_secondary", "text_muted", "border",
-        "border_strong", "success",        "warning",      "error",        "info",
-        "gradient_start", "gradient_mid",  "gradient_end", "glow",         "sidebar_bg",
+        "name",           "bg_primary",   "bg_secondary",   "bg_tertiary", "bg_card",
+        "bg_card_hover",  "text_primary", "text_secondary", "text_muted",  "border",
+        "border_strong",  "success",      "warning",        "error",       "info",
+        "gradient_start", "gradient_mid", "gradient_end",   "glow",        "sidebar_bg",
         "default_accent"};
     return keys;
 }
@@ -334,8 +332,7 @@ namespace {
 const QString kDefaultAccent = QStringLiteral("#3B82F6");
 
 // Reads the first six characters after any leading '#' marks as three hexadecimal pairs.
-bool parse_rgb(const QString& hex_color, int rgb[3])
-{
+bool parse_rgb(const QString& hex_color, int rgb[3]) {
     qsizetype start = 0;
     while (start < hex_color.size() && hex_color[start] == QLatin1Char('#')) ++start;
     const QString digits = hex_color.mid(start);
@@ -353,15 +350,13 @@ bool parse_rgb(const QString& hex_color, int rgb[3])
     return true;
 }
 
-QString format_rgb(const int rgb[3])
-{
+QString format_rgb(const int rgb[3]) {
     QString out = QStringLiteral("#");
     for (int i = 0; i < 3; ++i) out += QStringLiteral("%1").arg(rgb[i], 2, 16, QLatin1Char('0'));
     return out.toUpper();
 }
 
-QString scale_color(const QString& hex_color, double factor, bool clamp)
-{
+QString scale_color(const QString& hex_color, double factor, bool clamp) {
     int rgb[3];
     if (!parse_rgb(hex_color, rgb)) return hex_color;
     for (int& c : rgb) {
@@ -374,8 +369,7 @@ QString scale_color(const QString& hex_color, double factor, bool clamp)
 }
 
 // One rule of the sheet: the selector and its declarations in order.
-void add_rule(QString& sheet, const QString& selector, std::initializer_list<QString> decls)
-{
+void add_rule(QString& sheet, const QString& selector, std::initializer_list<QString> decls) {
     sheet += selector;
     sheet += QStringLiteral(" {\n");
     for (const QString& d : decls) {
@@ -389,29 +383,25 @@ void add_rule(QString& sheet, const QString& selector, std::initializer_list<QSt
 }  // namespace
 
 ThemeManager::ThemeManager(const QString& theme_id, const QString& accent, const QString& ui_font)
-    : theme_id_(find_theme(theme_id) ? theme_id : QStringLiteral("dark")), accent_(accent)
-{
+    : theme_id_(find_theme(theme_id) ? theme_id : QStringLiteral("dark")), accent_(accent) {
     set_ui_font(ui_font);
     _apply_colors();
 }
 
-void ThemeManager::set_theme(const QString& theme_id)
-{
+void ThemeManager::set_theme(const QString& theme_id) {
     if (!find_theme(theme_id)) return;
     theme_id_ = theme_id;
     _apply_colors();
 }
 
-void ThemeManager::set_accent(const QString& hex_color)
-{
+void ThemeManager::set_accent(const QString& hex_color) {
     accent_ = hex_color;
     colors_.insert(QStringLiteral("accent"), accent_);
     colors_.insert(QStringLiteral("accent_hover"), _lighten(accent_, 1.15));
     colors_.insert(QStringLiteral("accent_pressed"), _darken(accent_, 0.85));
 }
 
-void ThemeManager::apply_theme_defaults(const QString& theme_id)
-{
+void ThemeManager::apply_theme_defaults(const QString& theme_id) {
     const ThemePalette* palette = find_theme(theme_id);
     if (!palette) return;
     theme_id_ = theme_id;
@@ -419,8 +409,7 @@ void ThemeManager::apply_theme_defaults(const QString& theme_id)
     _apply_colors();
 }
 
-void ThemeManager::set_ui_font(const QString& family)
-{
+void ThemeManager::set_ui_font(const QString& family) {
     if (family.isEmpty()) {
         font_family_ = QStringLiteral(R"("Inter", "Segoe UI", "SF Pro Display", sans-serif)");
     } else {
@@ -428,30 +417,25 @@ void ThemeManager::set_ui_font(const QString& family)
     }
 }
 
-QString ThemeManager::get(const QString& key, const QString& def) const
-{
+QString ThemeManager::get(const QString& key, const QString& def) const {
     return colors_.value(key, def);
 }
 
-QString ThemeManager::_lighten(const QString& hex_color, double factor)
-{
+QString ThemeManager::_lighten(const QString& hex_color, double factor) {
     return scale_color(hex_color, factor, true);
 }
 
-QString ThemeManager::_darken(const QString& hex_color, double factor)
-{
+QString ThemeManager::_darken(const QString& hex_color, double factor) {
     return scale_color(hex_color, factor, false);
 }
 
-void ThemeManager::_apply_colors()
-{
+void ThemeManager::_apply_colors() {
     const ThemePalette* palette = find_theme(theme_id_);
     colors_ = palette ? palette->colors : THEMES.front().colors;
     set_accent(accent_);
 }
 
-QString ThemeManager::build_stylesheet() const
-{
+QString ThemeManager::build_stylesheet() const {
     auto c = [this](const char* key) { return colors_.value(QLatin1String(key)); };
     const QString gradient =
         QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)")
@@ -479,9 +463,9 @@ QString ThemeManager::build_stylesheet() const
               "letter-spacing: 0.5px"});
     add_rule(s, "#AppSubtitle",
              {"font-size: 11px", "color: " + c("text_muted"), "letter-spacing: 1px"});
-    add_rule(s, "#GlassCard",
-             {"background: " + c("bg_card"), "border: 1px solid " + c("border"),
-              "border-radius: 16px"});
+    add_rule(
+        s, "#GlassCard",
+        {"background: " + c("bg_card"), "border: 1px solid " + c("border"), "border-radius: 16px"});
     add_rule(s, "#GlassCard:hover",
              {"background: " + c("bg_card_hover"), "border: 1px solid " + c("border_strong")});
     add_rule(s, "#PrimaryButton",

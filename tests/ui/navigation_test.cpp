@@ -19,8 +19,7 @@ using test::FakeAvatarFetch;
 using test::png_of;
 using test::wait_until;
 
-QStringList active_buttons(const BottomNav& nav)
-{
+QStringList active_buttons(const BottomNav& nav) {
     QStringList active;
     for (const NavItem& item : NAV_ITEMS) {
         if (nav.button(item.page_id)->property("active").toString() == "true") {
@@ -32,8 +31,7 @@ QStringList active_buttons(const BottomNav& nav)
 
 class BottomNavClick : public ::testing::TestWithParam<NavItem> {};
 
-TEST_P(BottomNavClick, EmitsThePageAndLeavesOnlyItActive)
-{
+TEST_P(BottomNavClick, EmitsThePageAndLeavesOnlyItActive) {
     BottomNav nav;
     nav.show();
     QSignalSpy spy(&nav, &BottomNav::page_changed);
@@ -47,8 +45,7 @@ TEST_P(BottomNavClick, EmitsThePageAndLeavesOnlyItActive)
 INSTANTIATE_TEST_SUITE_P(Items, BottomNavClick, ::testing::ValuesIn(NAV_ITEMS),
                          [](const auto& info) { return info.param.page_id.toStdString(); });
 
-TEST(BottomNav, StartsOnTheDashboardAndSetActiveNeedsAKnownId)
-{
+TEST(BottomNav, StartsOnTheDashboardAndSetActiveNeedsAKnownId) {
     BottomNav nav;
     EXPECT_EQ(active_buttons(nav), QStringList{"dashboard"});
     QSignalSpy spy(&nav, &BottomNav::page_changed);
@@ -59,8 +56,7 @@ TEST(BottomNav, StartsOnTheDashboardAndSetActiveNeedsAKnownId)
     EXPECT_EQ(spy.count(), 0);  // only clicks are announced
 }
 
-TEST(IconButton, ColourFollowsHoverAndActiveState)
-{
+TEST(IconButton, ColourFollowsHoverAndActiveState) {
     IconButton button("home", "Dashboard");
     EXPECT_EQ(button.icon_color(), QColor("#A3A3A3"));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -75,8 +71,7 @@ TEST(IconButton, ColourFollowsHoverAndActiveState)
 }
 
 // Counts pixels close to the icon colour: the icon is drawn, or (for an unknown id) not.
-int icon_pixels(IconButton& button)
-{
+int icon_pixels(IconButton& button) {
     const QImage image = button.grab().toImage();
     const QColor want = button.icon_color();
     int count = 0;
@@ -92,8 +87,7 @@ int icon_pixels(IconButton& button)
     return count;
 }
 
-TEST(IconButton, EveryIconIsPaintedAndUnknownOnesShowOnlyTheBackground)
-{
+TEST(IconButton, EveryIconIsPaintedAndUnknownOnesShowOnlyTheBackground) {
     for (const NavItem& item : NAV_ITEMS) {
         IconButton button(item.icon_id, item.tooltip);
         EXPECT_GT(icon_pixels(button), 10) << item.icon_id.toStdString();
@@ -102,8 +96,7 @@ TEST(IconButton, EveryIconIsPaintedAndUnknownOnesShowOnlyTheBackground)
     EXPECT_EQ(icon_pixels(unknown), 0);
 }
 
-TEST(Sidebar, ClickMarksTheButtonAndEmitsItsPage)
-{
+TEST(Sidebar, ClickMarksTheButtonAndEmitsItsPage) {
     Sidebar sidebar;
     sidebar.show();
     EXPECT_EQ(sidebar.active_page(), "dashboard");
@@ -118,8 +111,7 @@ TEST(Sidebar, ClickMarksTheButtonAndEmitsItsPage)
     EXPECT_EQ(sidebar.active_page(), "");
 }
 
-TEST(Sidebar, StartsAsGuestAndShowsTheAdministratorState)
-{
+TEST(Sidebar, StartsAsGuestAndShowsTheAdministratorState) {
     Sidebar sidebar;
     EXPECT_EQ(sidebar.name_label()->text(), "Guest");
     EXPECT_EQ(sidebar.subline_label()->text(), "Not signed in");
@@ -142,8 +134,7 @@ struct UserCase {
 
 class SidebarUser : public ::testing::TestWithParam<UserCase> {};
 
-TEST_P(SidebarUser, WithoutAddressShowsNameAndLetterAndStartsNoDownload)
-{
+TEST_P(SidebarUser, WithoutAddressShowsNameAndLetterAndStartsNoDownload) {
     const UserCase& c = GetParam();
     FakeAvatarFetch fetch;
     Sidebar sidebar;
@@ -163,13 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UserCase{"no_letter", "***", "", "***", "Signed in", "?"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-QColor centre_of(const QLabel* label)
-{
+QColor centre_of(const QLabel* label) {
     return label->pixmap().toImage().pixelColor(label->width() / 2, label->height() / 2);
 }
 
-TEST(Sidebar, DownloadedPictureReplacesTheLetter)
-{
+TEST(Sidebar, DownloadedPictureReplacesTheLetter) {
     FakeAvatarFetch fetch;
     fetch.answer("https://cdn.test/a.png", {0, png_of(Qt::red)});
     Sidebar sidebar;
@@ -184,8 +173,7 @@ TEST(Sidebar, DownloadedPictureReplacesTheLetter)
     ASSERT_TRUE(wait_until([&] { return !sidebar.avatar_download_running(); }));
 }
 
-TEST(Sidebar, HtmlInsteadOfAPictureKeepsTheLetterAndEndsTheThread)
-{
+TEST(Sidebar, HtmlInsteadOfAPictureKeepsTheLetterAndEndsTheThread) {
     FakeAvatarFetch fetch;
     fetch.answer("https://cdn.test/a.png", {0, QByteArray("<html>Not found</html>")});
     Sidebar sidebar;
@@ -197,8 +185,7 @@ TEST(Sidebar, HtmlInsteadOfAPictureKeepsTheLetterAndEndsTheThread)
     ASSERT_TRUE(wait_until([&] { return !sidebar.avatar_download_running(); }));
 }
 
-TEST(Sidebar, OnlyTheLatestUserChangesThePicture)
-{
+TEST(Sidebar, OnlyTheLatestUserChangesThePicture) {
     FakeAvatarFetch fetch;
     fetch.answer("https://cdn.test/old.png", {150, png_of(Qt::red)});
     fetch.answer("https://cdn.test/new.png", {0, png_of(Qt::blue)});
@@ -223,8 +210,7 @@ TEST(Sidebar, OnlyTheLatestUserChangesThePicture)
     EXPECT_EQ(sidebar.avatar_label()->text(), "A");
 }
 
-TEST(Sidebar, PlainHttpAddressesAreNotFetched)
-{
+TEST(Sidebar, PlainHttpAddressesAreNotFetched) {
     FakeAvatarFetch fetch;
     fetch.answer("http://cdn.test/a.png", {0, png_of(Qt::red)});
     Sidebar sidebar;
@@ -236,8 +222,7 @@ TEST(Sidebar, PlainHttpAddressesAreNotFetched)
     EXPECT_EQ(sidebar.avatar_label()->text(), "K");
 }
 
-TEST(Sidebar, ClosingEndsAHangingDownloadWithinTheWait)
-{
+TEST(Sidebar, ClosingEndsAHangingDownloadWithinTheWait) {
     FakeAvatarFetch fetch;
     fetch.answer("https://cdn.test/hang.png", {2600, png_of(Qt::red)});
     auto sidebar = std::make_unique<Sidebar>();

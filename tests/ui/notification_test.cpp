@@ -1,3 +1,5 @@
+#include "ui/widgets/notification.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,7 +12,6 @@
 #include <memory>
 
 #include "ui/support/fake_avatar_fetch.h"
-#include "ui/widgets/notification.h"
 
 namespace keldo {
 namespace {
@@ -28,15 +29,14 @@ struct LevelCase {
 
 class BannerLevel : public ::testing::TestWithParam<LevelCase> {};
 
-TEST_P(BannerLevel, PicksItsLookAndUnknownLevelsShowAsInfo)
-{
+TEST_P(BannerLevel, PicksItsLookAndUnknownLevelsShowAsInfo) {
     const LevelCase& c = GetParam();
     NotificationBanner banner("Saved.", c.level);
     EXPECT_EQ(banner.level(), c.shown);
     EXPECT_EQ(banner.icon_text(), QString(QChar(c.icon)));
     EXPECT_EQ(banner.objectName(), "NotificationBanner");
-    EXPECT_TRUE(banner.styleSheet().contains(QString("background: %1; border: 1px solid %2;")
-                                                 .arg(c.background, c.border)));
+    EXPECT_TRUE(banner.styleSheet().contains(
+        QString("background: %1; border: 1px solid %2;").arg(c.background, c.border)));
     EXPECT_DOUBLE_EQ(banner.opacity_effect()->opacity(), 0.0);
 }
 
@@ -50,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{"empty", "", "info", u'\u2139', "#1F1F1F", "#F5F5F5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(NotificationBanner, LongMessageWrapsWithinTheMaximumWidth)
-{
+TEST(NotificationBanner, LongMessageWrapsWithinTheMaximumWidth) {
     QWidget window;
     window.resize(900, 600);
     NotificationManager notifications(&window);
@@ -68,8 +67,7 @@ TEST(NotificationBanner, LongMessageWrapsWithinTheMaximumWidth)
     EXPECT_GT(banner->height(), 100);
 }
 
-TEST(NotificationManager, StackingAreaSitsBelowTheTopBarCentred)
-{
+TEST(NotificationManager, StackingAreaSitsBelowTheTopBarCentred) {
     QWidget window;
     window.resize(500, 400);
     NotificationManager notifications(&window);
@@ -80,8 +78,7 @@ TEST(NotificationManager, StackingAreaSitsBelowTheTopBarCentred)
     EXPECT_TRUE(notifications.container()->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
-TEST(NotificationManager, MessagesStackInOrderAndLeaveInOrder)
-{
+TEST(NotificationManager, MessagesStackInOrderAndLeaveInOrder) {
     QWidget window;
     window.resize(1000, 700);
     NotificationManager notifications(&window);
@@ -109,8 +106,7 @@ TEST(NotificationManager, MessagesStackInOrderAndLeaveInOrder)
     EXPECT_TRUE(notifications.notifications().isEmpty());
 }
 
-TEST(NotificationManager, BannerFadesInThenOut)
-{
+TEST(NotificationManager, BannerFadesInThenOut) {
     QWidget window;
     window.resize(1000, 700);
     NotificationManager notifications(&window);
@@ -121,8 +117,7 @@ TEST(NotificationManager, BannerFadesInThenOut)
     ASSERT_TRUE(wait_until([&] { return banner.isNull(); }));
 }
 
-TEST(NotificationManager, ClicksReachThePageUnderneath)
-{
+TEST(NotificationManager, ClicksReachThePageUnderneath) {
     QWidget window;
     window.resize(1000, 700);
     auto* page = new QPushButton("page", &window);
@@ -141,8 +136,7 @@ TEST(NotificationManager, ClicksReachThePageUnderneath)
     EXPECT_EQ(clicks, 1);
 }
 
-TEST(NotificationManager, WindowClosingWithBannersPendingIsSafe)
-{
+TEST(NotificationManager, WindowClosingWithBannersPendingIsSafe) {
     auto window = std::make_unique<QWidget>();
     window->resize(800, 600);
     auto* notifications = new NotificationManager(window.get());

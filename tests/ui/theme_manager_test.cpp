@@ -1,3 +1,5 @@
+#include "ui/theme_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -5,26 +7,21 @@
 #include <QStringList>
 #include <QtGlobal>
 
-#include "ui/theme_manager.h"
-
 namespace keldo {
 namespace {
 
-TEST(ThemeTable, ListsThirteenThemesInDisplayOrder)
-{
+TEST(ThemeTable, ListsThirteenThemesInDisplayOrder) {
     QStringList names;
     for (const auto& palette : THEMES) names << palette.colors.value("name");
-    EXPECT_EQ(names, (QStringList{"Dark", "Graphite", "Crimson", "Emerald", "Amber", "Violet",
-                                  "Nord", "Light", "Midnight", "Ocean", "Slate", "Sunset",
-                                  "Cyber"}));
+    EXPECT_EQ(names,
+              (QStringList{"Dark", "Graphite", "Crimson", "Emerald", "Amber", "Violet", "Nord",
+                           "Light", "Midnight", "Ocean", "Slate", "Sunset", "Cyber"}));
 }
 
 // A colour text is #RRGGBB in upper case or rgba() with 0-255 channels and a 0-1 alpha.
-bool is_colour_text(const QString& text)
-{
+bool is_colour_text(const QString& text) {
     static const QRegularExpression hex("^#[0-9A-F]{6}$");
-    static const QRegularExpression rgba(
-        R"(^rgba\(\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d*\.?\d+)\)$)");
+    static const QRegularExpression rgba(R"(^rgba\(\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d*\.?\d+)\)$)");
     if (hex.match(text).hasMatch()) return true;
     const auto m = rgba.match(text);
     if (!m.hasMatch()) return false;
@@ -36,8 +33,7 @@ bool is_colour_text(const QString& text)
 
 class EveryTheme : public ::testing::TestWithParam<ThemePalette> {};
 
-TEST_P(EveryTheme, ResolvesEveryColourAndBuildsACleanSheet)
-{
+TEST_P(EveryTheme, ResolvesEveryColourAndBuildsACleanSheet) {
     const ThemePalette& palette = GetParam();
     EXPECT_EQ(palette.colors.size(), palette_keys().size());
     for (const QString& key : palette_keys()) {
@@ -58,8 +54,8 @@ TEST_P(EveryTheme, ResolvesEveryColourAndBuildsACleanSheet)
     // Qt must accept the sheet: it warns about any part it cannot parse.
     static QStringList warnings;
     warnings.clear();
-    auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
-                                              const QString& msg) { warnings << msg; });
+    auto previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& msg) { warnings << msg; });
     QLabel label("x");
     label.setObjectName("CardValue");
     label.setStyleSheet(sheet);
@@ -80,8 +76,7 @@ struct AccentCase {
 
 class AccentRules : public ::testing::TestWithParam<AccentCase> {};
 
-TEST_P(AccentRules, DerivesHoverAndPressedColours)
-{
+TEST_P(AccentRules, DerivesHoverAndPressedColours) {
     const AccentCase& c = GetParam();
     ThemeManager theme("dark", "#FFFFFF");
     theme.set_accent(c.accent);
@@ -106,8 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AccentCase{"signed_pair", "#+10000", "#+10000", "#+10000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ThemeManager, UnknownThemeFallsBackToDarkAndIsIgnoredLater)
-{
+TEST(ThemeManager, UnknownThemeFallsBackToDarkAndIsIgnoredLater) {
     ThemeManager theme("no-such-theme");
     EXPECT_EQ(theme.theme_id(), "dark");
     theme.set_theme("nord");
@@ -117,8 +111,7 @@ TEST(ThemeManager, UnknownThemeFallsBackToDarkAndIsIgnoredLater)
     EXPECT_EQ(theme.accent(), "#3B82F6");
 }
 
-TEST(ThemeManager, SetThemeKeepsTheAccent)
-{
+TEST(ThemeManager, SetThemeKeepsTheAccent) {
     ThemeManager theme("cyber", "#00E5FF");
     theme.set_accent("#3B82F6");
     theme.set_theme("nord");
@@ -127,8 +120,7 @@ TEST(ThemeManager, SetThemeKeepsTheAccent)
     EXPECT_EQ(theme.get("bg_primary"), "#2E3440");
 }
 
-TEST(ThemeManager, ThemeDefaultsTakeThePalettesAccent)
-{
+TEST(ThemeManager, ThemeDefaultsTakeThePalettesAccent) {
     ThemeManager theme;
     theme.apply_theme_defaults("cyber");
     EXPECT_EQ(theme.theme_id(), "cyber");
@@ -138,16 +130,14 @@ TEST(ThemeManager, ThemeDefaultsTakeThePalettesAccent)
     EXPECT_TRUE(theme.build_stylesheet().contains("color: #00E5FF"));
 }
 
-TEST(ThemeManager, GetFallsBackToTheDefault)
-{
+TEST(ThemeManager, GetFallsBackToTheDefault) {
     ThemeManager theme;
     EXPECT_EQ(theme.get("no_such_key"), "");
     EXPECT_EQ(theme.get("no_such_key", "#123456"), "#123456");
     EXPECT_EQ(theme.get("bg_card"), "rgba(22, 22, 22, 0.95)");
 }
 
-TEST(ThemeManager, FontFamilyText)
-{
+TEST(ThemeManager, FontFamilyText) {
     ThemeManager theme;
     EXPECT_EQ(theme.font_family(), R"("Inter", "Segoe UI", "SF Pro Display", sans-serif)");
     theme.set_ui_font("Noto Sans");
@@ -156,14 +146,20 @@ TEST(ThemeManager, FontFamilyText)
         "QWidget {\n    font-family: \"Noto Sans\", \"Inter\""));
 }
 
-TEST(ThemeManager, SheetRulesComeInOrderWithTheAccentWhereItBelongs)
-{
+TEST(ThemeManager, SheetRulesComeInOrderWithTheAccentWhereItBelongs) {
     ThemeManager theme("light", "#2563EB");
     const QString sheet = theme.build_stylesheet();
-    const QStringList order = {"QWidget {", "#Sidebar {", "#SidebarButton[active=\"true\"] {",
-                               "#GlassCard:hover {", "#PrimaryButton {", "#DangerButton {",
-                               "QScrollBar:horizontal {", "#SectionTitle {", "#MutedLabel {",
-                               "QLineEdit, QComboBox, QSpinBox {", "QProgressBar::chunk {",
+    const QStringList order = {"QWidget {",
+                               "#Sidebar {",
+                               "#SidebarButton[active=\"true\"] {",
+                               "#GlassCard:hover {",
+                               "#PrimaryButton {",
+                               "#DangerButton {",
+                               "QScrollBar:horizontal {",
+                               "#SectionTitle {",
+                               "#MutedLabel {",
+                               "QLineEdit, QComboBox, QSpinBox {",
+                               "QProgressBar::chunk {",
                                "QToolTip {"};
     qsizetype last = -1;
     for (const QString& selector : order) {
@@ -171,8 +167,9 @@ TEST(ThemeManager, SheetRulesComeInOrderWithTheAccentWhereItBelongs)
         ASSERT_GT(at, last) << selector.toStdString();
         last = at;
     }
-    EXPECT_TRUE(sheet.contains("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2563EB, "
-                               "stop:1 #2A71FF)"));
+    EXPECT_TRUE(
+        sheet.contains("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2563EB, "
+                       "stop:1 #2A71FF)"));
     EXPECT_TRUE(sheet.contains("#SidebarButton[active=\"true\"] {\n    background: #2563EB;"));
     EXPECT_TRUE(sheet.contains("#DangerButton {\n    background: #DC2626;"));
 }

@@ -30,8 +30,7 @@ using test::png_of;
 using test::wait_until;
 
 // A picture in three vertical bands, red | green | blue, the middle one twice as wide.
-QImage three_bands(int w, int h)
-{
+QImage three_bands(int w, int h) {
     QImage image(w, h, QImage::Format_ARGB32);
     QPainter p(&image);
     p.fillRect(0, 0, w / 4, h, Qt::red);
@@ -40,14 +39,12 @@ QImage three_bands(int w, int h)
     return image;
 }
 
-bool near(const QColor& a, const QColor& b, int tolerance = 40)
-{
+bool near(const QColor& a, const QColor& b, int tolerance = 40) {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
            qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
-TEST(MakeCircular, CutsTheCentreOfAWidePictureIntoACircle)
-{
+TEST(MakeCircular, CutsTheCentreOfAWidePictureIntoACircle) {
     const QImage out = make_circular(QPixmap::fromImage(three_bands(200, 100)), 40).toImage();
     ASSERT_EQ(out.size(), QSize(40, 40));
     // 200 x 100 scales to 80 x 40; moved left by 20, the green middle fills the square.
@@ -58,12 +55,13 @@ TEST(MakeCircular, CutsTheCentreOfAWidePictureIntoACircle)
     EXPECT_EQ(out.pixelColor(39, 39).alpha(), 0);
 }
 
-TEST(MakeCircular, ScalesASmallPictureUpAndCopesWithNone)
-{
-    const QImage out = make_circular(QPixmap::fromImage(QImage(8, 8, QImage::Format_ARGB32)
-                                                            .convertToFormat(QImage::Format_RGB32)),
-                                     72)
-                           .toImage();
+TEST(MakeCircular, ScalesASmallPictureUpAndCopesWithNone) {
+    const QImage out =
+        make_circular(
+            QPixmap::fromImage(
+                QImage(8, 8, QImage::Format_ARGB32).convertToFormat(QImage::Format_RGB32)),
+            72)
+            .toImage();
     EXPECT_EQ(out.size(), QSize(72, 72));
     EXPECT_EQ(out.pixelColor(36, 36).alpha(), 255);
     EXPECT_EQ(out.pixelColor(70, 2).alpha(), 0);
@@ -73,8 +71,7 @@ TEST(MakeCircular, ScalesASmallPictureUpAndCopesWithNone)
     EXPECT_EQ(empty.pixelColor(20, 20).alpha(), 0);
 }
 
-TEST(AvatarLabel, LetterDisc)
-{
+TEST(AvatarLabel, LetterDisc) {
     AvatarLabel small;
     EXPECT_EQ(small.text(), "?");
     small.set_letter("kai");
@@ -90,8 +87,7 @@ TEST(AvatarLabel, LetterDisc)
     EXPECT_TRUE(large.styleSheet().contains("font-size: 30px"));
 }
 
-TEST(AvatarLabel, DownloadedPictureReplacesTheLetter)
-{
+TEST(AvatarLabel, DownloadedPictureReplacesTheLetter) {
     FakeAvatarFetch fetch;
     fetch.answer("https://cdn.test/a.png", {0, png_of(Qt::red, 120, 60)});
     AvatarLabel avatar(40);
@@ -107,8 +103,7 @@ TEST(AvatarLabel, DownloadedPictureReplacesTheLetter)
     ASSERT_TRUE(wait_until([&] { return !avatar.is_loading(); }));
 }
 
-TEST(AvatarLabel, FailedOrUndecodableDownloadsKeepTheLetter)
-{
+TEST(AvatarLabel, FailedOrUndecodableDownloadsKeepTheLetter) {
     FakeAvatarFetch fetch;
     fetch.answer("https://cdn.test/html", {0, QByteArray("<!doctype html><p>error</p>")});
     fetch.answer("https://cdn.test/fail", {0, std::nullopt});
@@ -125,8 +120,7 @@ TEST(AvatarLabel, FailedOrUndecodableDownloadsKeepTheLetter)
     EXPECT_EQ(fetch.started(), 2);  // only the https addresses were fetched
 }
 
-TEST(AvatarLabel, TheLatestAddressWinsWhicheverEndsFirst)
-{
+TEST(AvatarLabel, TheLatestAddressWinsWhicheverEndsFirst) {
     FakeAvatarFetch fetch;
     fetch.answer("https://cdn.test/first", {600, png_of(Qt::red)});
     fetch.answer("https://cdn.test/second", {0, png_of(Qt::blue)});
@@ -141,8 +135,7 @@ TEST(AvatarLabel, TheLatestAddressWinsWhicheverEndsFirst)
     EXPECT_EQ(avatar.pixmap().toImage().pixelColor(20, 20), QColor(Qt::blue));
 }
 
-TEST(AvatarLabel, DestroyedWhileDownloadingDropsTheResult)
-{
+TEST(AvatarLabel, DestroyedWhileDownloadingDropsTheResult) {
     FakeAvatarFetch fetch;
     fetch.answer("https://cdn.test/slow", {500, png_of(Qt::red)});
     auto avatar = std::make_unique<AvatarLabel>();
@@ -153,8 +146,7 @@ TEST(AvatarLabel, DestroyedWhileDownloadingDropsTheResult)
     EXPECT_EQ(fetch.done(), 1);
 }
 
-TEST(AvatarLoader, OnlyHttpsAddressesAreAllowed)
-{
+TEST(AvatarLoader, OnlyHttpsAddressesAreAllowed) {
     EXPECT_TRUE(AvatarLoader::is_allowed_url("https://cdn.example.com/avatars/1/a.png?size=256"));
     EXPECT_FALSE(AvatarLoader::is_allowed_url("http://cdn.example.com/a.png"));
     EXPECT_FALSE(AvatarLoader::is_allowed_url("HTTPS:/no-host"));
@@ -164,8 +156,7 @@ TEST(AvatarLoader, OnlyHttpsAddressesAreAllowed)
 
 // The real network path, against a local server that accepts and then says nothing: the
 // request ends in failed() once its time-out passes.
-TEST(AvatarLoader, SilentServerEndsInFailure)
-{
+TEST(AvatarLoader, SilentServerEndsInFailure) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     QList<QTcpSocket*> held;
@@ -190,8 +181,7 @@ TEST(AvatarLoader, SilentServerEndsInFailure)
     thread.wait();
 }
 
-TEST(ProfileChip, GuestFormAndUsers)
-{
+TEST(ProfileChip, GuestFormAndUsers) {
     QWidget window;
     window.resize(1000, 700);
     ProfileChip chip(&window);
@@ -216,8 +206,7 @@ TEST(ProfileChip, GuestFormAndUsers)
     EXPECT_GT(chip.width(), narrow);
 }
 
-TEST(AvatarLetter, FirstLetterOrDigit)
-{
+TEST(AvatarLetter, FirstLetterOrDigit) {
     EXPECT_EQ(avatar_letter("  *Ann"), "A");
     EXPECT_EQ(avatar_letter("_x9"), "x");
     EXPECT_EQ(avatar_letter("#42"), "4");
@@ -234,8 +223,7 @@ struct ButtonCase {
 
 class ButtonKind : public ::testing::TestWithParam<ButtonCase> {};
 
-TEST_P(ButtonKind, ChosenByObjectName)
-{
+TEST_P(ButtonKind, ChosenByObjectName) {
     const ButtonCase& c = GetParam();
     ModernButton button("Go", nullptr, c.primary, c.danger);
     EXPECT_EQ(button.objectName(), c.object_name);
@@ -243,16 +231,15 @@ TEST_P(ButtonKind, ChosenByObjectName)
     EXPECT_EQ(button.minimumHeight(), 40);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ButtonKind,
-    ::testing::Values(ButtonCase{"primary", true, false, "PrimaryButton"},
-                      ButtonCase{"secondary", false, false, "SecondaryButton"},
-                      ButtonCase{"danger_wins_over_primary", true, true, "DangerButton"},
-                      ButtonCase{"danger", false, true, "DangerButton"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, ButtonKind,
+                         ::testing::Values(ButtonCase{"primary", true, false, "PrimaryButton"},
+                                           ButtonCase{"secondary", false, false, "SecondaryButton"},
+                                           ButtonCase{"danger_wins_over_primary", true, true,
+                                                      "DangerButton"},
+                                           ButtonCase{"danger", false, true, "DangerButton"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GlassCard, GlowIsADropShadowAndOptional)
-{
+TEST(GlassCard, GlowIsADropShadowAndOptional) {
     GlassCard glowing;
     auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(glowing.graphicsEffect());
     ASSERT_NE(shadow, nullptr);
@@ -272,15 +259,13 @@ TEST(GlassCard, GlowIsADropShadowAndOptional)
 // Logo files go into the test program folder's assets/ and are removed afterwards.
 class LogoFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         assets_ = QString::fromStdU16String((platform::program_folder() / "assets").u16string());
         QDir().mkpath(assets_);
     }
     void TearDown() override { QDir(assets_).removeRecursively(); }
 
-    QString write(const QString& name, const QByteArray& bytes)
-    {
+    QString write(const QString& name, const QByteArray& bytes) {
         const QString path = assets_ + "/" + name;
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -291,8 +276,7 @@ protected:
     QString assets_;
 };
 
-QByteArray png_bytes(const QImage& image)
-{
+QByteArray png_bytes(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -300,8 +284,7 @@ QByteArray png_bytes(const QImage& image)
     return bytes;
 }
 
-TEST_F(LogoFiles, TinyFilesAreSkipped)
-{
+TEST_F(LogoFiles, TinyFilesAreSkipped) {
     EXPECT_FALSE(find_logo_path().has_value());
     write("icon.ico", QByteArray(10, 'x'));
     EXPECT_FALSE(find_logo_path().has_value());
@@ -309,11 +292,11 @@ TEST_F(LogoFiles, TinyFilesAreSkipped)
     big.append(QByteArray(2048, '\0'));
     const QString logo = write("logo.png", big);
     ASSERT_TRUE(find_logo_path().has_value());
-    EXPECT_EQ(QFileInfo(*find_logo_path()).canonicalFilePath(), QFileInfo(logo).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(*find_logo_path()).canonicalFilePath(),
+              QFileInfo(logo).canonicalFilePath());
 }
 
-TEST_F(LogoFiles, WideLogoShowsItsMiddle)
-{
+TEST_F(LogoFiles, WideLogoShowsItsMiddle) {
     write("logo.png", png_bytes(three_bands(200, 100)));
     const QImage out = make_circular_logo(64, "#3B82F6", false).toImage();
     ASSERT_EQ(out.size(), QSize(64, 64));
@@ -327,16 +310,14 @@ TEST_F(LogoFiles, WideLogoShowsItsMiddle)
     EXPECT_GT(tinted.pixelColor(32, 20).red(), out.pixelColor(32, 20).red());
 }
 
-TEST_F(LogoFiles, UndecodableLogoLeavesAnEmptyRing)
-{
+TEST_F(LogoFiles, UndecodableLogoLeavesAnEmptyRing) {
     write("logo.png", QByteArray(500, 'x'));
     const QImage out = make_circular_logo(64, "#3B82F6").toImage();
     EXPECT_EQ(out.pixelColor(32, 32).alpha(), 0);
     EXPECT_TRUE(near(out.pixelColor(1, 32), QColor("#3B82F6"), 80));
 }
 
-TEST_F(LogoFiles, WithoutALogoABadgeIsDrawnInTheAccent)
-{
+TEST_F(LogoFiles, WithoutALogoABadgeIsDrawnInTheAccent) {
     const QImage out = make_circular_logo(64, "#10B981").toImage();
     EXPECT_EQ(out.pixelColor(32, 8), QColor("#10B981"));  // above the letter
     EXPECT_EQ(out.pixelColor(0, 0).alpha(), 0);

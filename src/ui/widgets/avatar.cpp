@@ -16,8 +16,7 @@ constexpr int kStopWaitMs = 300;
 constexpr int kTimeoutMs = 12000;
 const QByteArray kUserAgent = QByteArrayLiteral("Mozilla/5.0 VudavoReravuzid/1.2");
 
-QString first_upper(const QString& letter)
-{
+QString first_upper(const QString& letter) {
     if (letter.isEmpty()) return QStringLiteral("?");
     // A letter outside the basic plane is two UTF-16 units; keep them together.
     const qsizetype n = (letter.size() > 1 && letter[0].isHighSurrogate()) ? 2 : 1;
@@ -26,8 +25,7 @@ QString first_upper(const QString& letter)
 
 }  // namespace
 
-QPixmap make_circular(const QPixmap& picture, int size)
-{
+QPixmap make_circular(const QPixmap& picture, int size) {
     size = std::max(1, size);
     QPixmap canvas(size, size);
     canvas.fill(Qt::transparent);
@@ -48,26 +46,18 @@ QPixmap make_circular(const QPixmap& picture, int size)
     return canvas;
 }
 
-AvatarLabel::AvatarLabel(int size, QWidget* parent) : QLabel(parent), size_(std::max(1, size))
-{
+AvatarLabel::AvatarLabel(int size, QWidget* parent) : QLabel(parent), size_(std::max(1, size)) {
     setFixedSize(size_, size_);
     setAlignment(Qt::AlignCenter);
     setScaledContents(false);
     set_letter(QStringLiteral("?"));
 }
 
-AvatarLabel::~AvatarLabel()
-{
-    _stop();
-}
+AvatarLabel::~AvatarLabel() { _stop(); }
 
-bool AvatarLabel::is_loading() const
-{
-    return thread_ && thread_->isRunning();
-}
+bool AvatarLabel::is_loading() const { return thread_ && thread_->isRunning(); }
 
-void AvatarLabel::set_letter(const QString& letter)
-{
+void AvatarLabel::set_letter(const QString& letter) {
     showing_picture_ = false;
     setPixmap(QPixmap());
     setText(first_upper(letter));
@@ -78,8 +68,7 @@ void AvatarLabel::set_letter(const QString& letter)
                       .arg(font_px));
 }
 
-void AvatarLabel::load_url(const QString& url, const QString& fallback_letter)
-{
+void AvatarLabel::load_url(const QString& url, const QString& fallback_letter) {
     set_letter(fallback_letter);
     // Even a call without an address supersedes an earlier download: only the latest call
     // decides what the label shows.
@@ -109,8 +98,7 @@ void AvatarLabel::load_url(const QString& url, const QString& fallback_letter)
     thread->start();
 }
 
-void AvatarLabel::_on_data(const QByteArray& data)
-{
+void AvatarLabel::_on_data(const QByteArray& data) {
     const QImage image = QImage::fromData(data);
     if (image.isNull()) {
         emit load_done(false);
@@ -118,22 +106,17 @@ void AvatarLabel::_on_data(const QByteArray& data)
     }
     setText(QString());
     setPixmap(make_circular(QPixmap::fromImage(image), size_));
-    setStyleSheet(
-        QStringLiteral("border-radius: %1px; background: transparent;").arg(size_ / 2));
+    setStyleSheet(QStringLiteral("border-radius: %1px; background: transparent;").arg(size_ / 2));
     showing_picture_ = true;
     emit load_done(true);
 }
 
-void AvatarLabel::_on_fail()
-{
-    emit load_done(false);
-}
+void AvatarLabel::_on_fail() { emit load_done(false); }
 
 // The thread has no Qt parent and deletes itself when it ends, so a download that outlives
 // this call (or this label) is never destroyed while it still runs; its result is dropped
 // because the generation has moved on.
-void AvatarLabel::_stop()
-{
+void AvatarLabel::_stop() {
     ++generation_;
     if (thread_) {
         thread_->quit();

@@ -11,14 +11,12 @@ namespace keldo {
 
 namespace {
 
-std::mutex& fetch_mutex()
-{
+std::mutex& fetch_mutex() {
     static std::mutex m;
     return m;
 }
 
-AvatarLoader::FetchFunction& fetch_slot()
-{
+AvatarLoader::FetchFunction& fetch_slot() {
     static AvatarLoader::FetchFunction fetch;
     return fetch;
 }
@@ -26,25 +24,23 @@ AvatarLoader::FetchFunction& fetch_slot()
 }  // namespace
 
 AvatarLoader::AvatarLoader(QString url, QByteArray user_agent, int timeout_ms, QObject* parent)
-    : QObject(parent), url_(std::move(url)), user_agent_(std::move(user_agent)),
-      timeout_ms_(timeout_ms)
-{
-}
+    : QObject(parent),
+      url_(std::move(url)),
+      user_agent_(std::move(user_agent)),
+      timeout_ms_(timeout_ms) {}
 
-bool AvatarLoader::is_allowed_url(const QString& url)
-{
+bool AvatarLoader::is_allowed_url(const QString& url) {
     const QUrl parsed(url, QUrl::StrictMode);
-    return parsed.isValid() && parsed.scheme() == QLatin1String("https") && !parsed.host().isEmpty();
+    return parsed.isValid() && parsed.scheme() == QLatin1String("https") &&
+           !parsed.host().isEmpty();
 }
 
-void AvatarLoader::set_fetch_function(FetchFunction fetch)
-{
+void AvatarLoader::set_fetch_function(FetchFunction fetch) {
     std::lock_guard lock(fetch_mutex());
     fetch_slot() = std::move(fetch);
 }
 
-void AvatarLoader::run()
-{
+void AvatarLoader::run() {
     if (!is_allowed_url(url_)) {
         emit failed();
         return;
@@ -68,8 +64,7 @@ void AvatarLoader::run()
 
 // Asynchronous on this thread's event loop, so a request to end the thread is honoured at
 // once instead of after the time-out.
-void AvatarLoader::_fetch_from_network()
-{
+void AvatarLoader::_fetch_from_network() {
     auto* network = new QNetworkAccessManager(this);
     QNetworkRequest request{QUrl(url_)};
     request.setHeader(QNetworkRequest::UserAgentHeader, user_agent_);
@@ -79,10 +74,9 @@ void AvatarLoader::_fetch_from_network()
                          QNetworkRequest::NoLessSafeRedirectPolicy);
 
     QNetworkReply* reply = network->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply,
-            [reply](qint64 received, qint64 total) {
-                if (received > kMaxBytes || total > kMaxBytes) reply->abort();
-            });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxBytes || total > kMaxBytes) reply->abort();
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -46,8 +46,7 @@ private:
 // Installs a fetch function for the life of the guard.
 class ScopedAvatarFetch {
 public:
-    explicit ScopedAvatarFetch(AvatarLoader::FetchFunction fetch)
-    {
+    explicit ScopedAvatarFetch(AvatarLoader::FetchFunction fetch) {
         AvatarLoader::set_fetch_function(std::move(fetch));
     }
     ~ScopedAvatarFetch() { AvatarLoader::set_fetch_function({}); }

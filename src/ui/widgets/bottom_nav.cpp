@@ -17,13 +17,13 @@ const std::vector<NavItem> NAV_ITEMS = {
     {QStringLiteral("credits"), QStringLiteral("credits"), QStringLiteral("Credits")},
 };
 
-BottomNav::BottomNav(QWidget* parent) : QFrame(parent)
-{
+BottomNav::BottomNav(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("BottomNav"));
     setFixedHeight(62);
-    setStyleSheet(QStringLiteral("#BottomNav { background: rgba(14, 14, 14, 0.96); "
-                                 "border: 1px solid rgba(255,255,255,0.1); "
-                                 "border-radius: 20px; }"));
+    setStyleSheet(
+        QStringLiteral("#BottomNav { background: rgba(14, 14, 14, 0.96); "
+                       "border: 1px solid rgba(255,255,255,0.1); "
+                       "border-radius: 20px; }"));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
@@ -38,12 +38,11 @@ BottomNav::BottomNav(QWidget* parent) : QFrame(parent)
     set_active(QStringLiteral("dashboard"));
 }
 
-void BottomNav::set_active(const QString& page_id)
-{
+void BottomNav::set_active(const QString& page_id) {
     for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it) {
         IconButton* button = it.value();
-        button->setProperty("active", it.key() == page_id ? QStringLiteral("true")
-                                                          : QStringLiteral("false"));
+        button->setProperty("active",
+                            it.key() == page_id ? QStringLiteral("true") : QStringLiteral("false"));
         // The [active="true"] rule only takes effect after the style is applied again.
         button->style()->unpolish(button);
         button->style()->polish(button);
@@ -51,16 +50,14 @@ void BottomNav::set_active(const QString& page_id)
     }
 }
 
-QString BottomNav::active_page() const
-{
+QString BottomNav::active_page() const {
     for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it) {
         if (it.value()->is_active()) return it.key();
     }
     return QString();
 }
 
-void BottomNav::_click(const QString& page_id)
-{
+void BottomNav::_click(const QString& page_id) {
     set_active(page_id);
     emit page_changed(page_id);
 }

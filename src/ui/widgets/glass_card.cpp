@@ -6,8 +6,7 @@
 
 namespace keldo {
 
-GlassCard::GlassCard(QWidget* parent, bool glow) : QFrame(parent)
-{
+GlassCard::GlassCard(QWidget* parent, bool glow) : QFrame(parent) {
     setObjectName(QStringLiteral("GlassCard"));
     // Without it a plain QFrame subclass ignores the sheet's background and border.
     setAttribute(Qt::WA_StyledBackground, true);
@@ -25,14 +24,8 @@ GlassCard::GlassCard(QWidget* parent, bool glow) : QFrame(parent)
     }
 }
 
-void GlassCard::add_widget(QWidget* widget)
-{
-    layout_->addWidget(widget);
-}
+void GlassCard::add_widget(QWidget* widget) { layout_->addWidget(widget); }
 
-void GlassCard::add_layout(QLayout* layout)
-{
-    layout_->addLayout(layout);
-}
+void GlassCard::add_layout(QLayout* layout) { layout_->addLayout(layout); }
 
 }  // namespace keldo

@@ -10,45 +10,39 @@
 namespace keldo {
 
 IconButton::IconButton(const QString& icon_id, const QString& tooltip, QWidget* parent)
-    : QPushButton(parent), icon_id_(icon_id)
-{
+    : QPushButton(parent), icon_id_(icon_id) {
     setToolTip(tooltip);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(48, 44);
     setProperty("active", QStringLiteral("false"));
-    setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; border: none; border-radius: 12px; }"
-        "QPushButton:hover { background: rgba(255,255,255,0.06); }"
-        "QPushButton[active=\"true\"] { background: rgba(255,255,255,0.12); }"));
+    setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 12px; }"
+                       "QPushButton:hover { background: rgba(255,255,255,0.06); }"
+                       "QPushButton[active=\"true\"] { background: rgba(255,255,255,0.12); }"));
 }
 
-bool IconButton::is_active() const
-{
+bool IconButton::is_active() const {
     return property("active").toString() == QLatin1String("true");
 }
 
-QColor IconButton::icon_color() const
-{
+QColor IconButton::icon_color() const {
     if (is_active()) return QColor(QStringLiteral("#FFFFFF"));
     return QColor(hovered_ ? QStringLiteral("#E5E5E5") : QStringLiteral("#A3A3A3"));
 }
 
-void IconButton::enterEvent(QEnterEvent* event)
-{
+void IconButton::enterEvent(QEnterEvent* event) {
     hovered_ = true;
     update();
     QPushButton::enterEvent(event);
 }
 
-void IconButton::leaveEvent(QEvent* event)
-{
+void IconButton::leaveEvent(QEvent* event) {
     hovered_ = false;
     update();
     QPushButton::leaveEvent(event);
 }
 
-void IconButton::paintEvent(QPaintEvent* event)
-{
+void IconButton::paintEvent(QPaintEvent* event) {
     QPushButton::paintEvent(event);
 
     QPainter p(this);

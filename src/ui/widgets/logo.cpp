@@ -18,8 +18,7 @@ const QStringList LOGO_NAMES = {QStringLiteral("icon.ico"), QStringLiteral("logo
                                 QStringLiteral("logo.png"), QStringLiteral("icon.png"),
                                 QStringLiteral("logo.jpg")};
 
-std::optional<QString> find_logo_path()
-{
+std::optional<QString> find_logo_path() {
     const std::filesystem::path assets = platform::program_folder() / "assets";
     for (const QString& name : LOGO_NAMES) {
         const std::filesystem::path candidate = assets / name.toStdU16String();
@@ -30,8 +29,7 @@ std::optional<QString> find_logo_path()
     return std::nullopt;
 }
 
-QPixmap make_circular_logo(int size, const QString& accent, bool tint)
-{
+QPixmap make_circular_logo(int size, const QString& accent, bool tint) {
     size = std::max(1, size);
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -48,8 +46,8 @@ QPixmap make_circular_logo(int size, const QString& accent, bool tint)
     if (const auto path = find_logo_path()) {
         const QImage image(*path);
         if (!image.isNull()) {
-            const QImage scaled = image.scaled(size, size, Qt::KeepAspectRatioByExpanding,
-                                               Qt::SmoothTransformation);
+            const QImage scaled =
+                image.scaled(size, size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
             const int dx = static_cast<int>(std::floor((scaled.width() - size) / 2.0));
             const int dy = static_cast<int>(std::floor((scaled.height() - size) / 2.0));
             painter.drawImage(QPoint(-std::max(0, dx), -std::max(0, dy)), scaled);
@@ -81,15 +79,13 @@ QPixmap make_circular_logo(int size, const QString& accent, bool tint)
     return pixmap;
 }
 
-LogoLabel::LogoLabel(int size, QWidget* parent) : QLabel(parent), size_(size)
-{
+LogoLabel::LogoLabel(int size, QWidget* parent) : QLabel(parent), size_(size) {
     setFixedSize(size_, size_);
     setAlignment(Qt::AlignCenter);
     refresh(QStringLiteral("#3B82F6"));
 }
 
-void LogoLabel::refresh(const QString& accent, bool tint)
-{
+void LogoLabel::refresh(const QString& accent, bool tint) {
     accent_ = accent;
     setPixmap(make_circular_logo(size_, accent, tint));
     setStyleSheet(QStringLiteral("background: transparent; border: none;"));

@@ -7,8 +7,7 @@
 namespace keldo {
 
 ModernButton::ModernButton(const QString& text, QWidget* parent, bool primary, bool danger)
-    : QPushButton(text, parent)
-{
+    : QPushButton(text, parent) {
     if (danger) {
         setObjectName(QStringLiteral("DangerButton"));
     } else if (primary) {
@@ -21,28 +20,24 @@ ModernButton::ModernButton(const QString& text, QWidget* parent, bool primary, b
     setFocusPolicy(Qt::NoFocus);
 }
 
-void ModernButton::set_scale(qreal value)
-{
+void ModernButton::set_scale(qreal value) {
     scale_ = value;
     update();
 }
 
-void ModernButton::enterEvent(QEnterEvent* event)
-{
+void ModernButton::enterEvent(QEnterEvent* event) {
     _animate_to(1.03);
     QPushButton::enterEvent(event);
 }
 
-void ModernButton::leaveEvent(QEvent* event)
-{
+void ModernButton::leaveEvent(QEvent* event) {
     _animate_to(1.0);
     QPushButton::leaveEvent(event);
 }
 
 // The value is kept for pages that want a hover cue; the button's own painting ignores it,
 // so hovering never shifts the layout.
-void ModernButton::_animate_to(qreal target)
-{
+void ModernButton::_animate_to(qreal target) {
     if (anim_) anim_->stop();
     if (!anim_) {
         anim_ = new QPropertyAnimation(this, "scale", this);

@@ -15,8 +15,7 @@ constexpr int kAreaHeight = 280;
 
 }  // namespace
 
-NotificationManager::NotificationManager(QWidget* parent) : QObject(parent), parent_(parent)
-{
+NotificationManager::NotificationManager(QWidget* parent) : QObject(parent), parent_(parent) {
     container_ = new QWidget(parent);
     // Clicks go through the stack to the page below; banners cannot be clicked.
     container_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
@@ -28,8 +27,7 @@ NotificationManager::NotificationManager(QWidget* parent) : QObject(parent), par
     _reposition();
 }
 
-void NotificationManager::_reposition()
-{
+void NotificationManager::_reposition() {
     if (!container_) return;
     const int w = parent_ ? parent_->width() : 400;
     const int x = std::max(0, (w - kMaxWidth) / 2);
@@ -38,8 +36,7 @@ void NotificationManager::_reposition()
     container_->raise();
 }
 
-void NotificationManager::show(const QString& message, const QString& level, int duration_ms)
-{
+void NotificationManager::show(const QString& message, const QString& level, int duration_ms) {
     _reposition();
 
     auto* banner = new NotificationBanner(message, level, container_);
@@ -61,8 +58,7 @@ void NotificationManager::show(const QString& message, const QString& level, int
     });
 }
 
-void NotificationManager::_drop(NotificationBanner* banner)
-{
+void NotificationManager::_drop(NotificationBanner* banner) {
     if (!banner) return;
     _notifications.removeAll(banner);
     _notifications.removeAll(nullptr);
@@ -71,8 +67,7 @@ void NotificationManager::_drop(NotificationBanner* banner)
     banner->deleteLater();
 }
 
-QList<NotificationBanner*> NotificationManager::notifications() const
-{
+QList<NotificationBanner*> NotificationManager::notifications() const {
     QList<NotificationBanner*> out;
     for (const auto& banner : _notifications) {
         if (banner) out.append(banner.data());

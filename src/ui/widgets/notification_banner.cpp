@@ -8,8 +8,7 @@
 
 namespace keldo {
 
-const NotificationStyle& notification_style(const QString& level)
-{
+const NotificationStyle& notification_style(const QString& level) {
     static const NotificationStyle success{"#14532D", "#22C55E", QString(QChar(0x2713))};
     static const NotificationStyle warning{"#78350F", "#F59E0B", "!"};
     static const NotificationStyle error{"#7F1D1D", "#EF4444", QString(QChar(0x2715))};
@@ -22,8 +21,7 @@ const NotificationStyle& notification_style(const QString& level)
 
 namespace {
 
-QString known_level(const QString& level)
-{
+QString known_level(const QString& level) {
     static const QStringList levels = {"success", "warning", "error", "info"};
     return levels.contains(level) ? level : QStringLiteral("info");
 }
@@ -32,8 +30,7 @@ QString known_level(const QString& level)
 
 NotificationBanner::NotificationBanner(const QString& message, const QString& level,
                                        QWidget* parent)
-    : QFrame(parent), level_(known_level(level))
-{
+    : QFrame(parent), level_(known_level(level)) {
     const NotificationStyle& style = notification_style(level_);
     setObjectName(QStringLiteral("NotificationBanner"));
     setStyleSheet(QStringLiteral("#NotificationBanner { background: %1; border: 1px solid %2; "
@@ -68,16 +65,14 @@ NotificationBanner::NotificationBanner(const QString& message, const QString& le
     fade_->setEasingCurve(QEasingCurve::OutCubic);
 }
 
-void NotificationBanner::fade_in()
-{
+void NotificationBanner::fade_in() {
     fade_->stop();
     fade_->setStartValue(0.0);
     fade_->setEndValue(1.0);
     fade_->start();
 }
 
-void NotificationBanner::fade_out(std::function<void()> finished_callback)
-{
+void NotificationBanner::fade_out(std::function<void()> finished_callback) {
     fade_->stop();
     fade_->setStartValue(opacity_effect_->opacity());
     fade_->setEndValue(0.0);
@@ -89,14 +84,8 @@ void NotificationBanner::fade_out(std::function<void()> finished_callback)
     fade_->start();
 }
 
-QString NotificationBanner::message() const
-{
-    return text_->text();
-}
+QString NotificationBanner::message() const { return text_->text(); }
 
-QString NotificationBanner::icon_text() const
-{
-    return icon_->text();
-}
+QString NotificationBanner::icon_text() const { return icon_->text(); }
 
 }  // namespace keldo

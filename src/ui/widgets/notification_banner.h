@@ -27,7 +27,8 @@ class NotificationBanner : public QFrame {
 public:
     static constexpr int kFadeMs = 220;
 
-    explicit NotificationBanner(const QString& message, const QString& level = QStringLiteral("info"),
+    explicit NotificationBanner(const QString& message,
+                                const QString& level = QStringLiteral("info"),
                                 QWidget* parent = nullptr);
 
     void fade_in();

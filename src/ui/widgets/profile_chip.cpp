@@ -8,8 +8,7 @@
 
 namespace keldo {
 
-QString avatar_letter(const QString& name)
-{
+QString avatar_letter(const QString& name) {
     for (uint point : name.toUcs4()) {
         const char32_t cp = point;
         if (QChar::isLetterOrNumber(cp)) return QString::fromUcs4(&cp, 1);
@@ -17,14 +16,14 @@ QString avatar_letter(const QString& name)
     return QStringLiteral("?");
 }
 
-ProfileChip::ProfileChip(QWidget* parent) : QFrame(parent)
-{
+ProfileChip::ProfileChip(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("ProfileChip"));
     setFixedHeight(56);
     setMinimumWidth(180);
-    setStyleSheet(QStringLiteral("#ProfileChip { background: rgba(14,14,14,0.96); "
-                                 "border: 1px solid rgba(255,255,255,0.12); "
-                                 "border-radius: 16px; }"));
+    setStyleSheet(
+        QStringLiteral("#ProfileChip { background: rgba(14,14,14,0.96); "
+                       "border: 1px solid rgba(255,255,255,0.12); "
+                       "border-radius: 16px; }"));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 16, 8);
@@ -38,8 +37,8 @@ ProfileChip::ProfileChip(QWidget* parent) : QFrame(parent)
     column->setSpacing(2);
     column->setContentsMargins(0, 0, 0, 0);
     name_ = new QLabel(QStringLiteral("Guest"), this);
-    name_->setStyleSheet(QStringLiteral(
-        "color:#F5F5F5; font-size:13px; font-weight:700; background:transparent;"));
+    name_->setStyleSheet(
+        QStringLiteral("color:#F5F5F5; font-size:13px; font-weight:700; background:transparent;"));
     sub_ = new QLabel(QStringLiteral("Not signed in"), this);
     sub_->setStyleSheet(QStringLiteral("color:#737373; font-size:11px; background:transparent;"));
     // Names come from the sign-in provider: shown as written, never as markup.
@@ -51,10 +50,10 @@ ProfileChip::ProfileChip(QWidget* parent) : QFrame(parent)
 }
 
 void ProfileChip::set_user(const QString& name, const QString& username,
-                           const QString& avatar_url)
-{
+                           const QString& avatar_url) {
     name_->setText(name.isEmpty() ? QStringLiteral("Guest") : name);
-    sub_->setText(username.isEmpty() ? QStringLiteral("Signed in") : QStringLiteral("@") + username);
+    sub_->setText(username.isEmpty() ? QStringLiteral("Signed in")
+                                     : QStringLiteral("@") + username);
     avatar_->load_url(avatar_url, avatar_letter(name));
     // The width follows the name; the main window keeps the position. The text column
     // caches its size, so it is told first that the labels changed.
@@ -62,14 +61,8 @@ void ProfileChip::set_user(const QString& name, const QString& username,
     adjustSize();
 }
 
-QString ProfileChip::name_text() const
-{
-    return name_->text();
-}
+QString ProfileChip::name_text() const { return name_->text(); }
 
-QString ProfileChip::subline_text() const
-{
-    return sub_->text();
-}
+QString ProfileChip::subline_text() const { return sub_->text(); }
 
 }  // namespace keldo

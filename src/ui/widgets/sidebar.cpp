@@ -34,8 +34,7 @@ const QByteArray kUserAgent = QByteArrayLiteral("VudavoReravuzid/1.1");
 
 }  // namespace
 
-Sidebar::Sidebar(QWidget* parent) : QFrame(parent)
-{
+Sidebar::Sidebar(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("Sidebar"));
     setFixedWidth(230);
 
@@ -106,38 +105,31 @@ Sidebar::Sidebar(QWidget* parent) : QFrame(parent)
     set_active(QStringLiteral("dashboard"));
 }
 
-Sidebar::~Sidebar()
-{
-    _stop_avatar_thread();
-}
+Sidebar::~Sidebar() { _stop_avatar_thread(); }
 
-void Sidebar::set_active(const QString& page_id)
-{
+void Sidebar::set_active(const QString& page_id) {
     for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it) {
         QPushButton* button = it.value();
-        button->setProperty("active", it.key() == page_id ? QStringLiteral("true")
-                                                          : QStringLiteral("false"));
+        button->setProperty("active",
+                            it.key() == page_id ? QStringLiteral("true") : QStringLiteral("false"));
         button->style()->unpolish(button);
         button->style()->polish(button);
     }
 }
 
-QString Sidebar::active_page() const
-{
+QString Sidebar::active_page() const {
     for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it) {
         if (it.value()->property("active").toString() == QLatin1String("true")) return it.key();
     }
     return QString();
 }
 
-void Sidebar::_on_click(const QString& page_id)
-{
+void Sidebar::_on_click(const QString& page_id) {
     set_active(page_id);
     emit page_changed(page_id);
 }
 
-void Sidebar::set_admin_status(bool is_admin)
-{
+void Sidebar::set_admin_status(bool is_admin) {
     if (is_admin) {
         admin_->setText(QStringLiteral("● Administrator"));
         admin_->setStyleSheet(QStringLiteral("color: #22C55E;"));
@@ -147,8 +139,7 @@ void Sidebar::set_admin_status(bool is_admin)
     }
 }
 
-void Sidebar::set_accent(const QString& accent)
-{
+void Sidebar::set_accent(const QString& accent) {
     const QPixmap logo = make_circular_logo(32, accent, true);
     if (logo.isNull()) {
         logo_->setText(QString());
@@ -157,25 +148,25 @@ void Sidebar::set_accent(const QString& accent)
     }
 }
 
-void Sidebar::_set_letter_avatar(const QString& letter)
-{
+void Sidebar::_set_letter_avatar(const QString& letter) {
     avatar_->setPixmap(QPixmap());
     // A letter outside the basic plane is two UTF-16 units; keep them together.
     const qsizetype n = (letter.size() > 1 && letter[0].isHighSurrogate()) ? 2 : 1;
     const QString shown = letter.isEmpty() ? QStringLiteral("?") : letter.left(n).toUpper();
     avatar_->setText(shown);
-    avatar_->setStyleSheet(QStringLiteral("background: #5865F2; border-radius: 20px; color: white; "
-                                          "font-weight: 700; font-size: 16px;"));
+    avatar_->setStyleSheet(
+        QStringLiteral("background: #5865F2; border-radius: 20px; color: white; "
+                       "font-weight: 700; font-size: 16px;"));
 }
 
 void Sidebar::set_user(const QString& display_name, const QString& username,
-                       const QString& avatar_url)
-{
+                       const QString& avatar_url) {
     const QString name = !display_name.isEmpty() ? display_name
                          : !username.isEmpty()   ? username
                                                  : QStringLiteral("User");
     name_->setText(name);
-    sub_->setText(username.isEmpty() ? QStringLiteral("Signed in") : QStringLiteral("@") + username);
+    sub_->setText(username.isEmpty() ? QStringLiteral("Signed in")
+                                     : QStringLiteral("@") + username);
     _set_letter_avatar(avatar_letter(name));
 
     // Any earlier download is superseded, even by a user without a picture.
@@ -204,13 +195,11 @@ void Sidebar::set_user(const QString& display_name, const QString& username,
     thread->start();
 }
 
-bool Sidebar::avatar_download_running() const
-{
+bool Sidebar::avatar_download_running() const {
     return _avatar_thread && _avatar_thread->isRunning();
 }
 
-void Sidebar::_on_avatar_data(const QByteArray& data)
-{
+void Sidebar::_on_avatar_data(const QByteArray& data) {
     const QImage image = QImage::fromData(data);
     if (image.isNull()) {
         emit avatar_done(false);
@@ -222,18 +211,11 @@ void Sidebar::_on_avatar_data(const QByteArray& data)
     emit avatar_done(true);
 }
 
-void Sidebar::_on_avatar_failed()
-{
-    emit avatar_done(false);
-}
+void Sidebar::_on_avatar_failed() { emit avatar_done(false); }
 
-QPixmap Sidebar::_circular_pixmap(const QPixmap& pix, int size)
-{
-    return make_circular(pix, size);
-}
+QPixmap Sidebar::_circular_pixmap(const QPixmap& pix, int size) { return make_circular(pix, size); }
 
-void Sidebar::_stop_avatar_thread()
-{
+void Sidebar::_stop_avatar_thread() {
     ++generation_;
     if (_avatar_thread && _avatar_thread->isRunning()) {
         _avatar_thread->quit();
@@ -243,8 +225,7 @@ void Sidebar::_stop_avatar_thread()
     _avatar_worker = nullptr;
 }
 
-void Sidebar::closeEvent(QCloseEvent* event)
-{
+void Sidebar::closeEvent(QCloseEvent* event) {
     _stop_avatar_thread();
     QFrame::closeEvent(event);
 }

@@ -20,8 +20,7 @@
 
 namespace keldo::test {
 
-inline QByteArray png_of(const QColor& color, int w = 64, int h = 64)
-{
+inline QByteArray png_of(const QColor& color, int w = 64, int h = 64) {
     QImage image(w, h, QImage::Format_ARGB32);
     image.fill(color);
     QByteArray bytes;
@@ -52,34 +51,28 @@ public:
               if (answer.delay_ms > 0) QThread::msleep(answer.delay_ms);
               state->done++;
               return answer.body;
-          })
-    {
-    }
+          }) {}
 
     ~FakeAvatarFetch() { wait_all_done(); }
 
-    void answer(const QString& url, Answer a)
-    {
+    void answer(const QString& url, Answer a) {
         std::lock_guard lock(state_->mutex);
         state_->answers.insert(url, std::move(a));
     }
 
     int started() const { return state_->started; }
     int done() const { return state_->done; }
-    QByteArray last_agent() const
-    {
+    QByteArray last_agent() const {
         std::lock_guard lock(state_->mutex);
         return state_->last_agent;
     }
-    int last_timeout() const
-    {
+    int last_timeout() const {
         std::lock_guard lock(state_->mutex);
         return state_->last_timeout;
     }
 
     // Lets every started fetch end and its thread wind down.
-    void wait_all_done(int limit_ms = 10000) const
-    {
+    void wait_all_done(int limit_ms = 10000) const {
         for (int waited = 0; state_->done < state_->started && waited < limit_ms; waited += 10) {
             QTest::qWait(10);
         }
@@ -101,8 +94,7 @@ private:
 
 // Processes events until `done` holds or the limit passes (a safety net, not a timing check).
 template <typename Pred>
-bool wait_until(Pred done, int limit_ms = 5000)
-{
+bool wait_until(Pred done, int limit_ms = 5000) {
     for (int waited = 0; !done() && waited < limit_ms; waited += 10) QTest::qWait(10);
     return done();
 }
