@@ -111,7 +111,7 @@ TEST(NotificationManager, BannerFadesInThenOut) {
     window.resize(1000, 700);
     NotificationManager notifications(&window);
     window.show();
-    notifications.show("Applied.", "success", 400);
+    notifications.show("Applied.", "success", 800);
     QPointer<NotificationBanner> banner = notifications.notifications().front();
     ASSERT_TRUE(wait_until([&] { return banner && banner->opacity_effect()->opacity() == 1.0; }));
     ASSERT_TRUE(wait_until([&] { return banner.isNull(); }));
