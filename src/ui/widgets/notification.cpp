@@ -37,6 +37,7 @@ void NotificationManager::_reposition() {
 }
 
 void NotificationManager::show(const QString& message, const QString& level, int duration_ms) {
+    if (!container_) return;  // the window is already gone
     _reposition();
 
     auto* banner = new NotificationBanner(message, level, container_);
