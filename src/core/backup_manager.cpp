@@ -35,8 +35,11 @@ std::string utf8_from_path(const fs::path& path) {
 long next_code_point(const std::string& text, std::size_t& i) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     unsigned char lead = byte(i);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3
-                                 : (lead >> 3) == 0x1e ? 4 : 0;
+    int length = lead < 0x80           ? 1
+                 : (lead >> 5) == 0x6  ? 2
+                 : (lead >> 4) == 0xe  ? 3
+                 : (lead >> 3) == 0x1e ? 4
+                                       : 0;
     if (length == 0 || i + length > text.size()) {
         ++i;
         return -1;
@@ -61,17 +64,18 @@ bool is_letter_or_digit(long cp) {
     }
     if (cp < 0xc0) {
         // Latin-1: only the feminine/masculine ordinals, micro sign, superscripts, fractions.
-        return cp == 0xaa || cp == 0xb5 || cp == 0xba || cp == 0xb2 || cp == 0xb3 ||
-               cp == 0xb9 || (cp >= 0xbc && cp <= 0xbe);
+        return cp == 0xaa || cp == 0xb5 || cp == 0xba || cp == 0xb2 || cp == 0xb3 || cp == 0xb9 ||
+               (cp >= 0xbc && cp <= 0xbe);
     }
-    if (cp == 0xd7 || cp == 0xf7) return false;                 // multiplication, division
-    if (cp >= 0x2000 && cp <= 0x2bff) return false;             // punctuation, symbols, arrows
-    if (cp >= 0x3000 && cp <= 0x3004) return false;             // ideographic space, marks
-    if (cp >= 0xd800 && cp <= 0xf8ff) return false;             // surrogates, private use
-    if (cp >= 0xfe30 && cp <= 0xfe4f) return false;             // compatibility forms
+    if (cp == 0xd7 || cp == 0xf7) return false;      // multiplication, division
+    if (cp >= 0x2000 && cp <= 0x2bff) return false;  // punctuation, symbols, arrows
+    if (cp >= 0x3000 && cp <= 0x3004) return false;  // ideographic space, marks
+    if (cp >= 0xd800 && cp <= 0xf8ff) return false;  // surrogates, private use
+    if (cp >= 0xfe30 && cp <= 0xfe4f) return false;  // compatibility forms
     if ((cp >= 0xff00 && cp <= 0xff0f) || (cp >= 0xff1a && cp <= 0xff20)) return false;
-    if (cp >= 0xfff0) return cp >= 0x10000 && !(cp >= 0x1f000 && cp <= 0x1faff) &&
-                             cp < 0xe0000;                      // specials, emoji, tags
+    if (cp >= 0xfff0 && cp < 0x10000) return false;    // specials
+    if (cp >= 0x1f000 && cp <= 0x1faff) return false;  // emoji and pictographs
+    if (cp >= 0xe0000) return false;                   // tags, private use planes
     return true;
 }
 
@@ -124,8 +128,7 @@ struct Stamp {
 Stamp now_stamp() {
     auto now = std::chrono::system_clock::now();
     auto seconds = std::chrono::floor<std::chrono::seconds>(now);
-    auto micros =
-        std::chrono::duration_cast<std::chrono::microseconds>(now - seconds).count();
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - seconds).count();
     std::tm tm = local_time(std::chrono::system_clock::to_time_t(seconds));
     char file_part[32];
     char iso[48];
@@ -205,10 +208,8 @@ std::optional<fs::path> BackupManager::create_backup(const std::string& tweak_id
         content["tweak_id"] = tweak_id;
         content["timestamp"] = stamp.iso;
         content["description"] = description;
-        content["original_values"] =
-            original_values.is_null() ? Json::object() : original_values;
-        std::string text =
-            content.dump(2, ' ', true, Json::error_handler_t::replace);
+        content["original_values"] = original_values.is_null() ? Json::object() : original_values;
+        std::string text = content.dump(2, ' ', true, Json::error_handler_t::replace);
 
         std::string error;
         if (!platform::write_file_atomically(path, text, &error)) {
@@ -227,8 +228,7 @@ std::optional<Json> BackupManager::load_backup(const fs::path& path) const {
     try {
         std::ifstream in(path, std::ios::binary);
         if (!in) {
-            logger()->error("Failed to load backup {}: cannot open the file",
-                            utf8_from_path(path));
+            logger()->error("Failed to load backup {}: cannot open the file", utf8_from_path(path));
             return std::nullopt;
         }
         std::stringstream buffer;

@@ -15,8 +15,7 @@ namespace {
 std::string trimmed(const std::string& text) {
     auto is_space = [](unsigned char c) { return std::isspace(c) != 0; };
     auto begin = std::find_if_not(text.begin(), text.end(), is_space);
-    auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin),
-                                is_space)
+    auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), is_space)
                    .base();
     return std::string(begin, end);
 }
@@ -100,7 +99,8 @@ std::pair<bool, std::string> RestorePointManager::create_restore_point(
             return {true, "System Restore Point created successfully."};
         }
         log->warn("Restore point creation failed: {}", text);
-        return {false, "Could not create restore point: " + (text.empty() ? "Unknown error" : text)};
+        return {false,
+                "Could not create restore point: " + (text.empty() ? "Unknown error" : text)};
     } catch (const std::exception& e) {
         log->error("Restore point creation error: {}", e.what());
         return {false, std::string("Error creating restore point: ") + e.what()};

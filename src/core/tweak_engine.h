@@ -53,7 +53,7 @@ private:
     // Writes the value backup before an apply; false when it could not be written.
     bool _write_backup(const BaseTweak& tweak, const Json& values);
 
-    std::vector<std::unique_ptr<BaseTweak>> tweaks_;  // registration order
+    std::vector<std::unique_ptr<BaseTweak>> tweaks_;      // registration order
     std::unordered_map<std::string, std::size_t> index_;  // id -> position in tweaks_
     BackupManager backup_;
     RestorePointManager restore_point_;

@@ -13,8 +13,7 @@ namespace {
 std::string trimmed(const std::string& text) {
     auto is_space = [](unsigned char c) { return std::isspace(c) != 0; };
     auto begin = std::find_if_not(text.begin(), text.end(), is_space);
-    auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin),
-                                is_space)
+    auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), is_space)
                    .base();
     return std::string(begin, end);
 }
@@ -32,8 +31,8 @@ PowerShellTweak::PowerShellTweak(TweakMeta meta, std::string apply_script,
 
 std::pair<bool, std::string> PowerShellTweak::_run_ps(const std::string& script) const {
     auto result = platform::process_runner().run(
-        platform::Tool::PowerShell, {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script},
-        std::chrono::seconds(60));
+        platform::Tool::PowerShell,
+        {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script}, std::chrono::seconds(60));
     if (!result.started || result.timed_out) return {false, result.failure};
     std::string text = trimmed(result.out);
     if (text.empty()) text = trimmed(result.err);

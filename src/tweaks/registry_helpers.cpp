@@ -58,13 +58,11 @@ std::uint64_t whole_number(const Json& value, std::uint64_t max, const char* typ
     } else if (value.is_number_float()) {
         double d = value.get<double>();
         // A whole number that travelled through a floating-point form is still that number.
-        if (std::isfinite(d) && d >= 0 && std::floor(d) == d &&
-            d <= static_cast<double>(max)) {
+        if (std::isfinite(d) && d >= 0 && std::floor(d) == d && d <= static_cast<double>(max)) {
             return static_cast<std::uint64_t>(d);
         }
     }
-    throw RegistryValueError(std::string("value ") + value.dump() + " does not fit " +
-                             type_name);
+    throw RegistryValueError(std::string("value ") + value.dump() + " does not fit " + type_name);
 }
 
 RegData to_reg_data(const Json& value, std::uint32_t reg_type) {
@@ -90,8 +88,7 @@ RegData to_reg_data(const Json& value, std::uint32_t reg_type) {
             }
             for (const auto& item : value) {
                 if (!item.is_string()) {
-                    throw RegistryValueError("value " + value.dump() +
-                                             " is not a list of texts");
+                    throw RegistryValueError("value " + value.dump() + " is not a list of texts");
                 }
                 data.strings.push_back(item.get<std::string>());
             }
@@ -110,8 +107,7 @@ RegData to_reg_data(const Json& value, std::uint32_t reg_type) {
                 int hi = hex_digit(text[i]);
                 int lo = hex_digit(text[i + 1]);
                 if (hi < 0 || lo < 0) {
-                    throw RegistryValueError("value " + value.dump() +
-                                             " is not hexadecimal data");
+                    throw RegistryValueError("value " + value.dump() + " is not hexadecimal data");
                 }
                 data.bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
             }

@@ -78,7 +78,7 @@ TweakResult RegistryTweak::restore(const Json& original_values) const {
             } else {
                 get_logger("Tweaks.Base")
                     ->warn("Skipped backup entry '{}': not a value of tweak '{}'", it.key(),
-                              meta.id);
+                           meta.id);
             }
         }
     }

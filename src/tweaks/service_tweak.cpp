@@ -13,8 +13,7 @@ namespace {
 std::string trimmed(const std::string& text) {
     auto is_space = [](unsigned char c) { return std::isspace(c) != 0; };
     auto begin = std::find_if_not(text.begin(), text.end(), is_space);
-    auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin),
-                                is_space)
+    auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), is_space)
                    .base();
     return std::string(begin, end);
 }
@@ -35,16 +34,16 @@ std::string sc_start_type(const std::string& desired) {
 
 }  // namespace
 
-ServiceTweak::ServiceTweak(TweakMeta meta, std::string service_name,
-                           std::string desired_start_type, std::string desired_state)
+ServiceTweak::ServiceTweak(TweakMeta meta, std::string service_name, std::string desired_start_type,
+                           std::string desired_state)
     : BaseTweak(std::move(meta)),
       service_name(std::move(service_name)),
       desired_start_type(std::move(desired_start_type)),
       desired_state(std::move(desired_state)) {}
 
 std::pair<bool, std::string> ServiceTweak::_run_sc(const std::vector<std::string>& args) const {
-    auto result = platform::process_runner().run(platform::Tool::Sc, args,
-                                                 std::chrono::seconds(30));
+    auto result =
+        platform::process_runner().run(platform::Tool::Sc, args, std::chrono::seconds(30));
     if (!result.started || result.timed_out) return {false, result.failure};
     return {result.exit_code == 0, trimmed(result.out + result.err)};
 }
@@ -79,7 +78,8 @@ TweakResult ServiceTweak::apply() const {
     result.original_values = get_current_values();
 
     // `sc` wants "start=" and the type as two separate arguments.
-    auto [ok, text] = _run_sc({"config", service_name, "start=", sc_start_type(desired_start_type)});
+    auto [ok, text] =
+        _run_sc({"config", service_name, "start=", sc_start_type(desired_start_type)});
     // Stopping or starting is best effort: a service may already be in that state.
     if (desired_state == "stopped") {
         _run_sc({"stop", service_name});

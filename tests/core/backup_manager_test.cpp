@@ -49,8 +49,8 @@ protected:
                    const std::string& text = R"({"tweak_id": "x", "original_values": {"k": 1}})") {
         fs::path path = backups_.folder() / fs::path(std::u8string(name.begin(), name.end()));
         write_text(path, text);
-        fs::last_write_time(path, fs::file_time_type::clock::now() -
-                                      std::chrono::seconds(age_seconds));
+        fs::last_write_time(path,
+                            fs::file_time_type::clock::now() - std::chrono::seconds(age_seconds));
         return path;
     }
 
@@ -69,7 +69,9 @@ TEST_F(BackupManagerTest, WritesTheFileInItsExactForm) {
     values["HKCU\\Control Panel\\Mouse\\MouseSpeed"] = "1";
     values["HKLM\\Software\\X\\Missing"] = nullptr;
     values["HKCU\\Software\\X\\"] = 4294967295u;
-    values["HKCU\\Software\\X\\Name"] = "Gr\xc3\xb6\xc3\x9f" "e";
+    values["HKCU\\Software\\X\\Name"] =
+        "Gr\xc3\xb6\xc3\x9f"
+        "e";
     auto path = backups_.create_backup("mouse_speed", values, "Caf\xc3\xa9 \"fast\"");
     ASSERT_TRUE(path);
 
@@ -80,21 +82,25 @@ TEST_F(BackupManagerTest, WritesTheFileInItsExactForm) {
     std::smatch stamp;
     ASSERT_TRUE(std::regex_search(
         text, stamp,
-        std::regex(R"re("timestamp": "(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(\.\d{6})?")re")));
+        std::regex(
+            R"re("timestamp": "(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(\.\d{6})?")re")));
     EXPECT_EQ(stamp[1].str() + stamp[2].str() + stamp[3].str(), name[1].str());
     EXPECT_EQ(stamp[4].str() + stamp[5].str() + stamp[6].str(), name[2].str());
 
-    const std::string expected = "{\n"
-                                 "  \"tweak_id\": \"mouse_speed\",\n"
-                                 "  " + stamp[0].str() + ",\n"
-                                 "  \"description\": \"Caf\\u00e9 \\\"fast\\\"\",\n"
-                                 "  \"original_values\": {\n"
-                                 "    \"HKCU\\\\Control Panel\\\\Mouse\\\\MouseSpeed\": \"1\",\n"
-                                 "    \"HKLM\\\\Software\\\\X\\\\Missing\": null,\n"
-                                 "    \"HKCU\\\\Software\\\\X\\\\\": 4294967295,\n"
-                                 "    \"HKCU\\\\Software\\\\X\\\\Name\": \"Gr\\u00f6\\u00dfe\"\n"
-                                 "  }\n"
-                                 "}";
+    const std::string expected =
+        "{\n"
+        "  \"tweak_id\": \"mouse_speed\",\n"
+        "  " +
+        stamp[0].str() +
+        ",\n"
+        "  \"description\": \"Caf\\u00e9 \\\"fast\\\"\",\n"
+        "  \"original_values\": {\n"
+        "    \"HKCU\\\\Control Panel\\\\Mouse\\\\MouseSpeed\": \"1\",\n"
+        "    \"HKLM\\\\Software\\\\X\\\\Missing\": null,\n"
+        "    \"HKCU\\\\Software\\\\X\\\\\": 4294967295,\n"
+        "    \"HKCU\\\\Software\\\\X\\\\Name\": \"Gr\\u00f6\\u00dfe\"\n"
+        "  }\n"
+        "}";
     EXPECT_EQ(text, expected);
     EXPECT_EQ(backups_.restore_from_backup(*path), values);
 }
@@ -165,9 +171,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SafeIdRow{"Plain", "disable_game_dvr-2", "disable_game_dvr-2"},
                       SafeIdRow{"SpaceAndPoint", "my tweak.v2", "my_tweak_v2"},
                       SafeIdRow{"PathSeparators", "..\\..\\evil/x:y", "______evil_x_y"},
-                      SafeIdRow{"LettersOfOtherScripts", "gr\xc3\xb6\xc3\x9f" "e_\xd0\xb8\xd0\xb4",
-                                "gr\xc3\xb6\xc3\x9f" "e_\xd0\xb8\xd0\xb4"},
-                      SafeIdRow{"NonLetterSymbols", "a\xe2\x80\xa2" "b\xc2\xa0" "c", "a_b_c"}),
+                      SafeIdRow{"LettersOfOtherScripts",
+                                "gr\xc3\xb6\xc3\x9f"
+                                "e_\xd0\xb8\xd0\xb4",
+                                "gr\xc3\xb6\xc3\x9f"
+                                "e_\xd0\xb8\xd0\xb4"},
+                      SafeIdRow{"NonLetterSymbols",
+                                "a\xe2\x80\xa2"
+                                "b\xc2\xa0"
+                                "c",
+                                "a_b_c"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(BackupManagerTest, UnreadableFilesGiveNoValues) {

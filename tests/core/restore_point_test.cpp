@@ -40,8 +40,9 @@ class RestorePointTest : public ::testing::Test {
 protected:
     RestorePointTest()
         : admin_(std::make_shared<FakeAdmin>(true)),
-          runner_(std::make_shared<FakeProcessRunner>(
-              [](const FakeProcessRunner::Call&) { return FakeProcessRunner::exited(0, "SUCCESS"); })),
+          runner_(std::make_shared<FakeProcessRunner>([](const FakeProcessRunner::Call&) {
+              return FakeProcessRunner::exited(0, "SUCCESS");
+          })),
           admin_guard_(admin_),
           runner_guard_(runner_) {}
 
@@ -60,15 +61,18 @@ TEST_F(RestorePointTest, WithoutAdministratorRightsNothingRuns) {
 }
 
 TEST_F(RestorePointTest, DescriptionArrivesAsAnInertLiteral) {
-    const std::string descriptions[] = {
-        "Before \"tweaks\"", "It's $(Remove-Item C:\\ -Recurse) `n $env:USERNAME",
-        "quote\xe2\x80\x99" "); Stop-Computer; ('", ""};
+    const std::string descriptions[] = {"Before \"tweaks\"",
+                                        "It's $(Remove-Item C:\\ -Recurse) `n $env:USERNAME",
+                                        "quote\xe2\x80\x99"
+                                        "); Stop-Computer; ('",
+                                        ""};
     for (const std::string& description : descriptions) {
         RestorePointManager().create_restore_point(description);
         auto call = runner_->calls().back();
         ASSERT_EQ(call.args.size(), 5u);
-        EXPECT_EQ(std::vector<std::string>(call.args.begin(), call.args.begin() + 4),
-                  (std::vector<std::string>{"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command"}));
+        EXPECT_EQ(
+            std::vector<std::string>(call.args.begin(), call.args.begin() + 4),
+            (std::vector<std::string>{"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command"}));
         EXPECT_EQ(call.timeout, std::chrono::seconds(45));
         const std::string& script = call.args[4];
         std::string expected = description.empty() ? RestorePointManager::DESCRIPTION : description;
@@ -97,7 +101,8 @@ class RestorePointOutcome : public RestorePointTest,
                             public ::testing::WithParamInterface<OutcomeRow> {};
 
 TEST_P(RestorePointOutcome, AnswersFromTheScriptsText) {
-    runner_->set_handler([answer = GetParam().answer](const FakeProcessRunner::Call&) { return answer; });
+    runner_->set_handler(
+        [answer = GetParam().answer](const FakeProcessRunner::Call&) { return answer; });
     auto [ok, message] = RestorePointManager().create_restore_point();
     EXPECT_EQ(ok, GetParam().ok);
     EXPECT_EQ(message, GetParam().message);
@@ -112,10 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "System Restore Point created successfully."},
         OutcomeRow{"NoNewPoint",
                    FakeProcessRunner::exited(0, "ERROR: Windows created no new restore point."),
-                   false, "Could not create restore point: ERROR: Windows created no new restore point."},
+                   false,
+                   "Could not create restore point: ERROR: Windows created no new restore point."},
         OutcomeRow{"Refused",
                    FakeProcessRunner::exited(0, " ERROR: System Restore is turned off \n", " more"),
-                   false, "Could not create restore point: ERROR: System Restore is turned offmore"},
+                   false,
+                   "Could not create restore point: ERROR: System Restore is turned offmore"},
         OutcomeRow{"NothingPrinted", FakeProcessRunner::exited(0, "  \n"), false,
                    "Could not create restore point: Unknown error"},
         OutcomeRow{"TimedOut", FakeProcessRunner::timed_out(), false,

@@ -20,12 +20,12 @@ namespace keldo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::fake_meta;
 using testing::FakeAdmin;
 using testing::FakeProcessRunner;
 using testing::FakeTweak;
 using testing::FakeTweakBehaviour;
 using testing::FakeTweakLog;
-using testing::fake_meta;
 using Report = std::tuple<std::string, int, int>;
 
 fs::path backup_folder() { return platform::program_folder() / "backups"; }
@@ -43,8 +43,9 @@ class EngineTest : public testing::RegistryTest {
 protected:
     EngineTest()
         : admin_(std::make_shared<FakeAdmin>(true)),
-          runner_(std::make_shared<FakeProcessRunner>(
-              [](const FakeProcessRunner::Call&) { return FakeProcessRunner::exited(0, "SUCCESS"); })),
+          runner_(std::make_shared<FakeProcessRunner>([](const FakeProcessRunner::Call&) {
+              return FakeProcessRunner::exited(0, "SUCCESS");
+          })),
           admin_guard_(admin_),
           runner_guard_(runner_) {
         std::error_code ec;
@@ -189,11 +190,11 @@ TEST_F(EngineTest, AnErrorStandsInPlaceOfItsTweakAndTheRunGoesOn) {
     add_fake(fake_meta("broken"), throwing);
     std::string path = fresh_path();
     engine_->register_tweak(std::make_unique<RegistryTweak>(
-        fake_meta("bad_value"), std::vector<RegistryValue>{{"HKCU", path, "A", "text", kRegDword}}));
+        fake_meta("bad_value"),
+        std::vector<RegistryValue>{{"HKCU", path, "A", "text", kRegDword}}));
     auto last = add_fake(fake_meta("last"));
-    engine_->set_progress_callback([](const std::string&, int, int) {
-        throw std::runtime_error("observer broke");
-    });
+    engine_->set_progress_callback(
+        [](const std::string&, int, int) { throw std::runtime_error("observer broke"); });
 
     auto results = engine_->apply_tweaks({"first", "broken", "bad_value", "last"}, false);
     ASSERT_EQ(results.size(), 4u);
@@ -298,12 +299,12 @@ TEST_F(EngineTest, RestoreWithoutAUsableBackupPassesAbsentValues) {
 TEST_F(EngineTest, ATamperedBackupWritesNothingForeign) {
     std::string path = add_registry_tweak("reg");
     std::string foreign = fresh_path("Run");
-    Json planted = {{"tweak_id", "reg"},
-                    {"timestamp", "2025-01-01T00:00:00"},
-                    {"description", ""},
-                    {"original_values",
-                     {{"HKLM\\" + foreign + "\\Updater", "C:\\evil.exe"},
-                      {"HKCU\\" + path + "\\A", 7}}}};
+    Json planted = {
+        {"tweak_id", "reg"},
+        {"timestamp", "2025-01-01T00:00:00"},
+        {"description", ""},
+        {"original_values",
+         {{"HKLM\\" + foreign + "\\Updater", "C:\\evil.exe"}, {"HKCU\\" + path + "\\A", 7}}}};
     std::ofstream(backup_folder() / "reg_20250101_000000.json") << planted.dump(2);
 
     EXPECT_TRUE(engine_->restore_tweak("reg").success);

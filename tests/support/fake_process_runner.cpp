@@ -27,8 +27,7 @@ std::vector<FakeProcessRunner::Call> FakeProcessRunner::calls() const {
     return calls_;
 }
 
-platform::ProcessResult FakeProcessRunner::exited(int exit_code, std::string out,
-                                                  std::string err) {
+platform::ProcessResult FakeProcessRunner::exited(int exit_code, std::string out, std::string err) {
     platform::ProcessResult result;
     result.started = true;
     result.exit_code = exit_code;

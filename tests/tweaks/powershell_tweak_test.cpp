@@ -86,8 +86,8 @@ TEST_F(PowerShellTest, ApplyConfirmedByTheStateCheckThenRestoreConfirmedToo) {
     EXPECT_TRUE(restored.success);
     EXPECT_EQ(restored.message, "'Power plan' restored.");
     EXPECT_EQ(restored.details, "RESTORED");
-    EXPECT_EQ(scripts_run(), (std::vector<std::string>{"check", "check", "apply", "check",
-                                                       "check", "restore", "check"}));
+    EXPECT_EQ(scripts_run(), (std::vector<std::string>{"check", "check", "apply", "check", "check",
+                                                       "restore", "check"}));
 }
 
 TEST_F(PowerShellTest, ExitCodeZeroWithoutEffectIsAFailureWhenTheStateCanBeTold) {
@@ -152,19 +152,20 @@ TEST_P(PowerShellStateCheck, OnlyASuccessfulCheckShowingTheIndicatorIsApplied) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, PowerShellStateCheck,
-    ::testing::Values(
-        CheckRow{"Applied", FakeProcessRunner::exited(0, "APPLIED\n"), TweakStatus::APPLIED,
-                 "APPLIED"},
-        CheckRow{"Default", FakeProcessRunner::exited(0, "DEFAULT"), TweakStatus::DEFAULT,
-                 "DEFAULT"},
-        CheckRow{"IndicatorInsideLongerText", FakeProcessRunner::exited(0, "NOT APPLIED"),
-                 TweakStatus::APPLIED, "NOT APPLIED"},
-        CheckRow{"IndicatorIsCaseSensitive", FakeProcessRunner::exited(0, "applied"),
-                 TweakStatus::DEFAULT, "applied"},
-        CheckRow{"NonZeroExit", FakeProcessRunner::exited(1, "APPLIED"), TweakStatus::DEFAULT,
-                 "unknown"},
-        CheckRow{"CannotStart", FakeProcessRunner::not_started("powershell cannot be started"),
-                 TweakStatus::DEFAULT, "unknown"}),
+    ::testing::Values(CheckRow{"Applied", FakeProcessRunner::exited(0, "APPLIED\n"),
+                               TweakStatus::APPLIED, "APPLIED"},
+                      CheckRow{"Default", FakeProcessRunner::exited(0, "DEFAULT"),
+                               TweakStatus::DEFAULT, "DEFAULT"},
+                      CheckRow{"IndicatorInsideLongerText",
+                               FakeProcessRunner::exited(0, "NOT APPLIED"), TweakStatus::APPLIED,
+                               "NOT APPLIED"},
+                      CheckRow{"IndicatorIsCaseSensitive", FakeProcessRunner::exited(0, "applied"),
+                               TweakStatus::DEFAULT, "applied"},
+                      CheckRow{"NonZeroExit", FakeProcessRunner::exited(1, "APPLIED"),
+                               TweakStatus::DEFAULT, "unknown"},
+                      CheckRow{"CannotStart",
+                               FakeProcessRunner::not_started("powershell cannot be started"),
+                               TweakStatus::DEFAULT, "unknown"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -39,17 +39,20 @@ TEST_P(RegistryRoundTrip, WritesTheTypedValueAndReadsItBackInItsJsonForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, RegistryRoundTrip,
-    ::testing::Values(
-        RoundTripRow{"DwordZero", 0, platform::kRegDword, RegData::dword(0)},
-        RoundTripRow{"DwordMaximum", 4294967295u, platform::kRegDword,
-                     RegData::dword(4294967295u)},
-        RoundTripRow{"QwordAboveDwordRange", 8589934592ull, platform::kRegQword,
-                     RegData::qword(8589934592ull)},
-        RoundTripRow{"TextZeroIsText", "0", platform::kRegSz, RegData::sz("0")},
-        RoundTripRow{"NonAsciiText", "Gr\xc3\xb6\xc3\x9f" "e", platform::kRegSz,
-                     RegData::sz("Gr\xc3\xb6\xc3\x9f" "e")},
-        RoundTripRow{"ExpandableTextStaysUnexpanded", "%SystemRoot%\\x", platform::kRegExpandSz,
-                     RegData::expand_sz("%SystemRoot%\\x")}),
+    ::testing::Values(RoundTripRow{"DwordZero", 0, platform::kRegDword, RegData::dword(0)},
+                      RoundTripRow{"DwordMaximum", 4294967295u, platform::kRegDword,
+                                   RegData::dword(4294967295u)},
+                      RoundTripRow{"QwordAboveDwordRange", 8589934592ull, platform::kRegQword,
+                                   RegData::qword(8589934592ull)},
+                      RoundTripRow{"TextZeroIsText", "0", platform::kRegSz, RegData::sz("0")},
+                      RoundTripRow{"NonAsciiText",
+                                   "Gr\xc3\xb6\xc3\x9f"
+                                   "e",
+                                   platform::kRegSz,
+                                   RegData::sz("Gr\xc3\xb6\xc3\x9f"
+                                               "e")},
+                      RoundTripRow{"ExpandableTextStaysUnexpanded", "%SystemRoot%\\x",
+                                   platform::kRegExpandSz, RegData::expand_sz("%SystemRoot%\\x")}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct BadValueRow {
@@ -58,8 +61,7 @@ struct BadValueRow {
     std::uint32_t type;
 };
 
-class RegistryBadValue : public RegistryTest,
-                         public ::testing::WithParamInterface<BadValueRow> {};
+class RegistryBadValue : public RegistryTest, public ::testing::WithParamInterface<BadValueRow> {};
 
 TEST_P(RegistryBadValue, IsRaisedAndWritesNothing) {
     const auto& row = GetParam();
@@ -68,15 +70,15 @@ TEST_P(RegistryBadValue, IsRaisedAndWritesNothing) {
     EXPECT_TRUE(read_registry("HKCU", path, "Value").is_null());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Conversions, RegistryBadValue,
-    ::testing::Values(BadValueRow{"TextForDword", "1", platform::kRegDword},
-                      BadValueRow{"NegativeDword", -1, platform::kRegDword},
-                      BadValueRow{"DwordOverflow", 4294967296ull, platform::kRegDword},
-                      BadValueRow{"FractionalDword", 1.5, platform::kRegDword},
-                      BadValueRow{"NullDword", nullptr, platform::kRegDword},
-                      BadValueRow{"NumberForText", 1, platform::kRegSz}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Conversions, RegistryBadValue,
+                         ::testing::Values(BadValueRow{"TextForDword", "1", platform::kRegDword},
+                                           BadValueRow{"NegativeDword", -1, platform::kRegDword},
+                                           BadValueRow{"DwordOverflow", 4294967296ull,
+                                                       platform::kRegDword},
+                                           BadValueRow{"FractionalDword", 1.5, platform::kRegDword},
+                                           BadValueRow{"NullDword", nullptr, platform::kRegDword},
+                                           BadValueRow{"NumberForText", 1, platform::kRegSz}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(HiveMap, ShortFormsInAnyCaseAndEverythingElseIsTheCurrentUser) {
     EXPECT_EQ(hive_from_short_form("HKLM"), RootKey::LocalMachine);

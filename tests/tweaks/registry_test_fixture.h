@@ -75,8 +75,8 @@ protected:
             if (c == '/') c = '_';
         }
         auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
-        std::string path = "Software\\KeldoTests\\" + name + "_" + std::to_string(stamp) +
-                           "_" + std::to_string(++counter);
+        std::string path = "Software\\KeldoTests\\" + name + "_" + std::to_string(stamp) + "_" +
+                           std::to_string(++counter);
         return leaf.empty() ? path : path + "\\" + leaf;
     }
 

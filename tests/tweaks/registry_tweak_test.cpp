@@ -72,10 +72,10 @@ TEST_F(RegistryTweakTest, OnlyTheFirstEntryDecidesTheState) {
     const std::string path = fresh_path();
     ASSERT_TRUE(write_registry("HKCU", path, "A", 1));
     ASSERT_TRUE(write_registry("HKCU", path, "B", 5));
-    RegistryTweak first_matches(meta_named("T"),
-                                {{"HKCU", path, "A", 1, kRegDword}, {"HKCU", path, "B", 0, kRegDword}});
-    RegistryTweak first_differs(meta_named("T"),
-                                {{"HKCU", path, "B", 0, kRegDword}, {"HKCU", path, "A", 1, kRegDword}});
+    RegistryTweak first_matches(
+        meta_named("T"), {{"HKCU", path, "A", 1, kRegDword}, {"HKCU", path, "B", 0, kRegDword}});
+    RegistryTweak first_differs(
+        meta_named("T"), {{"HKCU", path, "B", 0, kRegDword}, {"HKCU", path, "A", 1, kRegDword}});
     RegistryTweak empty(meta_named("T"), {});
     EXPECT_EQ(first_matches.get_current_state(), TweakStatus::APPLIED);
     EXPECT_EQ(first_differs.get_current_state(), TweakStatus::DEFAULT);
@@ -99,8 +99,8 @@ TEST_F(RegistryTweakTest, CurrentValuesAreKeyedByValueKeyWithNullForMissing) {
 TEST_F(RegistryTweakTest, ApplyCreatesTheKeyPathAndWritesEveryValueWithItsType) {
     const std::string path = fresh_path("Deep\\Er");
     ASSERT_EQ(backend().open_key(RootKey::CurrentUser, path), platform::RegStatus::NotFound);
-    RegistryTweak tweak(meta_named("Faster menus", true),
-                        {{"HKCU", path, "Delay", 0, kRegDword}, {"HKCU", path, "Mode", "0", kRegSz}});
+    RegistryTweak tweak(meta_named("Faster menus", true), {{"HKCU", path, "Delay", 0, kRegDword},
+                                                           {"HKCU", path, "Mode", "0", kRegSz}});
 
     TweakResult result = tweak.apply();
     EXPECT_TRUE(result.success);
@@ -124,8 +124,7 @@ TEST_F(RegistryTweakTest, ApplyWithoutMachineRightsListsEveryFailedKeyAndKeepsTh
                                               {"HKLM", path, "C", 1, kRegDword}});
     TweakResult result = tweak.apply();
     EXPECT_FALSE(result.success);
-    EXPECT_EQ(result.message,
-              "Failed to write: HKLM\\" + path + "\\A, HKLM\\" + path + "\\C");
+    EXPECT_EQ(result.message, "Failed to write: HKLM\\" + path + "\\A, HKLM\\" + path + "\\C");
     EXPECT_EQ(read_registry("HKCU", path, "B"), 1);
 }
 
@@ -147,8 +146,8 @@ TEST_F(RegistryTweakTest, RestoreFromBackupDeletesNullsAndWritesNumbersAsDwordAn
     ASSERT_TRUE(tweak.apply().success);
 
     Json backup = Json::object();
-    backup["HKCU\\" + path + "\\MouseSpeed"] = "1";  // was text, stays text
-    backup["HKCU\\" + path + "\\Threshold"] = 6;     // a number becomes REG_DWORD
+    backup["HKCU\\" + path + "\\MouseSpeed"] = "1";   // was text, stays text
+    backup["HKCU\\" + path + "\\Threshold"] = 6;      // a number becomes REG_DWORD
     backup["HKCU\\" + path + "\\Created"] = nullptr;  // did not exist: deleted again
     backup["HKCU\\" + path + "\\"] = "before";        // the key's default value
     TweakResult result = tweak.restore(backup);
@@ -206,8 +205,8 @@ TEST_F(RegistryTweakTest, RestoreListsEveryValueThatCouldNotBeWritten) {
     backup["HKLM\\" + path + "\\C"] = "y";
     TweakResult result = tweak.restore(backup);
     EXPECT_FALSE(result.success);
-    EXPECT_EQ(result.message, "Partial restore failure: ['HKLM\\" + path + "\\A', 'HKLM\\" +
-                                  path + "\\C']");
+    EXPECT_EQ(result.message,
+              "Partial restore failure: ['HKLM\\" + path + "\\A', 'HKLM\\" + path + "\\C']");
     EXPECT_EQ(read_registry("HKCU", path, "B"), 0);
 }
 

@@ -24,8 +24,9 @@ public:
         const auto& a = call.args;
         if (a.size() < 2 || !start_types.count(a[1])) {
             return FakeProcessRunner::exited(
-                1060, "[SC] OpenService FAILED 1060:\n\nThe specified service does not exist "
-                      "as an installed service.\n");
+                1060,
+                "[SC] OpenService FAILED 1060:\n\nThe specified service does not exist "
+                "as an installed service.\n");
         }
         if (a[0] == "qc") {
             return FakeProcessRunner::exited(
@@ -92,12 +93,10 @@ TEST_F(ServiceTweakTest, ApplyConfiguresStopsAndRestoreSetsManual) {
         args.push_back(call.args);
     }
     using V = std::vector<std::string>;
-    EXPECT_EQ(args, (std::vector<V>{V{"qc", "SysMain"},
-                                    V{"qc", "SysMain"},
-                                    V{"config", "SysMain", "start=", "disabled"},
-                                    V{"stop", "SysMain"},
-                                    V{"qc", "SysMain"},
-                                    V{"config", "SysMain", "start=", "demand"}}));
+    EXPECT_EQ(args,
+              (std::vector<V>{V{"qc", "SysMain"}, V{"qc", "SysMain"},
+                              V{"config", "SysMain", "start=", "disabled"}, V{"stop", "SysMain"},
+                              V{"qc", "SysMain"}, V{"config", "SysMain", "start=", "demand"}}));
 }
 
 TEST_F(ServiceTweakTest, DesiredRunningServiceIsStartedEvenWhenConfigFails) {
@@ -111,7 +110,8 @@ TEST_F(ServiceTweakTest, DesiredRunningServiceIsStartedEvenWhenConfigFails) {
 TEST_F(ServiceTweakTest, MissingServiceIsUnknownRecordsUnknownAndFailsToConfigure) {
     ServiceTweak tweak(service_meta(), "NoSuchService");
     EXPECT_EQ(tweak.get_current_state(), TweakStatus::UNKNOWN);
-    EXPECT_EQ(tweak.get_current_values(), (Json{{"service", "NoSuchService"}, {"query", "unknown"}}));
+    EXPECT_EQ(tweak.get_current_values(),
+              (Json{{"service", "NoSuchService"}, {"query", "unknown"}}));
 
     TweakResult result = tweak.apply();
     EXPECT_FALSE(result.success);
@@ -141,14 +141,13 @@ TEST_P(ServiceState, MatchesTheQueryInAnyLetterCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     StartTypes, ServiceState,
-    ::testing::Values(StartTypeRow{"AutoUpper", "auto", "AUTO_START", TweakStatus::APPLIED},
-                      StartTypeRow{"AutoMixed", "auto", "Auto_Start", TweakStatus::APPLIED},
-                      StartTypeRow{"AutoAgainstDisabled", "auto", "DISABLED", TweakStatus::DEFAULT},
-                      StartTypeRow{"Disabled", "disabled", "DISABLED", TweakStatus::APPLIED},
-                      StartTypeRow{"ManualIsRecognised", "manual", "DEMAND_START",
-                                   TweakStatus::APPLIED},
-                      StartTypeRow{"ManualAgainstAuto", "manual", "AUTO_START",
-                                   TweakStatus::DEFAULT}),
+    ::testing::Values(
+        StartTypeRow{"AutoUpper", "auto", "AUTO_START", TweakStatus::APPLIED},
+        StartTypeRow{"AutoMixed", "auto", "Auto_Start", TweakStatus::APPLIED},
+        StartTypeRow{"AutoAgainstDisabled", "auto", "DISABLED", TweakStatus::DEFAULT},
+        StartTypeRow{"Disabled", "disabled", "DISABLED", TweakStatus::APPLIED},
+        StartTypeRow{"ManualIsRecognised", "manual", "DEMAND_START", TweakStatus::APPLIED},
+        StartTypeRow{"ManualAgainstAuto", "manual", "AUTO_START", TweakStatus::DEFAULT}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ServiceTweakTool, MissingToolOrTimeOutFailsWithTheRunnersText) {
