@@ -14,8 +14,11 @@ std::string connect_to_system(const std::filesystem::path& program_folder) {
     std::string error;
     auto registry = platform::make_file_registry(file.string(), &error);
     if (!error.empty() || !registry) {
-        return "the registry file " + file.string() + " cannot be used: " +
-               (error.empty() ? std::string("it cannot be opened") : error);
+        if (error.empty()) error = "it cannot be opened";
+        // The stand-in's reasons usually begin with the file's path already.
+        return error.find(file.string()) != std::string::npos
+                   ? "cannot use the registry file: " + error
+                   : "cannot use the registry file " + file.string() + ": " + error;
     }
     platform::install_registry_backend(std::move(registry));
 #endif
