@@ -1,6 +1,7 @@
 // apply: the engine's apply pipeline, or with --dry-run the plan of what it would do.
 
 #include "cli/commands.h"
+#include "cli/text_table.h"
 #include "cli/tweak_json.h"
 #include "cli/usage_error.h"
 #include "core/admin_rights.h"
@@ -36,16 +37,6 @@ std::string refusal(const BaseTweak& t, bool admin) {
         return "'" + t.meta.name + "' requires Administrator privileges.";
     }
     return {};
-}
-
-void print_indented(std::ostream& out, const std::string& text, const std::string& indent) {
-    std::size_t start = 0;
-    for (;;) {
-        const auto end = text.find('\n', start);
-        out << indent << text.substr(start, end == std::string::npos ? end : end - start) << '\n';
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
 }
 
 // Reads the current values and describes every step of the apply; writes nothing, runs

@@ -23,17 +23,6 @@ std::string rights_word(const TweakMeta& m) {
 
 std::string yes_no(bool b) { return b ? "yes" : "no"; }
 
-void print_indented(std::ostream& out, const std::string& text, const std::string& indent) {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const auto end = text.find('\n', start);
-        const auto line = text.substr(start, end == std::string::npos ? end : end - start);
-        out << indent << line << '\n';
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-}
-
 void print_registry_values(std::ostream& out, const std::string& title,
                            const std::vector<RegistryValue>& values) {
     out << '\n' << title << ":\n";

@@ -26,4 +26,14 @@ void TextTable::print(std::ostream& out) const {
     }
 }
 
+void print_indented(std::ostream& out, const std::string& text, const std::string& indent) {
+    std::size_t start = 0;
+    for (;;) {
+        const auto end = text.find('\n', start);
+        out << indent << text.substr(start, end == std::string::npos ? end : end - start) << '\n';
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+}
+
 }  // namespace keldo::cli

@@ -22,4 +22,7 @@ private:
     std::vector<std::vector<std::string>> rows_;
 };
 
+// Each line of `text` on a line of its own, after `indent`.
+void print_indented(std::ostream& out, const std::string& text, const std::string& indent);
+
 }  // namespace keldo::cli
