@@ -56,9 +56,11 @@ mouse='HKCU\Control Panel\Mouse'
 marker='HKCU\Software\VudavoReravuzid\Input'
 tweaks=(input_disable_mouse_accel inp_raw_input_pref)
 
-# The first call creates the prefix; wait until its registry is written.
-wineboot --init >/dev/null 2>&1 || true
-wineserver -w >/dev/null 2>&1 || true
+if [ "$own_prefix" = 1 ]; then
+    # Create the prefix and wait until its registry is written.
+    wineboot --init >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+fi
 
 before_speed=$(query "$mouse" MouseSpeed)
 before_threshold=$(query "$mouse" MouseThreshold1)
