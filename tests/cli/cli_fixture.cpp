@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "core/logging.h"
 #include "platform/program_folder.h"
 #include "tweaks/powershell_tweak.h"
 #include "tweaks/registry_helpers.h"
@@ -51,6 +52,9 @@ TweakList make_cli_test_catalog() {
 
 CliTest::CliTest() {
     static int counter = 0;
+    // The log file is placed at the first use of logging; make that happen in the folder of
+    // the whole test run, not in this test's folder, which is removed at its end.
+    get_log_path();
     previous_folder_ = platform::program_folder();
     folder_ = previous_folder_ / ("cli-" + std::to_string(++counter));
     std::filesystem::create_directories(folder_);
