@@ -58,14 +58,11 @@ int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool resto
         const BaseTweak& t = *ctx.engine().get(id);
         const std::string refused = refusal(t, admin);
         const bool backup = value_backup && t.meta.backup_available && refused.empty();
-        Json entry = {{"id", t.meta.id},
-                      {"name", t.meta.name},
-                      {"kind", kind_name(t)},
-                      {"refused", refused.empty() ? Json() : Json(refused)},
-                      {"value_backup", backup},
-                      {"writes", Json::array()},
-                      {"script", nullptr},
-                      {"commands", Json::array()}};
+        Json entry = {
+            {"id", t.meta.id},        {"name", t.meta.name},
+            {"kind", kind_name(t)},   {"refused", refused.empty() ? Json() : Json(refused)},
+            {"value_backup", backup}, {"writes", Json::array()},
+            {"script", nullptr},      {"commands", Json::array()}};
         if (!json) {
             out << '\n' << t.meta.id << ": " << t.meta.name << '\n';
             if (!refused.empty()) {
@@ -111,9 +108,8 @@ int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool resto
         plan.push_back(std::move(entry));
     }
     if (json) {
-        ctx.print_json({{"dry_run", true},
-                        {"restore_point", will_create_point},
-                        {"tweaks", std::move(plan)}});
+        ctx.print_json(
+            {{"dry_run", true}, {"restore_point", will_create_point}, {"tweaks", std::move(plan)}});
     }
     return kExitOk;
 }

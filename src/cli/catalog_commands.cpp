@@ -75,8 +75,8 @@ int run_list(CommandContext& ctx, const std::vector<std::string>& args) {
     }
     TextTable table;
     for (const auto* t : tweaks) {
-        table.add_row({t->meta.id, t->meta.category, kind_name(*t), rights_word(t->meta),
-                       t->meta.name});
+        table.add_row(
+            {t->meta.id, t->meta.category, kind_name(*t), rights_word(t->meta), t->meta.name});
     }
     table.print(ctx.out);
     return kExitOk;
@@ -114,8 +114,10 @@ int run_show(CommandContext& ctx, const std::vector<std::string>& args) {
     facts.print(out);
 
     const std::pair<const char*, const std::string*> texts[] = {
-        {"What does it do?", &m.description},   {"What does it modify?", &m.what_it_changes},
-        {"Why use it?", &m.why_it_exists},      {"Expected benefit", &m.expected_benefit},
+        {"What does it do?", &m.description},
+        {"What does it modify?", &m.what_it_changes},
+        {"Why use it?", &m.why_it_exists},
+        {"Expected benefit", &m.expected_benefit},
         {"Potential downside", &m.potential_downside},
     };
     for (const auto& [title, text] : texts) {

@@ -74,8 +74,7 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     } catch (const UsageError& e) {
         out.flush();
         err << kProgramName << ": " << e.what() << '\n'
-            << "Try '" << kProgramName << (command.empty() ? "" : " " + command)
-            << " --help'.\n";
+            << "Try '" << kProgramName << (command.empty() ? "" : " " + command) << " --help'.\n";
         return kExitUsage;
     } catch (const std::exception& e) {
         out.flush();

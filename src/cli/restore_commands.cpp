@@ -47,8 +47,7 @@ int run_restore(CommandContext& ctx, const std::vector<std::string>& args) {
                             {"message", r.message},
                             {"details", r.details}});
         } else {
-            ctx.out << (r.success ? "restored  " : "FAILED    ") << id << ": " << r.message
-                    << '\n';
+            ctx.out << (r.success ? "restored  " : "FAILED    ") << id << ": " << r.message << '\n';
         }
     }
     if (json) {
@@ -90,13 +89,13 @@ int run_backups(CommandContext& ctx, const std::vector<std::string>& args) {
         }
         if (json) {
             const auto values = content->find("original_values");
-            list.push_back({{"file", utf8(path.filename())},
-                            {"path", utf8(path)},
-                            {"tweak_id", text_field(*content, "tweak_id")},
-                            {"timestamp", text_field(*content, "timestamp")},
-                            {"description", text_field(*content, "description")},
-                            {"original_values",
-                             values != content->end() ? *values : Json::object()}});
+            list.push_back(
+                {{"file", utf8(path.filename())},
+                 {"path", utf8(path)},
+                 {"tweak_id", text_field(*content, "tweak_id")},
+                 {"timestamp", text_field(*content, "timestamp")},
+                 {"description", text_field(*content, "description")},
+                 {"original_values", values != content->end() ? *values : Json::object()}});
         } else {
             table.add_row({utf8(path.filename()), text_field(*content, "tweak_id"),
                            text_field(*content, "timestamp")});

@@ -1,8 +1,8 @@
 // apply, status, restore and backups against the in-memory registry and the fake tools.
 
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "cli/system_connection.h"
 #include "cli_fixture.h"
@@ -149,8 +149,8 @@ TEST_F(CliApplyTest, RepeatedIdIsAppliedOnceSoItsBackupKeepsTheOriginal) {
     const Json results = run_json({"apply", "--json", "test_reg", "test_reg"});
     EXPECT_EQ(results.size(), 1u);
     ASSERT_EQ(backup_files().size(), 1u);
-    EXPECT_EQ(run_json({"backups", "--json"})[0]["original_values"]
-                      ["HKCU\\Software\\KeldoTest\\Alpha\\Value"],
+    EXPECT_EQ(run_json({"backups",
+                        "--json"})[0]["original_values"]["HKCU\\Software\\KeldoTest\\Alpha\\Value"],
               nullptr);
 }
 

@@ -9,12 +9,26 @@ namespace {
 
 using CliCatalogTest = CliTest;
 
-const std::vector<std::string> kTweakKeys = {
-    "id",           "name",          "category",         "kind",
-    "requires_admin", "restart_required", "reversible",    "backup_available",
-    "recommended",  "description",   "what_it_changes",  "why_it_exists",
-    "expected_benefit", "potential_downside", "values_to_set", "default_values",
-    "apply_script", "restore_script", "state_check_script", "applied_indicator"};
+const std::vector<std::string> kTweakKeys = {"id",
+                                             "name",
+                                             "category",
+                                             "kind",
+                                             "requires_admin",
+                                             "restart_required",
+                                             "reversible",
+                                             "backup_available",
+                                             "recommended",
+                                             "description",
+                                             "what_it_changes",
+                                             "why_it_exists",
+                                             "expected_benefit",
+                                             "potential_downside",
+                                             "values_to_set",
+                                             "default_values",
+                                             "apply_script",
+                                             "restore_script",
+                                             "state_check_script",
+                                             "applied_indicator"};
 
 std::vector<std::string> keys_of(const Json& object) {
     std::vector<std::string> keys;
@@ -41,8 +55,8 @@ TEST_F(CliCatalogTest, ListJsonGivesExactKeysKindsAndValueTuples) {
                               ["HKCU", "Software\\KeldoTest\\Alpha", "Mode", "fast", "REG_SZ"]])"));
     EXPECT_EQ(reg["default_values"],
               Json::parse(R"([["HKCU", "Software\\KeldoTest\\Alpha", "Value", 0, "REG_DWORD"]])"));
-    for (const char* key : {"apply_script", "restore_script", "state_check_script",
-                            "applied_indicator"}) {
+    for (const char* key :
+         {"apply_script", "restore_script", "state_check_script", "applied_indicator"}) {
         EXPECT_TRUE(reg[key].is_null()) << key;
     }
 
@@ -115,13 +129,24 @@ TEST_F(CliCatalogTest, BuiltInCatalogListsAllTweaksAndTheQuickOptimizeSet) {
     const Json planned = Json::parse(plan.out);
     std::vector<std::string> ids;
     for (const auto& t : planned["tweaks"]) ids.push_back(t["id"]);
-    const std::vector<std::string> quick = {
-        "sys_visual_effects_best", "sys_disable_startup_delay", "sys_faster_shutdown",
-        "sys_disable_last_access", "sys_disable_8dot3", "perf_disable_prefetch",
-        "perf_disable_sysmain", "perf_network_throttling", "perf_system_responsiveness",
-        "perf_disable_mem_compression", "game_mode_enable", "game_disable_dvr", "game_hags",
-        "game_fullscreen_optimizations", "game_gpu_priority", "input_disable_mouse_accel",
-        "input_mouse_hover_time", "input_keyboard_repeat"};
+    const std::vector<std::string> quick = {"sys_visual_effects_best",
+                                            "sys_disable_startup_delay",
+                                            "sys_faster_shutdown",
+                                            "sys_disable_last_access",
+                                            "sys_disable_8dot3",
+                                            "perf_disable_prefetch",
+                                            "perf_disable_sysmain",
+                                            "perf_network_throttling",
+                                            "perf_system_responsiveness",
+                                            "perf_disable_mem_compression",
+                                            "game_mode_enable",
+                                            "game_disable_dvr",
+                                            "game_hags",
+                                            "game_fullscreen_optimizations",
+                                            "game_gpu_priority",
+                                            "input_disable_mouse_accel",
+                                            "input_mouse_hover_time",
+                                            "input_keyboard_repeat"};
     EXPECT_EQ(ids, quick);
 }
 

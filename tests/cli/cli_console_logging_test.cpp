@@ -1,10 +1,10 @@
 // The tool's standard output carries only its result: log records go to the log file alone.
 
-#include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
 #include <spdlog/sinks/basic_file_sink.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "cli/console_logging.h"
 #include "core/logging.h"

@@ -4,12 +4,12 @@
 // an in-memory registry, a fake process runner, a fixed administrator answer and a program
 // folder of its own.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "cli/cli_app.h"
 #include "core/json.h"

@@ -45,14 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"StatusUnknownId", {"status", "test_reg", "nope_id"}, "'nope_id'"},
         UsageCase{"ApplyNothing", {"apply", "--no-backup"}, "'apply' needs a tweak id"},
         // One bad id stops the whole run before anything is touched.
-        UsageCase{"ApplyUnknownIds", {"apply", "test_reg", "nope_a", "nope_b"},
+        UsageCase{"ApplyUnknownIds",
+                  {"apply", "test_reg", "nope_a", "nope_b"},
                   "unknown tweak ids 'nope_a', 'nope_b'"},
         UsageCase{"DryRunUnknownId", {"apply", "--dry-run", "nope_id"}, "'nope_id'"},
         UsageCase{"RestoreNothing", {"restore"}, "'restore' needs at least one tweak id"},
         UsageCase{"RestoreUnknownId", {"restore", "nope_id"}, "unknown tweak id 'nope_id'"},
         UsageCase{"BackupsUnknownId", {"backups", "nope_id"}, "unknown tweak id 'nope_id'"},
-        UsageCase{"BackupsTwoIds", {"backups", "test_reg", "test_ps"},
-                  "unexpected argument 'test_ps'"},
+        UsageCase{
+            "BackupsTwoIds", {"backups", "test_reg", "test_ps"}, "unexpected argument 'test_ps'"},
         UsageCase{"HelpUnknownCommand", {"help", "frobnicate"}, "unknown command 'frobnicate'"}),
     [](const auto& info) { return info.param.name; });
 
