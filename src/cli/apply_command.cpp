@@ -39,8 +39,8 @@ std::string refusal(const BaseTweak& t, bool admin) {
     return {};
 }
 
-// Reads the current values and describes every step of the apply; writes nothing, runs
-// nothing and creates no file.
+// Reads the current values and describes every step of the apply; writes no value, runs no
+// tool and writes no backup.
 int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool restore_point,
             bool value_backup, bool json) {
     const bool admin = is_admin();
