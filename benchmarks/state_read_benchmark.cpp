@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -79,30 +80,45 @@ void BM_ReadStatesInParallel(benchmark::State& state) {
     report_runs(state, before);
 }
 
-// From nothing to the window on screen, with the cards reading their own states.
+// From the catalog to the window on screen, each card reading its own state as it is built.
 void BM_OpenWindowOneByOne(benchmark::State& state) {
     keldo::ConfigManager config;
     keldo::ThemeManager theme;
     const int before = g_runner->runs;
     for (auto _ : state) {
         keldo::LoadedTweaks tweaks;
-        tweaks.engine = keldo::make_catalog_engine();  // no states: each card reads its own
-        keldo::MainWindow window(&config, &theme, std::move(tweaks));
-        window.show();
+        tweaks.engine = keldo::make_catalog_engine();
+        tweaks.source = keldo::StateSource::ReadByCards;
+        auto window = std::make_unique<keldo::MainWindow>(&config, &theme, std::move(tweaks));
+        window->show();
         QApplication::processEvents();
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
     }
     report_runs(state, before);
 }
 
-// The same with the states read in parallel first, as the start-up does.
+// The same as the start-up does it: the states are read in parallel on another thread while
+// the window is built, and handed to it before it is shown.
 void BM_OpenWindowInParallel(benchmark::State& state) {
     keldo::ConfigManager config;
     keldo::ThemeManager theme;
     const int before = g_runner->runs;
     for (auto _ : state) {
-        keldo::MainWindow window(&config, &theme, keldo::load_tweaks());
-        window.show();
+        keldo::LoadedTweaks tweaks;
+        tweaks.engine = keldo::make_catalog_engine();
+        tweaks.source = keldo::StateSource::Later;
+        std::shared_ptr<const keldo::TweakEngine> engine = tweaks.engine;
+        auto states = std::async(std::launch::async,
+                                 [engine] { return keldo::read_states_in_parallel(engine->get_all()); });
+        auto window = std::make_unique<keldo::MainWindow>(&config, &theme, std::move(tweaks));
+        window->show_states(states.get());
+        window->show();
         QApplication::processEvents();
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
     }
     report_runs(state, before);
 }
@@ -117,9 +133,12 @@ void BM_BuildWindowFromReadStates(benchmark::State& state) {
         keldo::LoadedTweaks tweaks;
         tweaks.engine = keldo::make_catalog_engine();
         tweaks.states = states;
-        keldo::MainWindow window(&config, &theme, std::move(tweaks));
-        window.show();
+        auto window = std::make_unique<keldo::MainWindow>(&config, &theme, std::move(tweaks));
+        window->show();
         QApplication::processEvents();
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
     }
     report_runs(state, before);
 }

@@ -91,8 +91,10 @@ MainWindow::MainWindow(ConfigManager* config, ThemeManager* theme, LoadedTweaks 
     }
     engine_ = std::move(tweaks.engine);
 
-    _build_ui(&tweaks.states);
+    // The sheet goes on before the pages exist, so each widget is styled once, when it is
+    // first shown, instead of all of them again.
     _apply_theme();
+    _build_ui(tweaks.source, tweaks.states);
     _restore_geometry();
     _check_admin();
     get_logger("MainWindow")->info("Main window initialized. Tweaks loaded: {}",
@@ -104,7 +106,9 @@ MainWindow::~MainWindow() {
     delete takeCentralWidget();
 }
 
-void MainWindow::_build_ui(const TweakStates* states) {
+void MainWindow::show_states(const TweakStates& states) { tweaks_page_->show_states(states); }
+
+void MainWindow::_build_ui(StateSource source, const TweakStates& states) {
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
     row->setContentsMargins(0, 0, 0, 0);
@@ -121,7 +125,9 @@ void MainWindow::_build_ui(const TweakStates* states) {
     column->setSpacing(0);
     auto* top_bar = new QFrame(central);
     top_bar->setFixedHeight(56);
-    top_bar->setStyleSheet(QStringLiteral("background: transparent;"));
+    // Scoped by name: a bare declaration would also clear the elevation button's background.
+    top_bar->setObjectName(QStringLiteral("TopBar"));
+    top_bar->setStyleSheet(QStringLiteral("#TopBar { background: transparent; }"));
     auto* top = new QHBoxLayout(top_bar);
     top->setContentsMargins(24, 8, 24, 8);
     top->addStretch();
@@ -141,7 +147,7 @@ void MainWindow::_build_ui(const TweakStates* states) {
     setCentralWidget(central);
 
     // The pages in their fixed order; a page of a later part of the program joins here.
-    tweaks_page_ = new TweaksPage(engine_.get(), config_, states, stack_);
+    tweaks_page_ = new TweaksPage(engine_.get(), config_, source, states, stack_);
     connect(tweaks_page_, &TweaksPage::notify, this, &MainWindow::_notify);
     _add_page(QStringLiteral("tweaks"), tweaks_page_);
 

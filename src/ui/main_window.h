@@ -49,6 +49,8 @@ public:
     ~MainWindow() override;
 
     TweakEngine& engine() const { return *engine_; }
+    // The tweaks' states, when the window was built with them still to come.
+    void show_states(const TweakStates& states);
     QWidget* page(const QString& page_id) const;
     QStringList page_ids() const;
     QString current_page_id() const;
@@ -72,7 +74,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void _build_ui(const TweakStates* states);
+    void _build_ui(StateSource source, const TweakStates& states);
     void _add_page(const QString& page_id, QWidget* page);
     void _check_admin();
     void _restore_geometry();
@@ -83,7 +85,7 @@ private:
     std::unique_ptr<ConfigManager> own_config_;
     ThemeManager* theme_;
     std::unique_ptr<ThemeManager> own_theme_;
-    std::unique_ptr<TweakEngine> engine_;
+    std::shared_ptr<TweakEngine> engine_;
 
     Sidebar* sidebar_ = nullptr;
     ModernButton* admin_btn_ = nullptr;

@@ -79,10 +79,12 @@ void StartupShell::start() {
 }
 
 void StartupShell::_begin_loading() {
-    if (loader_ != nullptr || loading_done_) {
+    if (engine_) {
         return;
     }
-    loader_ = QThread::create([this] { loaded_ = std::make_unique<LoadedTweaks>(load_tweaks()); });
+    engine_ = make_catalog_engine();
+    std::shared_ptr<const TweakEngine> engine = engine_;
+    loader_ = QThread::create([this, engine] { states_ = read_states_in_parallel(engine->get_all()); });
     connect(loader_, &QThread::finished, this, &StartupShell::_on_loaded);
     loader_->start();
 }
@@ -94,9 +96,9 @@ void StartupShell::_on_loaded() {
         loader_ = nullptr;
     }
     loading_done_ = true;
-    if (open_when_loaded_) {
-        open_when_loaded_ = false;
-        _open();
+    if (reveal_when_loaded_) {
+        reveal_when_loaded_ = false;
+        _reveal();
     }
 }
 
@@ -127,18 +129,35 @@ void StartupShell::show_main() {
 }
 
 void StartupShell::_open() {
-    if (!loading_done_) {
-        open_when_loaded_ = true;  // _on_loaded comes back here
-        return;
-    }
     try {
         if (!main_) {
             LoadedTweaks tweaks;
-            if (loaded_) {
-                tweaks = std::move(*loaded_);
-                loaded_.reset();
+            tweaks.engine = engine_;
+            if (loading_done_) {
+                tweaks.states = std::move(states_);
+                tweaks.source = StateSource::Given;
+                states_delivered_ = true;
+            } else {
+                tweaks.source = StateSource::Later;
             }
             main_ = new MainWindow(&config_, &theme_, std::move(tweaks));
+        }
+    } catch (const std::exception& e) {
+        _report_failure(e.what());
+        return;
+    }
+    if (!loading_done_) {
+        reveal_when_loaded_ = true;  // _on_loaded comes back to _reveal
+        return;
+    }
+    _reveal();
+}
+
+void StartupShell::_reveal() {
+    try {
+        if (!states_delivered_) {
+            main_->show_states(states_);
+            states_delivered_ = true;
         }
         hide();
         main_->show();
@@ -146,13 +165,17 @@ void StartupShell::_open() {
         main_->activateWindow();
         emit main_opened(true);
     } catch (const std::exception& e) {
-        get_logger("Main")->error("Failed to open main window: {}", e.what());
-        opening_ = false;
-        message_boxes().critical(this, QStringLiteral("Startup Error"),
-                                 QStringLiteral("Could not open the main window:\n\n%1")
-                                     .arg(QString::fromUtf8(e.what())));
-        emit main_opened(false);
+        _report_failure(e.what());
     }
+}
+
+void StartupShell::_report_failure(const char* what) {
+    get_logger("Main")->error("Failed to open main window: {}", what);
+    opening_ = false;
+    message_boxes().critical(
+        this, QStringLiteral("Startup Error"),
+        QStringLiteral("Could not open the main window:\n\n%1").arg(QString::fromUtf8(what)));
+    emit main_opened(false);
 }
 
 }  // namespace keldo

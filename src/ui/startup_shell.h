@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "ui/state_loader.h"
+
 #include "ui/main_window.h"
 #include "ui/tweak_loader.h"
 
@@ -48,6 +50,8 @@ private:
     void _begin_loading();
     void _on_loaded();
     void _open();
+    void _reveal();
+    void _report_failure(const char* what);
     void _centre_on_screen();
 
     ConfigManager& config_;
@@ -58,10 +62,14 @@ private:
     QPointer<MainWindow> main_;
     bool opening_ = false;
 
+    // The engine is built at once; the states are read on `loader_` while the pages show and
+    // the main window is built, and are handed to it when both are done.
+    std::shared_ptr<TweakEngine> engine_;
+    TweakStates states_;
     QThread* loader_ = nullptr;
-    std::unique_ptr<LoadedTweaks> loaded_;
     bool loading_done_ = false;
-    bool open_when_loaded_ = false;
+    bool states_delivered_ = false;
+    bool reveal_when_loaded_ = false;
 };
 
 }  // namespace keldo

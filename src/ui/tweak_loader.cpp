@@ -22,6 +22,7 @@ std::unique_ptr<TweakEngine> make_catalog_engine() {
 LoadedTweaks load_tweaks() {
     LoadedTweaks loaded;
     loaded.engine = make_catalog_engine();
+    loaded.source = StateSource::Given;
     loaded.states = read_states_in_parallel(loaded.engine->get_all());
     return loaded;
 }

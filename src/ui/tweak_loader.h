@@ -11,9 +11,18 @@
 
 namespace keldo {
 
+// Where the tweak cards take their states from.
+enum class StateSource {
+    Given,        // `states`, read beforehand
+    Later,        // being read elsewhere now; handed over once done (MainWindow::show_states)
+    ReadByCards,  // each card reads its own while it is built, one after the other
+};
+
 struct LoadedTweaks {
-    std::unique_ptr<TweakEngine> engine;
+    // Shared, so a reader still running on another thread keeps the tweaks alive.
+    std::shared_ptr<TweakEngine> engine;
     TweakStates states;
+    StateSource source = StateSource::Given;
 };
 
 // A catalog that cannot be built is logged and leaves the engine with what was registered.

@@ -36,12 +36,24 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-TweaksPage::TweaksPage(TweakEngine* engine, ConfigManager* config, const TweakStates* states,
-                       QWidget* parent)
+TweaksPage::TweaksPage(TweakEngine* engine, ConfigManager* config, QWidget* parent)
+    : TweaksPage(engine, config, StateSource::ReadByCards, {}, parent) {}
+
+TweaksPage::TweaksPage(TweakEngine* engine, ConfigManager* config, StateSource source,
+                       const TweakStates& states, QWidget* parent)
     : QWidget(parent), engine_(engine), config_(config) {
     _build();
-    _populate(states);
+    _populate(source, states);
     _select_category(kAll);
+}
+
+void TweaksPage::show_states(const TweakStates& states) {
+    for (const QString& id : card_order_) {
+        if (auto it = states.find(id.toStdString()); it != states.end()) {
+            cards_.value(id)->show_state(it->second);
+        }
+    }
+    _select_category(_active_category);
 }
 
 TweaksPage::~TweaksPage() {
@@ -58,7 +70,9 @@ void TweaksPage::_build() {
     root->setSpacing(0);
 
     auto* header = new QWidget(this);
-    header->setStyleSheet(QStringLiteral("background: transparent;"));
+    // Scoped by name: a bare declaration would also clear the buttons' own backgrounds.
+    header->setObjectName(QStringLiteral("TweaksHeader"));
+    header->setStyleSheet(QStringLiteral("#TweaksHeader { background: transparent; }"));
     auto* header_row = new QHBoxLayout(header);
     header_row->setContentsMargins(28, 22, 28, 12);
     header_row->setSpacing(12);
@@ -146,7 +160,9 @@ void TweaksPage::_build() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* holder = new QWidget(scroll);
-    holder->setStyleSheet(QStringLiteral("background: transparent;"));
+    holder->setObjectName(QStringLiteral("TweakGrid"));
+    holder->setStyleSheet(QStringLiteral("#TweakGrid { background: transparent; }") +
+                          TweakCard::style_sheet());
     grid_ = new QGridLayout(holder);
     grid_->setContentsMargins(2, 2, 2, 2);
     grid_->setHorizontalSpacing(14);
@@ -165,7 +181,7 @@ QString TweaksPage::_category_label(const QString& label, int count) const {
     return QStringLiteral("  %1    %2").arg(label).arg(count);
 }
 
-void TweaksPage::_populate(const TweakStates* states) {
+void TweaksPage::_populate(StateSource source, const TweakStates& states) {
     while (QLayoutItem* item = grid_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -178,12 +194,12 @@ void TweaksPage::_populate(const TweakStates* states) {
     for (const BaseTweak* tweak : engine_->get_all()) {
         const QString id = q(tweak->meta.id);
         TweakCard* card = nullptr;
-        if (states != nullptr) {
-            if (auto it = states->find(tweak->meta.id); it != states->end()) {
-                card = new TweakCard(tweak, it->second, holder);
-            }
-        }
-        if (card == nullptr) {
+        if (source == StateSource::Later) {
+            card = new TweakCard(tweak, std::nullopt, holder);
+        } else if (auto it = states.find(tweak->meta.id);
+                   source == StateSource::Given && it != states.end()) {
+            card = new TweakCard(tweak, it->second, holder);
+        } else {
             card = new TweakCard(tweak, holder);
         }
         card->setMinimumWidth(280);

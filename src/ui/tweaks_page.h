@@ -18,6 +18,7 @@
 #include "ui/apply_worker.h"
 #include "ui/progress_dialog.h"
 #include "ui/state_loader.h"
+#include "ui/tweak_loader.h"
 
 class QGridLayout;
 class QLabel;
@@ -37,9 +38,12 @@ class TweaksPage : public QWidget {
 public:
     static constexpr int kRecommendedCount = 18;
 
-    // `states`: the states read beforehand; tweaks missing from it read their own.
-    TweaksPage(TweakEngine* engine, ConfigManager* config, const TweakStates* states = nullptr,
-               QWidget* parent = nullptr);
+    // Each card reads its own state.
+    TweaksPage(TweakEngine* engine, ConfigManager* config, QWidget* parent = nullptr);
+    // Given: the cards show `states` (a tweak missing from it reads its own); Later: the
+    // states follow through show_states.
+    TweaksPage(TweakEngine* engine, ConfigManager* config, StateSource source,
+               const TweakStates& states, QWidget* parent = nullptr);
     ~TweaksPage() override;
 
     TweakCard* card(const QString& id) const { return cards_.value(id); }
@@ -54,6 +58,9 @@ public:
     ProgressDialog* progress_dialog() const { return _progress_dialog; }
     ModernButton* apply_selected_button() const { return apply_selected_btn_; }
     ModernButton* quick_button() const { return quick_btn_; }
+
+    // Shows states that were read after the cards were built.
+    void show_states(const TweakStates& states);
 
     void _select_category(const QString& key);
     void _apply_selected();
@@ -71,7 +78,7 @@ signals:
 
 private:
     void _build();
-    void _populate(const TweakStates* states);
+    void _populate(StateSource source, const TweakStates& states);
     void _filter(const QString& category);
     void _on_select(const QString& id, bool selected);
     bool _confirm(int count);

@@ -24,6 +24,7 @@
 #include "tweaks/registry_helpers.h"
 #include "tweaks/registry_tweak.h"
 #include "ui/progress_dialog.h"
+#include "ui/state_loader.h"
 #include "ui/tweaks_page.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/tweak_card.h"
@@ -387,6 +388,52 @@ TEST_F(TweaksPageTest, DetailsShowTheTweaksTexts) {
     EXPECT_TRUE(html.contains("<b>Why:</b> Because &lt;of&gt; reasons"));
     EXPECT_TRUE(html.endsWith("<b>Admin required:</b> Yes<br><b>Restart required:</b> No<br>"
                               "<b>Reversible:</b> Yes"));
+}
+
+TEST_F(TweaksPageTest, StatesReadElsewhereReachTheCardsAfterTheyAreBuilt) {
+    auto applied = fake_tweak("a", TweakStatus::APPLIED);
+    auto log = applied->log;
+    engine.register_tweak(std::move(applied));
+    engine.register_tweak(fake_tweak("b", TweakStatus::DEFAULT));
+
+    TweaksPage later(&engine, &config, StateSource::Later, {});
+    EXPECT_EQ(log->state_reads, 0) << "the cards do not read for themselves";
+    EXPECT_EQ(later.card("a")->status_text(), QStringLiteral("Off"));
+
+    later.show_states(read_states_in_parallel(engine.get_all()));
+    EXPECT_EQ(log->state_reads, 1);
+    EXPECT_EQ(later.card("a")->status_text(), QStringLiteral("Applied"));
+    EXPECT_TRUE(later.card("a")->is_selected());
+    EXPECT_TRUE(later.subtitle_text().startsWith("2 tweaks in this category, 1 currently active."));
+}
+
+TEST(StateLoader, ChecksOfTheSameSettingRunOnceAndOthersEachRun) {
+    auto runner = std::make_shared<FakeProcessRunner>(
+        [](const FakeProcessRunner::Call&) { return FakeProcessRunner::exited(0, "APPLIED"); });
+    platform::ScopedProcessRunner guard(runner);
+    TweakEngine engine;
+    // The two hibernation entries test one setting with differently written checks.
+    engine.register_tweak(std::make_unique<PowerShellTweak>(fake_meta("power_disable_hibernate"),
+                                                            "a", "r", "check one way"));
+    engine.register_tweak(std::make_unique<PowerShellTweak>(fake_meta("hw_disable_hibernate"),
+                                                            "a", "r", "check another way"));
+    engine.register_tweak(
+        std::make_unique<PowerShellTweak>(fake_meta("ps_other"), "a", "r", "separate check"));
+    engine.register_tweak(std::make_unique<PowerShellTweak>(fake_meta("ps_no_check"), "a"));
+    FakeTweakBehaviour broken;
+    broken.throw_on_state = true;
+    engine.register_tweak(std::make_unique<FakeTweak>(fake_meta("broken"), broken));
+
+    const TweakStates states = read_states_in_parallel(engine.get_all());
+
+    EXPECT_EQ(runner->calls().size(), 2u);
+    ASSERT_EQ(states.size(), 5u);
+    EXPECT_EQ(states.at("power_disable_hibernate").status, TweakStatus::APPLIED);
+    EXPECT_EQ(states.at("hw_disable_hibernate").status, TweakStatus::APPLIED);
+    EXPECT_EQ(states.at("ps_other").status, TweakStatus::APPLIED);
+    EXPECT_EQ(states.at("ps_no_check").status, TweakStatus::UNKNOWN);
+    EXPECT_FALSE(states.at("broken").status.has_value());
+    EXPECT_EQ(states.at("broken").error, "state check broke");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace keldo {
@@ -15,13 +16,6 @@ namespace {
 constexpr const char* kOffColour = "#737373";
 constexpr const char* kAppliedColour = "#22C55E";
 constexpr const char* kUnknownColour = "#F59E0B";
-
-QString label_sheet(int px, int weight, const char* colour, const char* extra = "") {
-    return QStringLiteral("font-size: %1px; font-weight: %2; color: %3; background: transparent;%4")
-        .arg(px)
-        .arg(weight)
-        .arg(QLatin1String(colour), QLatin1String(extra));
-}
 
 }  // namespace
 
@@ -41,10 +35,41 @@ TweakCard::TweakCard(const BaseTweak* tweak, QWidget* parent)
     refresh_state();
 }
 
-TweakCard::TweakCard(const BaseTweak* tweak, const StateReading& state, QWidget* parent)
+TweakCard::TweakCard(const BaseTweak* tweak, const std::optional<StateReading>& state,
+                     QWidget* parent)
     : GlassCard(parent, false), tweak_(tweak), id_(QString::fromStdString(tweak->meta.id)) {
     _build();
-    show_state(state);
+    if (state) {
+        show_state(*state);
+    }
+}
+
+const QString& TweakCard::style_sheet() {
+    // One sheet for all cards, set once on the widget that holds them: 150 cards with sheets
+    // of their own would each parse and polish their own copy while the window is built.
+    static const QString sheet = QStringLiteral(
+        "#TweakBadge { font-size: 11px; font-weight: 700; letter-spacing: 0.5px;"
+        " background: transparent; }"
+        "#TweakBadge[risk=\"HIGH\"] { color: #EF4444; }"
+        "#TweakBadge[risk=\"ADMIN\"] { color: #F59E0B; }"
+        "#TweakBadge[risk=\"SAFE\"] { color: #22C55E; }"
+        "#TweakCategory { font-size: 11px; font-weight: 600; color: #737373;"
+        " background: transparent; }"
+        "#TweakTitle { font-size: 15px; font-weight: 650; color: #F5F5F5;"
+        " background: transparent; }"
+        "#TweakDescription { font-size: 12px; color: #A3A3A3; background: transparent; }"
+        "#TweakStatus { font-size: 12px; font-weight: 600; background: transparent; }"
+        "#TweakStatus[state=\"off\"] { color: #737373; }"
+        "#TweakStatus[state=\"applied\"] { color: #22C55E; }"
+        "#TweakStatus[state=\"unknown\"] { color: #F59E0B; }"
+        "#TweakDetails { font-size: 12px; color: #A3A3A3; text-decoration: underline;"
+        " background: transparent; }"
+        "QCheckBox#ToggleSwitch { background: transparent; spacing: 0px; }"
+        "QCheckBox#ToggleSwitch::indicator { width: 44px; height: 24px; border-radius: 12px;"
+        " background: #2A2A2A; border: 1px solid rgba(255, 255, 255, 0.1); }"
+        "QCheckBox#ToggleSwitch::indicator:checked { background: #F5F5F5;"
+        " border: 1px solid #F5F5F5; }");
+    return sheet;
 }
 
 void TweakCard::_build() {
@@ -59,47 +84,38 @@ void TweakCard::_build() {
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     badge_lbl_ = new QLabel(QStringLiteral("●  ") + risk.level, this);
-    badge_lbl_->setStyleSheet(
-        QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 0.5px; color: %1; "
-                       "background: transparent;")
-            .arg(risk.colour));
+    badge_lbl_->setObjectName(QStringLiteral("TweakBadge"));
+    badge_lbl_->setProperty("risk", risk.level);
     auto* category = new QLabel(QString::fromStdString(meta().category), this);
-    category->setStyleSheet(label_sheet(11, 600, "#737373"));
+    category->setObjectName(QStringLiteral("TweakCategory"));
     top->addWidget(badge_lbl_);
     top->addStretch();
     top->addWidget(category);
     inner->addLayout(top);
 
     title_lbl = new QLabel(QString::fromStdString(meta().name), this);
+    title_lbl->setObjectName(QStringLiteral("TweakTitle"));
     title_lbl->setWordWrap(true);
-    title_lbl->setStyleSheet(label_sheet(15, 650, "#F5F5F5"));
     inner->addWidget(title_lbl);
 
     desc_lbl = new QLabel(QString::fromStdString(meta().description), this);
+    desc_lbl->setObjectName(QStringLiteral("TweakDescription"));
     desc_lbl->setWordWrap(true);
-    desc_lbl->setStyleSheet(
-        QStringLiteral("font-size: 12px; color: #A3A3A3; background: transparent;"));
     inner->addWidget(desc_lbl);
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 4, 0, 0);
     status_lbl = new QLabel(this);
+    status_lbl->setObjectName(QStringLiteral("TweakStatus"));
     _set_status(QStringLiteral("Off"), QLatin1String(kOffColour));
     info_btn = new QLabel(QStringLiteral("Details"), this);
-    info_btn->setStyleSheet(QStringLiteral(
-        "font-size: 12px; color: #A3A3A3; text-decoration: underline; background: transparent;"));
+    info_btn->setObjectName(QStringLiteral("TweakDetails"));
     info_btn->setCursor(Qt::PointingHandCursor);
     info_btn->installEventFilter(this);
 
     toggle = new QCheckBox(this);
     toggle->setObjectName(QStringLiteral("ToggleSwitch"));
     toggle->setCursor(Qt::PointingHandCursor);
-    toggle->setStyleSheet(QStringLiteral(
-        "QCheckBox#ToggleSwitch { background: transparent; spacing: 0px; }"
-        "QCheckBox#ToggleSwitch::indicator { width: 44px; height: 24px; border-radius: 12px;"
-        " background: #2A2A2A; border: 1px solid rgba(255, 255, 255, 0.1); }"
-        "QCheckBox#ToggleSwitch::indicator:checked { background: #F5F5F5;"
-        " border: 1px solid #F5F5F5; }"));
     // clicked() is emitted for the user's own switching only; setChecked() does not emit it.
     connect(toggle, &QCheckBox::clicked, this, &TweakCard::_on_user_switch);
 
@@ -157,11 +173,18 @@ QString TweakCard::status_text() const { return status_lbl->text(); }
 QString TweakCard::badge_text() const { return badge_lbl_->text(); }
 
 void TweakCard::_set_status(const QString& text, const QString& colour) {
-    status_colour_ = colour;
     status_lbl->setText(text);
-    status_lbl->setStyleSheet(
-        QStringLiteral("font-size: 12px; font-weight: 600; color: %1; background: transparent;")
-            .arg(colour));
+    if (colour == status_colour_) {
+        return;
+    }
+    status_colour_ = colour;
+    const char* state = colour == QLatin1String(kAppliedColour)   ? "applied"
+                        : colour == QLatin1String(kUnknownColour) ? "unknown"
+                                                                  : "off";
+    status_lbl->setProperty("state", QString::fromLatin1(state));
+    // A changed property takes effect in the sheet only after the style is applied anew.
+    status_lbl->style()->unpolish(status_lbl);
+    status_lbl->style()->polish(status_lbl);
 }
 
 void TweakCard::_on_user_switch(bool on) {

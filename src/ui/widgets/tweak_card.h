@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "core/tweak.h"
 #include "ui/state_loader.h"
 #include "ui/widgets/glass_card.h"
@@ -28,8 +30,10 @@ class TweakCard : public GlassCard {
 public:
     // Reads the tweak's state on the calling thread.
     explicit TweakCard(const BaseTweak* tweak, QWidget* parent = nullptr);
-    // Shows a state that was read beforehand (the window reads all states at once).
-    TweakCard(const BaseTweak* tweak, const StateReading& state, QWidget* parent = nullptr);
+    // Shows a state that was read beforehand (the window reads all states at once); without
+    // one the card starts as "Off" and its state follows through show_state.
+    TweakCard(const BaseTweak* tweak, const std::optional<StateReading>& state,
+              QWidget* parent = nullptr);
 
     const BaseTweak* tweak() const { return tweak_; }
     const TweakMeta& meta() const { return tweak_->meta; }
@@ -47,6 +51,9 @@ public:
     QString status_text() const;
     QString status_colour() const { return status_colour_; }
     QString badge_text() const;
+
+    // The look of every card, by object name; set once on the widget that holds the cards.
+    static const QString& style_sheet();
 
     QLabel* title_lbl = nullptr;
     QLabel* desc_lbl = nullptr;

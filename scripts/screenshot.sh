@@ -1,0 +1,15 @@
+#!/bin/sh
+# Renders the main window on the tweaks page under a virtual X server (xvfb-run) and writes
+# docs/screenshot.png. Usage: scripts/screenshot.sh [build folder]
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$root/build/screenshot"}
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELDO_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target keldo-window-snapshot -- -j2
+
+mkdir -p "$root/docs"
+xvfb-run -a -s "-screen 0 1440x900x24" \
+    "$build/keldo-window-snapshot" "$root/docs/screenshot.png" 1280 800
+echo "wrote $root/docs/screenshot.png"
