@@ -9,7 +9,7 @@
 
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/basic_file_sink.h>
-#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/sinks/base_sink.h>
 
 #include "platform/program_folder.h"
 #include "platform/text_encoding.h"
@@ -41,11 +41,25 @@ public:
     }
 };
 
-std::unique_ptr<spdlog::formatter> make_formatter() {
-    auto formatter = std::make_unique<spdlog::pattern_formatter>();
+std::unique_ptr<spdlog::formatter> make_formatter(
+    const std::string& eol = spdlog::details::os::default_eol) {
+    auto formatter =
+        std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local, eol);
     formatter->add_flag<LevelFlag>('*').set_pattern("%Y-%m-%d %H:%M:%S | %* | %n | %v");
     return formatter;
 }
+
+// Standard output through the C stream, so that whatever stdout is at the time of the record
+// (a console, a pipe, a test's capture) receives it.
+class StdoutSink : public spdlog::sinks::base_sink<std::mutex> {
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        spdlog::memory_buf_t line;
+        formatter_->format(msg, line);
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+    void flush_() override { std::fflush(stdout); }
+};
 
 std::string today_yyyymmdd() {
     const std::time_t now = std::time(nullptr);
@@ -113,9 +127,10 @@ private:
         ready_ = true;
         folder_ = platform::program_folder() / "logs";
         file_ = folder_ / ("keldos_optimizer_" + today_yyyymmdd() + ".log");
-        stdout_sink_ = std::make_shared<spdlog::sinks::stdout_sink_mt>();
+        stdout_sink_ = std::make_shared<StdoutSink>();
         stdout_sink_->set_level(spdlog::level::info);
-        stdout_sink_->set_formatter(make_formatter());
+        // The C stream adds the carriage return itself where the system wants one.
+        stdout_sink_->set_formatter(make_formatter("\n"));
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);
         try {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/process_runner.h"
+#include "platform/runner_messages.h"
 #include "platform/text_encoding.h"
 
 extern char** environ;
@@ -22,15 +23,6 @@ extern char** environ;
 namespace keldo::platform {
 
 namespace {
-
-std::string describe_timeout(std::chrono::milliseconds timeout) {
-    const auto ms = timeout.count();
-    if (ms % 1000 == 0) {
-        const auto s = ms / 1000;
-        return std::to_string(s) + (s == 1 ? " second" : " seconds");
-    }
-    return std::to_string(ms) + " ms";
-}
 
 class FileDescriptor {
 public:
@@ -81,21 +73,20 @@ public:
     ProcessResult run(Tool tool, const std::vector<std::string>& args,
                       std::chrono::milliseconds timeout) override {
         ProcessResult result;
-        const std::string name = tool_name(tool);
         if (tool_folder_.empty()) {
-            result.failure = name + " cannot be started: it is not available on this system";
+            result.failure = cannot_start_message(tool, "it is not available on this system");
             return result;
         }
         const std::filesystem::path path = tool_path(tool, tool_folder_);
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) {
-            result.failure = name + " cannot be started: " + path.string() + " was not found";
+            result.failure = cannot_start_message(tool, path.string() + " was not found");
             return result;
         }
 
         FileDescriptor out_read, out_write, err_read, err_write;
         if (!make_pipe(out_read, out_write) || !make_pipe(err_read, err_write)) {
-            result.failure = name + " cannot be started: " + std::strerror(errno);
+            result.failure = cannot_start_message(tool, std::strerror(errno));
             return result;
         }
 
@@ -133,7 +124,7 @@ public:
         out_write.reset();
         err_write.reset();
         if (rc != 0) {
-            result.failure = name + " cannot be started: " + std::strerror(rc);
+            result.failure = cannot_start_message(tool, std::strerror(rc));
             return result;
         }
         result.started = true;
@@ -181,8 +172,7 @@ public:
             drain(out_read.get(), out_bytes);
             drain(err_read.get(), err_bytes);
             result.timed_out = true;
-            result.failure = name + " did not finish within " + describe_timeout(timeout) +
-                             " and was stopped";
+            result.failure = timeout_message(tool, timeout);
         } else if (WIFEXITED(status)) {
             result.exit_code = WEXITSTATUS(status);
         } else if (WIFSIGNALED(status)) {
