@@ -125,19 +125,34 @@ void TweaksPage::_build() {
         " padding: 8px 10px 10px 10px; background: transparent;"));
     side->addWidget(side_title);
 
+    // Eighteen buttons need more height than a small window has: they scroll when they must.
+    auto* list_scroll = new QScrollArea(sidebar);
+    list_scroll->setWidgetResizable(true);
+    list_scroll->setFrameShape(QFrame::NoFrame);
+    list_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* list_holder = new QWidget(list_scroll);
+    list_holder->setObjectName(QStringLiteral("TweakCategoryList"));
+    list_holder->setStyleSheet(QStringLiteral("#TweakCategoryList { background: transparent; }"));
+    auto* list = new QVBoxLayout(list_holder);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(4);
+    list_scroll->setWidget(list_holder);
+    side->addWidget(list_scroll, 1);
+
     const QString button_sheet = QStringLiteral(
         "QPushButton { text-align: left; padding: 10px 12px; border: none; border-radius: 10px;"
         " font-size: 13px; font-weight: 600; color: #A3A3A3; background: transparent; }"
         "QPushButton:hover { background: rgba(255, 255, 255, 0.05); color: #F5F5F5; }"
         "QPushButton:checked { background: rgba(255, 255, 255, 0.10); color: #F5F5F5; }");
     auto add_category = [&](const QString& key, const QString& label, int count) {
-        auto* button = new QPushButton(_category_label(label, count), sidebar);
+        auto* button = new QPushButton(_category_label(label, count), list_holder);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setProperty("cat_key", key);
         button->setStyleSheet(button_sheet);
         connect(button, &QPushButton::clicked, this, [this, key] { _select_category(key); });
-        side->addWidget(button);
+        list->addWidget(button);
         _cat_buttons.insert(key, button);
     };
     add_category(kAll, kAll, static_cast<int>(engine_->get_all().size()));
@@ -145,7 +160,7 @@ void TweaksPage::_build() {
         add_category(q(category), q(category),
                      static_cast<int>(engine_->get_by_category(category).size()));
     }
-    side->addStretch();
+    list->addStretch();
     body->addWidget(sidebar);
 
     auto* column = new QVBoxLayout;
