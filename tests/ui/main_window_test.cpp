@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -18,6 +20,7 @@
 #include "support/fake_tweak.h"
 #include "tweaks/powershell_tweak.h"
 #include "ui/admin_prompt.h"
+#include "ui/app_setup.h"
 #include "ui/main_window.h"
 #include "ui/startup_shell.h"
 #include "ui/theme_manager.h"
@@ -243,6 +246,23 @@ TEST_F(MainWindowTest, StartupShowsTheLoadingAndWaitPagesThenTheWholeCatalog) {
     EXPECT_TRUE(shown.contains(StartupShell::kWaitMessage));
     EXPECT_EQ(opened.count(), 1);
     window->close();
+}
+
+TEST(StartupAssets, WindowIconSkipsTinyFilesInItsOrder) {
+    QTemporaryDir assets;
+    ASSERT_TRUE(assets.isValid());
+    auto write = [&](const char* name, int bytes) {
+        QFile file(assets.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(bytes, 'x'));
+    };
+    EXPECT_FALSE(find_window_icon(assets.path()).has_value());
+    write("icon.png", 65);
+    write("icon.ico", 10);
+    write("logo.ico", 64);  // 64 bytes is still too small
+    EXPECT_EQ(find_window_icon(assets.path()), assets.filePath("icon.png"));
+    write("logo.ico", 2000);
+    EXPECT_EQ(find_window_icon(assets.path()), assets.filePath("logo.ico"));
 }
 
 }  // namespace
