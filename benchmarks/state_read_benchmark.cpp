@@ -110,8 +110,9 @@ void BM_OpenWindowInParallel(benchmark::State& state) {
         tweaks.engine = keldo::make_catalog_engine();
         tweaks.source = keldo::StateSource::Later;
         std::shared_ptr<const keldo::TweakEngine> engine = tweaks.engine;
-        auto states = std::async(std::launch::async,
-                                 [engine] { return keldo::read_states_in_parallel(engine->get_all()); });
+        auto states = std::async(std::launch::async, [engine] {
+            return keldo::read_states_in_parallel(engine->get_all());
+        });
         auto window = std::make_unique<keldo::MainWindow>(&config, &theme, std::move(tweaks));
         window->show_states(states.get());
         window->show();
@@ -147,7 +148,10 @@ BENCHMARK(BM_ReadStatesOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime()->
 BENCHMARK(BM_ReadStatesInParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_OpenWindowOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OpenWindowInParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_BuildWindowFromReadStates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BuildWindowFromReadStates)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 }  // namespace
 

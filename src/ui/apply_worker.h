@@ -23,8 +23,7 @@ class ApplyWorker : public QObject {
     Q_OBJECT
 
 public:
-    ApplyWorker(TweakEngine* engine, std::vector<std::string> ids, bool restore_point,
-                bool backup);
+    ApplyWorker(TweakEngine* engine, std::vector<std::string> ids, bool restore_point, bool backup);
 
     const std::vector<std::string>& ids() const { return ids_; }
     bool restore_point() const { return restore_point_; }

@@ -80,9 +80,9 @@ MainWindow::MainWindow(ConfigManager* config, ThemeManager* theme, LoadedTweaks 
         config_ = own_config_.get();
     }
     if (theme_ == nullptr) {
-        own_theme_ = std::make_unique<ThemeManager>(setting_text(*config_, "theme", "dark"),
-                                                    setting_text(*config_, "accent_color",
-                                                                 "#3B82F6"));
+        own_theme_ =
+            std::make_unique<ThemeManager>(setting_text(*config_, "theme", "dark"),
+                                           setting_text(*config_, "accent_color", "#3B82F6"));
         theme_ = own_theme_.get();
     }
 
@@ -97,8 +97,8 @@ MainWindow::MainWindow(ConfigManager* config, ThemeManager* theme, LoadedTweaks 
     _build_ui(tweaks.source, tweaks.states);
     _restore_geometry();
     _check_admin();
-    get_logger("MainWindow")->info("Main window initialized. Tweaks loaded: {}",
-                                   engine_->get_all().size());
+    get_logger("MainWindow")
+        ->info("Main window initialized. Tweaks loaded: {}", engine_->get_all().size());
 }
 
 MainWindow::~MainWindow() {
@@ -246,8 +246,8 @@ void MainWindow::_on_theme_changed(const QString& theme_id, const QString& accen
     theme_->set_theme(theme_id);
     theme_->set_accent(accent);
     _apply_theme();
-    config_->update(Json{{"theme", theme_->theme_id().toStdString()},
-                         {"accent_color", accent.toStdString()}});
+    config_->update(
+        Json{{"theme", theme_->theme_id().toStdString()}, {"accent_color", accent.toStdString()}});
     sidebar_->set_accent(accent);
 }
 

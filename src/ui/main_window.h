@@ -5,8 +5,8 @@
 // window only through their signals.
 
 #include <QMainWindow>
-#include <QPropertyAnimation>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QSize>
 #include <QString>
 

@@ -84,7 +84,8 @@ void StartupShell::_begin_loading() {
     }
     engine_ = make_catalog_engine();
     std::shared_ptr<const TweakEngine> engine = engine_;
-    loader_ = QThread::create([this, engine] { states_ = read_states_in_parallel(engine->get_all()); });
+    loader_ =
+        QThread::create([this, engine] { states_ = read_states_in_parallel(engine->get_all()); });
     connect(loader_, &QThread::finished, this, &StartupShell::_on_loaded);
     loader_->start();
 }

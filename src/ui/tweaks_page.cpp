@@ -113,16 +113,16 @@ void TweaksPage::_build() {
     sidebar->setObjectName(QStringLiteral("TweakCategorySidebar"));
     sidebar->setAttribute(Qt::WA_StyledBackground, true);
     sidebar->setFixedWidth(200);
-    sidebar->setStyleSheet(QStringLiteral(
-        "#TweakCategorySidebar { background: #0A0A0A;"
-        " border-right: 1px solid rgba(255, 255, 255, 0.08); }"));
+    sidebar->setStyleSheet(
+        QStringLiteral("#TweakCategorySidebar { background: #0A0A0A;"
+                       " border-right: 1px solid rgba(255, 255, 255, 0.08); }"));
     auto* side = new QVBoxLayout(sidebar);
     side->setContentsMargins(14, 8, 14, 16);
     side->setSpacing(4);
     auto* side_title = new QLabel(QStringLiteral("CATEGORIES"), sidebar);
-    side_title->setStyleSheet(QStringLiteral(
-        "font-size: 11px; font-weight: 700; color: #737373; letter-spacing: 1px;"
-        " padding: 8px 10px 10px 10px; background: transparent;"));
+    side_title->setStyleSheet(
+        QStringLiteral("font-size: 11px; font-weight: 700; color: #737373; letter-spacing: 1px;"
+                       " padding: 8px 10px 10px 10px; background: transparent;"));
     side->addWidget(side_title);
 
     // Eighteen buttons need more height than a small window has: they scroll when they must.
@@ -167,7 +167,8 @@ void TweaksPage::_build() {
     column->setContentsMargins(20, 8, 24, 16);
     column->setSpacing(12);
     stats_lbl_ = new QLabel(this);
-    stats_lbl_->setStyleSheet(QStringLiteral("font-size: 12px; color: #737373; padding-left: 2px;"));
+    stats_lbl_->setStyleSheet(
+        QStringLiteral("font-size: 12px; color: #737373; padding-left: 2px;"));
     column->addWidget(stats_lbl_);
 
     auto* scroll = new QScrollArea(this);
@@ -288,8 +289,9 @@ void TweaksPage::_apply_one(const QString& id) {
             card->set_selected(false);
         }
         selected_.remove(id);
-        emit notify(QStringLiteral("Tweaks are being applied — try again when the run has finished."),
-                    QStringLiteral("warning"));
+        emit notify(
+            QStringLiteral("Tweaks are being applied — try again when the run has finished."),
+            QStringLiteral("warning"));
         return;
     }
     _run_apply({id.toStdString()});
@@ -365,9 +367,10 @@ bool TweaksPage::_confirm(int count) {
         notes << QStringLiteral("A System Restore Point is created when running as Administrator.");
     }
     notes << QStringLiteral("Some changes may require a restart.");
-    const QString text = QStringLiteral("Do you really want to apply %1 tweak(s)?\n\n%2\n\nContinue?")
-                             .arg(count)
-                             .arg(notes.join(QLatin1Char('\n')));
+    const QString text =
+        QStringLiteral("Do you really want to apply %1 tweak(s)?\n\n%2\n\nContinue?")
+            .arg(count)
+            .arg(notes.join(QLatin1Char('\n')));
     return message_boxes().question(this, QStringLiteral("Confirm Apply"), text);
 }
 
@@ -504,10 +507,9 @@ void TweaksPage::_restore_one(const QString& id) {
     }
     try {
         const TweakResult result = engine_->restore_tweak(id.toStdString());
-        emit notify(QStringLiteral("%1: %2")
-                        .arg(result.success ? QStringLiteral("Restored")
-                                            : QStringLiteral("Restore failed"),
-                             q(tweak->meta.name)),
+        emit notify(QStringLiteral("%1: %2").arg(result.success ? QStringLiteral("Restored")
+                                                                : QStringLiteral("Restore failed"),
+                                                 q(tweak->meta.name)),
                     result.success ? QStringLiteral("success") : QStringLiteral("error"));
     } catch (const std::exception& e) {
         emit notify(QStringLiteral("Restore error: %1").arg(QString::fromUtf8(e.what())),
@@ -529,18 +531,19 @@ void TweaksPage::_show_info(const QString& id) {
     auto text = [](const std::string& s) { return q(s).toHtmlEscaped(); };
     auto yes_no = [](bool v) { return v ? QStringLiteral("Yes") : QStringLiteral("No"); };
     const QString html =
-        QStringLiteral("<b>%1</b><br><br>"
-                       "<b>What it does:</b> %2<br><br>"
-                       "<b>Why:</b> %3<br><br>"
-                       "<b>Changes:</b> %4<br><br>"
-                       "<b>Benefit:</b> %5<br><br>"
-                       "<b>Downside:</b> %6<br><br>"
-                       "<b>Admin required:</b> %7<br>"
-                       "<b>Restart required:</b> %8<br>"
-                       "<b>Reversible:</b> %9")
-            .arg(text(m.name), text(m.description), text(m.why_it_exists),
-                 text(m.what_it_changes), text(m.expected_benefit), text(m.potential_downside),
-                 yes_no(m.requires_admin), yes_no(m.restart_required), yes_no(m.reversible));
+        QStringLiteral(
+            "<b>%1</b><br><br>"
+            "<b>What it does:</b> %2<br><br>"
+            "<b>Why:</b> %3<br><br>"
+            "<b>Changes:</b> %4<br><br>"
+            "<b>Benefit:</b> %5<br><br>"
+            "<b>Downside:</b> %6<br><br>"
+            "<b>Admin required:</b> %7<br>"
+            "<b>Restart required:</b> %8<br>"
+            "<b>Reversible:</b> %9")
+            .arg(text(m.name), text(m.description), text(m.why_it_exists), text(m.what_it_changes),
+                 text(m.expected_benefit), text(m.potential_downside), yes_no(m.requires_admin),
+                 yes_no(m.restart_required), yes_no(m.reversible));
     message_boxes().information(this, QStringLiteral("Tweak Information"), html);
 }
 

@@ -2,10 +2,10 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <future>
@@ -91,15 +91,15 @@ TEST_P(WindowSize, StoredSizeIsClamped) {
     EXPECT_EQ(restored_window_size(config), QSize(row.expected_width, row.expected_height));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stored, WindowSize,
-    ::testing::Values(SizeRow{"too_wide_too_low", 4000, 100, 2560, 600},
-                      SizeRow{"zero_means_default", 0, 0, 1280, 800},
-                      SizeRow{"null_means_default", nullptr, nullptr, 1280, 800},
-                      SizeRow{"text_means_default", "wide", "tall", 1280, 800},
-                      SizeRow{"negative_and_huge", -5, 1e300, 900, 1600},
-                      SizeRow{"in_range", 1000.7, 700, 1000, 700}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stored, WindowSize,
+                         ::testing::Values(SizeRow{"too_wide_too_low", 4000, 100, 2560, 600},
+                                           SizeRow{"zero_means_default", 0, 0, 1280, 800},
+                                           SizeRow{"null_means_default", nullptr, nullptr, 1280,
+                                                   800},
+                                           SizeRow{"text_means_default", "wide", "tall", 1280, 800},
+                                           SizeRow{"negative_and_huge", -5, 1e300, 900, 1600},
+                                           SizeRow{"in_range", 1000.7, 700, 1000, 700}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, OpensAtTheStoredSizeAndSavesItOnClose) {
     config.update(Json{{"window_width", 4000}, {"window_height", 100}});
@@ -237,7 +237,8 @@ TEST_F(MainWindowTest, StartupShowsTheLoadingAndWaitPagesThenTheWholeCatalog) {
     EXPECT_FALSE(shell.isVisible());
     EXPECT_EQ(window->engine().get_all().size(), 150u);
     EXPECT_EQ(window->tweaks_page()->card_order().size(), 150);
-    EXPECT_EQ(window->tweaks_page()->category_button("All")->text(), QStringLiteral("  All    150"));
+    EXPECT_EQ(window->tweaks_page()->category_button("All")->text(),
+              QStringLiteral("  All    150"));
 
     QStringList shown;
     for (const QLabel* label : shell.currentWidget()->findChildren<QLabel*>()) {

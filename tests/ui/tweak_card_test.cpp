@@ -25,8 +25,7 @@ struct CardSpies {
           switch_toggled(card.toggle, &QCheckBox::toggled) {}
 
     int card_signals() const {
-        return apply.count() + restore.count() + info.count() + selection.count() +
-               toggled.count();
+        return apply.count() + restore.count() + info.count() + selection.count() + toggled.count();
     }
 
     QSignalSpy apply, restore, info, selection, toggled, switch_toggled;
@@ -151,8 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         StateRow{"default", TweakStatus::DEFAULT, false, true, "Off", "#737373", false},
         StateRow{"unknown_keeps_off", TweakStatus::UNKNOWN, false, false, "Unknown", "#F59E0B",
                  false},
-        StateRow{"unknown_keeps_on", TweakStatus::UNKNOWN, false, true, "Unknown", "#F59E0B",
-                 true},
+        StateRow{"unknown_keeps_on", TweakStatus::UNKNOWN, false, true, "Unknown", "#F59E0B", true},
         StateRow{"partial", TweakStatus::PARTIAL, false, false, "Unknown", "#F59E0B", false},
         StateRow{"error_state", TweakStatus::ERROR, false, false, "Unknown", "#F59E0B", false},
         // A state check that throws: "Error", with the colour it had before.

@@ -67,7 +67,9 @@ protected:
         if (!page_) {
             page_ = std::make_unique<TweaksPage>(&engine, &config);
             QObject::connect(page_.get(), &TweaksPage::notify,
-                             [this](const QString& m, const QString& l) { notices.push_back({m, l}); });
+                             [this](const QString& m, const QString& l) {
+                                 notices.push_back({m, l});
+                             });
             QObject::connect(page_.get(), &TweaksPage::history_line,
                              [this](const QString& line) { history << line; });
         }
@@ -182,29 +184,28 @@ TEST_P(TweaksPageRun, OneSummaryAndEachCardShowsItsOwnOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, TweaksPageRun,
-    ::testing::Values(
-        RunRow{"all_succeed",
-               {"ok", "ok"},
-               {{"✓  2 tweak(s) applied successfully.", "success"}},
-               {"Applied", "Applied"},
-               "Applied 2 tweak(s)"},
-        RunRow{"mixed",
-               {"ok", "fail"},
-               {{"1 applied, 1 failed.", "warning"}},
-               {"Applied", "Off"},
-               "Applied 1 tweak(s), 1 failed"},
-        // Failed tweaks show the state read after the run, not "Applied".
-        RunRow{"all_fail",
-               {"fail", "fail_applied", "throws"},
-               {{"Done — nothing applied. Try Run as Administrator.", "error"}},
-               {"Off", "Applied", "Off"},
-               "Applied 0 tweak(s), 3 failed"},
-        RunRow{"restart",
-               {"ok_restart"},
-               {{"✓  1 tweak(s) applied successfully.", "success"},
-                {"Restart recommended for some tweaks.", "warning"}},
-               {"Applied"},
-               "Applied 1 tweak(s)"}),
+    ::testing::Values(RunRow{"all_succeed",
+                             {"ok", "ok"},
+                             {{"✓  2 tweak(s) applied successfully.", "success"}},
+                             {"Applied", "Applied"},
+                             "Applied 2 tweak(s)"},
+                      RunRow{"mixed",
+                             {"ok", "fail"},
+                             {{"1 applied, 1 failed.", "warning"}},
+                             {"Applied", "Off"},
+                             "Applied 1 tweak(s), 1 failed"},
+                      // Failed tweaks show the state read after the run, not "Applied".
+                      RunRow{"all_fail",
+                             {"fail", "fail_applied", "throws"},
+                             {{"Done — nothing applied. Try Run as Administrator.", "error"}},
+                             {"Off", "Applied", "Off"},
+                             "Applied 0 tweak(s), 3 failed"},
+                      RunRow{"restart",
+                             {"ok_restart"},
+                             {{"✓  1 tweak(s) applied successfully.", "success"},
+                              {"Restart recommended for some tweaks.", "warning"}},
+                             {"Applied"},
+                             "Applied 1 tweak(s)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TweaksPageTest, DuringARunRestoresAndSecondRunsAreRefused) {
@@ -309,8 +310,8 @@ TEST_F(QuickOptimizeTest, ConfirmationMentionsOnlyWhatWillHappen) {
         bool backup, restore_point;
     };
     for (const Row row : {Row{true, true}, Row{false, true}, Row{true, false}, Row{false, false}}) {
-        SCOPED_TRACE(::testing::Message() << "backup " << row.backup << ", restore point "
-                                          << row.restore_point);
+        SCOPED_TRACE(::testing::Message()
+                     << "backup " << row.backup << ", restore point " << row.restore_point);
         config.update(Json{{"auto_backup", row.backup}, {"auto_restore_point", row.restore_point}});
         boxes->boxes.clear();
         boxes->answer_yes = false;
@@ -354,7 +355,8 @@ TEST_F(TweaksPageTest, CategoriesShowTheirCountsAndFilterTheCards) {
     EXPECT_EQ(page().category_button("Gaming")->text(), QStringLiteral("  Gaming    2"));
     EXPECT_EQ(page().category_button("GPU NVIDIA")->text(), QStringLiteral("  GPU NVIDIA    1"));
     EXPECT_EQ(page().title_text(), QStringLiteral("Tune system"));
-    EXPECT_TRUE(page().subtitle_text().startsWith("3 tweaks in this category, 1 currently active."));
+    EXPECT_TRUE(
+        page().subtitle_text().startsWith("3 tweaks in this category, 1 currently active."));
 
     page().category_button("Gaming")->click();
 
@@ -384,10 +386,12 @@ TEST_F(TweaksPageTest, DetailsShowTheTweaksTexts) {
     ASSERT_EQ(boxes->boxes.size(), 1u);
     EXPECT_EQ(boxes->boxes[0].title, QStringLiteral("Tweak Information"));
     const QString& html = boxes->boxes[0].text;
-    EXPECT_TRUE(html.startsWith("<b>Tweak info</b><br><br><b>What it does:</b> Description of info"));
+    EXPECT_TRUE(
+        html.startsWith("<b>Tweak info</b><br><br><b>What it does:</b> Description of info"));
     EXPECT_TRUE(html.contains("<b>Why:</b> Because &lt;of&gt; reasons"));
-    EXPECT_TRUE(html.endsWith("<b>Admin required:</b> Yes<br><b>Restart required:</b> No<br>"
-                              "<b>Reversible:</b> Yes"));
+    EXPECT_TRUE(
+        html.endsWith("<b>Admin required:</b> Yes<br><b>Restart required:</b> No<br>"
+                      "<b>Reversible:</b> Yes"));
 }
 
 TEST_F(TweaksPageTest, StatesReadElsewhereReachTheCardsAfterTheyAreBuilt) {
@@ -415,8 +419,8 @@ TEST(StateLoader, ChecksOfTheSameSettingRunOnceAndOthersEachRun) {
     // The two hibernation entries test one setting with differently written checks.
     engine.register_tweak(std::make_unique<PowerShellTweak>(fake_meta("power_disable_hibernate"),
                                                             "a", "r", "check one way"));
-    engine.register_tweak(std::make_unique<PowerShellTweak>(fake_meta("hw_disable_hibernate"),
-                                                            "a", "r", "check another way"));
+    engine.register_tweak(std::make_unique<PowerShellTweak>(fake_meta("hw_disable_hibernate"), "a",
+                                                            "r", "check another way"));
     engine.register_tweak(
         std::make_unique<PowerShellTweak>(fake_meta("ps_other"), "a", "r", "separate check"));
     engine.register_tweak(std::make_unique<PowerShellTweak>(fake_meta("ps_no_check"), "a"));

@@ -50,9 +50,8 @@ int main(int argc, char* argv[]) {
     keldo::platform::ScopedRegistryBackend registry(keldo::platform::make_memory_registry());
 
     keldo::ConfigManager config;
-    config.update(keldo::Json{{"window_width", width},
-                              {"window_height", height},
-                              {"check_admin_on_start", false}});
+    config.update(keldo::Json{
+        {"window_width", width}, {"window_height", height}, {"check_admin_on_start", false}});
     keldo::ThemeManager theme(QStringLiteral("dark"), QStringLiteral("#3B82F6"),
                               families.isEmpty() ? QString() : families.front());
     app.setStyleSheet(theme.build_stylesheet());
