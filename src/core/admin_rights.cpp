@@ -14,7 +14,9 @@ namespace keldo {
 
 namespace {
 
-std::shared_ptr<spdlog::logger> log() { return get_logger("Admin"); }
+std::shared_ptr<spdlog::logger> log() {
+    return get_logger("Admin");
+}
 
 std::mutex& hook_mutex() {
     static std::mutex mutex;

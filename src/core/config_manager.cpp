@@ -23,7 +23,9 @@ bool is_secret(const std::string& key) {
     return false;
 }
 
-std::shared_ptr<spdlog::logger> log() { return get_logger("Config"); }
+std::shared_ptr<spdlog::logger> log() {
+    return get_logger("Config");
+}
 
 // The protected form of a stored secret: base64 of a blob of this system's data protection.
 std::optional<platform::Bytes> stored_blob(const std::string& text) {
@@ -75,7 +77,9 @@ const Json& config_defaults() {
     return defaults;
 }
 
-ConfigManager::ConfigManager() : values_(config_defaults()) { load(); }
+ConfigManager::ConfigManager() : values_(config_defaults()) {
+    load();
+}
 
 std::filesystem::path ConfigManager::path() const {
     return platform::program_folder() / "config" / "settings.json";
@@ -95,7 +99,8 @@ void ConfigManager::load() {
         buffer << in.rdbuf();
         if (in.bad()) throw std::runtime_error("cannot read " + platform::path_to_utf8(file));
         const Json stored = Json::parse(buffer.str());
-        if (!stored.is_object()) throw std::runtime_error("the settings file does not hold an object");
+        if (!stored.is_object())
+            throw std::runtime_error("the settings file does not hold an object");
 
         for (const auto& [key, value] : stored.items()) values_[key] = value;
 
@@ -189,6 +194,8 @@ void ConfigManager::reset() {
     log()->info("Settings reset to defaults.");
 }
 
-Json ConfigManager::data() const { return values_; }
+Json ConfigManager::data() const {
+    return values_;
+}
 
 }  // namespace keldo

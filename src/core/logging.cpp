@@ -8,8 +8,8 @@
 #include <vector>
 
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/basic_file_sink.h>
 
 #include "platform/program_folder.h"
 #include "platform/text_encoding.h"
@@ -135,7 +135,8 @@ private:
         std::filesystem::create_directories(folder_, ec);
         try {
 #ifdef SPDLOG_WCHAR_FILENAMES
-            file_sink_ = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file_.wstring(), false);
+            file_sink_ =
+                std::make_shared<spdlog::sinks::basic_file_sink_mt>(file_.wstring(), false);
 #else
             file_sink_ = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file_.string(), false);
 #endif
@@ -185,8 +186,12 @@ int clear_logs() {
     return deleted;
 }
 
-std::filesystem::path get_log_path() { return LogState::instance().file(); }
+std::filesystem::path get_log_path() {
+    return LogState::instance().file();
+}
 
-void shutdown_logging() { LogState::instance().shutdown(); }
+void shutdown_logging() {
+    LogState::instance().shutdown();
+}
 
 }  // namespace keldo

@@ -60,7 +60,9 @@ void set_language(std::string_view code) {
              (code[1] == 'e' || code[1] == 'E');
 }
 
-std::string get_language() { return german ? "de" : "en"; }
+std::string get_language() {
+    return german ? "de" : "en";
+}
 
 std::string t(std::string_view key) {
     for (const auto& entry : kStrings) {

@@ -15,7 +15,8 @@ public:
     // ShellExecuteW(nullptr, "runas", file, parameters, nullptr, SW_SHOWNORMAL). Returns the
     // shell's answer: greater than 32 means the request was accepted. On Linux there is no
     // elevation prompt and the answer is that of a declined prompt (5, access denied).
-    virtual long long shell_execute_runas(const std::string& file, const std::string& parameters) = 0;
+    virtual long long shell_execute_runas(const std::string& file,
+                                          const std::string& parameters) = 0;
 };
 
 // The backend in use; by default the system's own.

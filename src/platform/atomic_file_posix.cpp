@@ -13,7 +13,9 @@ namespace keldo::platform {
 
 namespace {
 
-std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string errno_text(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
 
 bool write_all(int fd, std::string_view content) {
     const char* p = content.data();
@@ -79,7 +81,8 @@ bool write_file_atomically(const std::filesystem::path& target, std::string_view
         return fail(why);
     }
     // Make the rename itself durable.
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

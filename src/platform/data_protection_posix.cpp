@@ -68,11 +68,11 @@ bool create_key(const std::filesystem::path& path, Bytes& key) {
     key.assign(crypto_secretbox_KEYBYTES, 0);
     randombytes_buf(key.data(), key.size());
     const std::string temp = path.string() + ".new." + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                          0600);
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
-    const bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
-                         ::fsync(fd) == 0;
+    const bool written =
+        ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
     ::close(fd);
     const bool linked = written && ::link(temp.c_str(), path.c_str()) == 0;
     ::unlink(temp.c_str());
@@ -114,9 +114,9 @@ std::optional<Bytes> unprotect_data(const Bytes& blob) {
     // Without a key nothing this user protected can exist; do not create one just to fail.
     if (!load_key(false, key)) return std::nullopt;
     Bytes plain(blob.size() - kHeader - crypto_secretbox_MACBYTES);
-    const int rc = crypto_secretbox_open_easy(plain.data(), blob.data() + kHeader,
-                                              blob.size() - kHeader, blob.data() + sizeof(kMagic),
-                                              key.data());
+    const int rc =
+        crypto_secretbox_open_easy(plain.data(), blob.data() + kHeader, blob.size() - kHeader,
+                                   blob.data() + sizeof(kMagic), key.data());
     sodium_memzero(key.data(), key.size());
     if (rc != 0) return std::nullopt;
     return plain;

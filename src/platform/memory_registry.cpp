@@ -8,14 +8,16 @@ namespace keldo::platform {
 
 namespace {
 
-RegError ok_error() { return {RegStatus::Ok, 0, {}}; }
+RegError ok_error() {
+    return {RegStatus::Ok, 0, {}};
+}
 
 RegError not_found(std::string message) {
     return {RegStatus::NotFound, 2 /* ERROR_FILE_NOT_FOUND */, std::move(message)};
 }
 
-constexpr RootKey kAllRoots[] = {RootKey::LocalMachine, RootKey::CurrentUser,
-                                 RootKey::ClassesRoot, RootKey::Users};
+constexpr RootKey kAllRoots[] = {RootKey::LocalMachine, RootKey::CurrentUser, RootKey::ClassesRoot,
+                                 RootKey::Users};
 
 std::string type_name(std::uint32_t type) {
     switch (type) {
@@ -31,8 +33,8 @@ std::string type_name(std::uint32_t type) {
 }
 
 bool type_from_name(const std::string& name, std::uint32_t& type) {
-    for (std::uint32_t t : {kRegNone, kRegSz, kRegExpandSz, kRegBinary, kRegDword, kRegMultiSz,
-                            kRegQword}) {
+    for (std::uint32_t t :
+         {kRegNone, kRegSz, kRegExpandSz, kRegBinary, kRegDword, kRegMultiSz, kRegQword}) {
         if (fold_registry_name(type_name(t)) == fold_registry_name(name)) {
             type = t;
             return true;
@@ -257,7 +259,8 @@ bool MemoryRegistry::key_from_json(const nlohmann::ordered_json& doc, Key& key,
             switch (data.type) {
                 case kRegDword:
                 case kRegQword:
-                    if (!d.is_number_unsigned()) return fail("value \"" + name + "\" is not a number");
+                    if (!d.is_number_unsigned())
+                        return fail("value \"" + name + "\" is not a number");
                     data.number = d.get<std::uint64_t>();
                     if (data.type == kRegDword &&
                         data.number > std::numeric_limits<std::uint32_t>::max()) {
@@ -272,7 +275,8 @@ bool MemoryRegistry::key_from_json(const nlohmann::ordered_json& doc, Key& key,
                 case kRegMultiSz:
                     if (!d.is_array()) return fail("value \"" + name + "\" is not a list");
                     for (const auto& s : d) {
-                        if (!s.is_string()) return fail("value \"" + name + "\" is not a list of text");
+                        if (!s.is_string())
+                            return fail("value \"" + name + "\" is not a list of text");
                         data.strings.push_back(s.get<std::string>());
                     }
                     break;

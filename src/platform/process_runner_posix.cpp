@@ -107,8 +107,8 @@ public:
         posix_spawnattr_setsigmask(&attributes, &no_signals);
         posix_spawnattr_setsigdefault(&attributes, &default_signals);
         posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                  POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setflags(
+            &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
         const std::string program = path.string();
         std::vector<char*> argv;
@@ -117,8 +117,8 @@ public:
         argv.push_back(nullptr);
 
         pid_t pid = 0;
-        const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(),
-                                     environ);
+        const int rc =
+            ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         out_write.reset();

@@ -106,10 +106,10 @@ public:
             for (HANDLE h : {null_input.get(), out_write.get(), err_write.get()}) {
                 if (h) SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
             }
-            created = CreateProcessW(path.wstring().c_str(), command_line.data(), nullptr, nullptr,
-                                     TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED |
-                                               CREATE_UNICODE_ENVIRONMENT,
-                                     nullptr, nullptr, &startup, &info);
+            created =
+                CreateProcessW(path.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                               CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT,
+                               nullptr, nullptr, &startup, &info);
             create_error = GetLastError();
             for (HANDLE h : {null_input.get(), out_write.get(), err_write.get()}) {
                 if (h) SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);

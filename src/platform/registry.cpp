@@ -33,7 +33,8 @@ RegistryBackend& registry() {
     return *backend_slot();
 }
 
-std::shared_ptr<RegistryBackend> install_registry_backend(std::shared_ptr<RegistryBackend> backend) {
+std::shared_ptr<RegistryBackend> install_registry_backend(
+    std::shared_ptr<RegistryBackend> backend) {
     std::lock_guard lock(backend_mutex());
     if (!backend) backend = default_backend();
     std::swap(backend_slot(), backend);

@@ -115,7 +115,8 @@ public:
                 while (start < all.size()) {
                     const std::size_t end = std::min(all.find(L'\0', start), all.size());
                     if (end == start) break;  // the empty string ends the list
-                    out.strings.push_back(narrow(std::wstring_view(all).substr(start, end - start)));
+                    out.strings.push_back(
+                        narrow(std::wstring_view(all).substr(start, end - start)));
                     start = end + 1;
                 }
                 break;
@@ -158,8 +159,8 @@ public:
         }
         RegKey key;
         LONG rc = RegCreateKeyExW(root_handle(root), widen(path).c_str(), 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | KEY_WOW64_64KEY,
-                                  nullptr, key.out(), nullptr);
+                                  REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr,
+                                  key.out(), nullptr);
         if (rc != ERROR_SUCCESS) return error_of(rc);
         rc = RegSetValueExW(key.get(), widen(name).c_str(), 0, data.type,
                             bytes.empty() ? nullptr : bytes.data(),
@@ -178,6 +179,8 @@ public:
 
 }  // namespace
 
-std::shared_ptr<RegistryBackend> make_win32_registry() { return std::make_shared<Win32Registry>(); }
+std::shared_ptr<RegistryBackend> make_win32_registry() {
+    return std::make_shared<Win32Registry>();
+}
 
 }  // namespace keldo::platform

@@ -102,8 +102,8 @@ TEST_F(AdminRights, AFailingProbeAnswersNoRights) {
     fake->probe_fails = true;
     LogCapture log;
     EXPECT_FALSE(is_admin());
-    EXPECT_TRUE(log.contains("WARNING", "Admin",
-                             "Failed to check admin status: shell32 is unavailable"));
+    EXPECT_TRUE(
+        log.contains("WARNING", "Admin", "Failed to check admin status: shell32 is unavailable"));
 }
 
 std::string absolute_utf8(const std::string& path) {

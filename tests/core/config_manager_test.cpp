@@ -65,8 +65,7 @@ TEST_F(ConfigStore, APartialFileKeepsDefaultsAndItsExtraKeyAfterTheTable) {
     install_fixture("partial_settings.json");
     LogCapture log;
     ConfigManager config;
-    EXPECT_TRUE(log.contains("INFO", "Config",
-                             "Settings loaded from " + settings_file().string()));
+    EXPECT_TRUE(log.contains("INFO", "Config", "Settings loaded from " + settings_file().string()));
     EXPECT_EQ(config.get("theme"), "nord");
     EXPECT_EQ(config.get("accent_color"), "#3B82F6");
     EXPECT_EQ(config.get("window_width"), 1280);
@@ -105,8 +104,8 @@ TEST_P(BrokenSettings, FallBackToDefaultsUntilTheFirstSetReplacesTheFile) {
     ConfigManager config;
     bool logged = false;
     for (const auto& line : log.lines()) {
-        logged = logged || line.find("| ERROR    | Config | Failed to load settings: ") !=
-                               std::string::npos;
+        logged = logged ||
+                 line.find("| ERROR    | Config | Failed to load settings: ") != std::string::npos;
     }
     EXPECT_TRUE(logged);
     EXPECT_EQ(config.data(), config_defaults());
@@ -166,10 +165,14 @@ TEST_F(ConfigStore, ASecretProtectedElsewhereIsKeptAsStored) {
 
 TEST_F(ConfigStore, NonAsciiIsWrittenAsEscapes) {
     ConfigManager config;
-    config.set("theme", "Gr\xc3\xbc\xc3\x9f" "e");
+    config.set("theme",
+               "Gr\xc3\xbc\xc3\x9f"
+               "e");
     const std::string text = read_all(settings_file());
     EXPECT_NE(text.find("\"Gr\\u00fc\\u00dfe\""), std::string::npos);
-    EXPECT_EQ(ConfigManager().get("theme"), "Gr\xc3\xbc\xc3\x9f" "e");
+    EXPECT_EQ(ConfigManager().get("theme"),
+              "Gr\xc3\xbc\xc3\x9f"
+              "e");
 }
 
 TEST_F(ConfigStore, UpdateMergesAndResetDropsKeysOutsideTheTable) {
@@ -196,8 +199,8 @@ TEST_F(ConfigStore, AFailedSaveKeepsTheValueInMemoryAndTriesAgain) {
     config.set("theme", "light");
     bool logged = false;
     for (const auto& line : log.lines()) {
-        logged = logged || line.find("| ERROR    | Config | Failed to save settings: ") !=
-                               std::string::npos;
+        logged = logged ||
+                 line.find("| ERROR    | Config | Failed to save settings: ") != std::string::npos;
     }
     EXPECT_TRUE(logged);
     EXPECT_EQ(config.get("theme"), "light");

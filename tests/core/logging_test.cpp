@@ -24,8 +24,8 @@ TEST(Logging, WritesTheLineFormatToTheFileOfTheDay) {
 
     const auto path = get_log_path();
     EXPECT_EQ(path.parent_path(), platform::program_folder() / "logs");
-    EXPECT_TRUE(std::regex_match(path.filename().string(),
-                                 std::regex(R"(keldos_optimizer_\d{8}\.log)")))
+    EXPECT_TRUE(
+        std::regex_match(path.filename().string(), std::regex(R"(keldos_optimizer_\d{8}\.log)")))
         << path.filename().string();
 }
 
@@ -77,8 +77,8 @@ TEST(Logging, LoggersShareOneFileAndAreNeverAttachedTwice) {
 TEST(Logging, ClearLogsDeletesOldFilesAndKeepsTheCurrentOne) {
     get_logger("Main")->info("make sure today's file exists");
     const auto folder = get_log_path().parent_path();
-    for (const char* name : {"keldos_optimizer_20200101.log", "keldos_optimizer_20200102.log",
-                             "other.log"}) {
+    for (const char* name :
+         {"keldos_optimizer_20200101.log", "keldos_optimizer_20200102.log", "other.log"}) {
         std::ofstream(folder / name) << "old\n";
     }
     std::ofstream(folder / "notes.txt") << "not a log\n";

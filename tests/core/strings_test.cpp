@@ -36,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"Underscore", "de_CH", "de"},
                       LanguageCase{"MixedCase", "dE", "de"}, LanguageCase{"English", "en", "en"},
                       LanguageCase{"Empty", "", "en"}, LanguageCase{"French", "fr", "en"},
-                      LanguageCase{"OneLetter", "d", "en"},
-                      LanguageCase{"DeInside", "xde", "en"}),
+                      LanguageCase{"OneLetter", "d", "en"}, LanguageCase{"DeInside", "xde", "en"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Strings, LooksUpTheCurrentLanguageWithFallbacks) {
@@ -48,7 +47,9 @@ TEST(Strings, LooksUpTheCurrentLanguageWithFallbacks) {
     EXPECT_EQ(t("no_such_key"), "no_such_key");
     set_language("de");
     EXPECT_EQ(t("cpu"), "Prozessor");
-    EXPECT_EQ(t("dashboard_sub"), "System\xc3\xbc" "bersicht und Optimierungsstatus");
+    EXPECT_EQ(t("dashboard_sub"),
+              "System\xc3\xbc"
+              "bersicht und Optimierungsstatus");
     EXPECT_EQ(t("admin_yes"), "Administrator");
     EXPECT_EQ(t("admin_no"), "Standardbenutzer");
     EXPECT_EQ(t("no_such_key"), "no_such_key");

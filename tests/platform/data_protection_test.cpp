@@ -14,7 +14,9 @@
 namespace keldo::platform {
 namespace {
 
-Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes bytes_of(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 TEST(DataProtection, RoundTripsAndNeverIsTheIdentity) {
     for (const std::string& secret : {std::string("client-secret-123"), std::string("x"),
@@ -30,8 +32,8 @@ TEST(DataProtection, RoundTripsAndNeverIsTheIdentity) {
 }
 
 TEST(DataProtection, PlainTextNeverUnprotects) {
-    for (const std::string& text : {std::string(""), std::string("plain secret"),
-                                    std::string(200, 'A')}) {
+    for (const std::string& text :
+         {std::string(""), std::string("plain secret"), std::string(200, 'A')}) {
         EXPECT_FALSE(looks_protected(bytes_of(text))) << text;
         EXPECT_FALSE(unprotect_data(bytes_of(text)).has_value()) << text;
     }

@@ -18,9 +18,8 @@ using keldo::testing::hex;
 TEST(ProcessRunner, KeepsStreamsApartAndReportsTheExitCode) {
     FakeToolFolder tools({Tool::Sc});
     auto runner = make_system_process_runner(tools.path());
-    const auto result =
-        runner->run(Tool::Sc, {"--out", hex("to output"), "--err", hex("to error"), "--exit", "3"},
-                    10s);
+    const auto result = runner->run(
+        Tool::Sc, {"--out", hex("to output"), "--err", hex("to error"), "--exit", "3"}, 10s);
     EXPECT_TRUE(result.started);
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.exit_code, 3);
@@ -34,8 +33,8 @@ TEST(ProcessRunner, KillsATooSlowToolAndSaysSo) {
     FakeToolFolder tools({Tool::PowerShell});
     auto runner = make_system_process_runner(tools.path());
     const auto start = std::chrono::steady_clock::now();
-    const auto result = runner->run(Tool::PowerShell, {"--out", hex("partial"), "--sleep", "20000"},
-                                    300ms);
+    const auto result =
+        runner->run(Tool::PowerShell, {"--out", hex("partial"), "--sleep", "20000"}, 300ms);
     // Killed, not waited for: well before the tool would have finished on its own.
     EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
     EXPECT_TRUE(result.started);
@@ -74,9 +73,15 @@ TEST(ProcessRunner, ReadsLargeOutputOnBothStreamsWithoutBlocking) {
 TEST(ProcessRunner, PassesEveryArgumentThroughUnchanged) {
     FakeToolFolder tools({Tool::Netsh});
     auto runner = make_system_process_runner(tools.path());
-    const std::vector<std::string> args = {
-        "plain", "with space", "", "quote\"inside", "trailing\\", "C:\\Program Files\\x\\",
-        "\\\\server\\share", "tab\there", "Ethernet caf\xc3\xa9"};
+    const std::vector<std::string> args = {"plain",
+                                           "with space",
+                                           "",
+                                           "quote\"inside",
+                                           "trailing\\",
+                                           "C:\\Program Files\\x\\",
+                                           "\\\\server\\share",
+                                           "tab\there",
+                                           "Ethernet caf\xc3\xa9"};
     std::vector<std::string> call = {"--echo-args"};
     call.insert(call.end(), args.begin(), args.end());
     const auto result = runner->run(Tool::Netsh, call, 10s);

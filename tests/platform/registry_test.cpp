@@ -69,7 +69,8 @@ TEST_P(RegistrySemantics, TypedValuesRoundTrip) {
         {"DwordMax", RegData::dword(4294967295u)},
         {"DwordZero", RegData::dword(0)},
         {"QwordMax", RegData::qword(18446744073709551615ull)},
-        {"Text", RegData::sz("Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac")},
+        {"Text", RegData::sz("Gr\xc3\xbc\xc3\x9f"
+                             "e \xe2\x82\xac")},
         {"EmptyText", RegData::sz("")},
         {"Expand", RegData::expand_sz("%SystemRoot%\\system32")},
         {"Multi", RegData{kRegMultiSz, 0, {}, {"one", "two words"}, {}}},

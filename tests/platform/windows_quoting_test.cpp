@@ -43,15 +43,13 @@ TEST_P(WindowsQuoting, QuotesByTheCommandLineRules) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, WindowsQuoting,
     ::testing::Values(
-        QuoteCase{"Plain", "plain", "plain", "\"plain\""},
-        QuoteCase{"Empty", "", "\"\"", "\"\""},
+        QuoteCase{"Plain", "plain", "plain", "\"plain\""}, QuoteCase{"Empty", "", "\"\"", "\"\""},
         QuoteCase{"Space", "with space", "\"with space\"", "\"with space\""},
         QuoteCase{"InnerQuote", "say \"hi\"", "\"say \\\"hi\\\"\"", "\"say \\\"hi\\\"\""},
         QuoteCase{"TrailingBackslash", "C:\\dir\\", "C:\\dir\\", "\"C:\\dir\\\\\""},
         QuoteCase{"TrailingBackslashWithSpace", "C:\\my dir\\", "\"C:\\my dir\\\\\"",
                   "\"C:\\my dir\\\\\""},
-        QuoteCase{"BackslashesBeforeQuote", "a\\\\\"b", "\"a\\\\\\\\\\\"b\"",
-                  "\"a\\\\\\\\\\\"b\""},
+        QuoteCase{"BackslashesBeforeQuote", "a\\\\\"b", "\"a\\\\\\\\\\\"b\"", "\"a\\\\\\\\\\\"b\""},
         QuoteCase{"InnerBackslashesStay", "\\\\server\\share", "\\\\server\\share",
                   "\"\\\\server\\share\""},
         QuoteCase{"Tab", "a\tb", "\"a\tb\"", "\"a\tb\""}),

@@ -31,7 +31,8 @@ bool LogCapture::contains(const std::string& level, const std::string& logger,
     if (padded.size() < 8) padded.append(8 - padded.size(), ' ');
     const std::string tail = " | " + padded + " | " + logger + " | " + message;
     for (const auto& line : lines()) {
-        if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
+        if (line.size() >= tail.size() &&
+            line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
             return true;
         }
     }
