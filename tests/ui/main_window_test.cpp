@@ -24,6 +24,7 @@
 #include "ui/main_window.h"
 #include "ui/startup_shell.h"
 #include "ui/theme_manager.h"
+#include "ui/tweak_loader.h"
 #include "ui/tweaks_page.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/notification.h"
@@ -247,6 +248,46 @@ TEST_F(MainWindowTest, StartupShowsTheLoadingAndWaitPagesThenTheWholeCatalog) {
     EXPECT_TRUE(shown.contains(StartupShell::kWaitMessage));
     EXPECT_EQ(opened.count(), 1);
     window->close();
+}
+
+// The user's main path on Linux: the whole catalog against the registry file, Quick Optimize,
+// then one tweak switched off again.
+TEST_F(MainWindowTest, QuickOptimizeAndRestoreAgainstTheRegistryFile) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string file = folder.filePath("registry.json").toStdString();
+    platform::ScopedRegistryBackend on_disk(platform::make_file_registry(file));
+    LoadedTweaks tweaks = load_tweaks();
+    MainWindow window(&config, &theme, std::move(tweaks));
+    TweaksPage* page = window.tweaks_page();
+    ASSERT_EQ(page->card_order().size(), 150);
+    EXPECT_EQ(page->card("sys_disable_startup_delay")->status_text(), QStringLiteral("Off"));
+    QStringList notices;
+    QObject::connect(page, &TweaksPage::notify,
+                     [&](const QString& message, const QString&) { notices << message; });
+
+    page->quick_button()->click();
+    QSignalSpy done(page, &TweaksPage::apply_done);
+    ASSERT_TRUE(done.wait(30000));
+
+    // PowerShell cannot start here, so its one entry among the 18 fails and shows the truth.
+    EXPECT_EQ(notices,
+              (QStringList{"17 applied, 1 failed.", "Restart recommended for some tweaks."}));
+    EXPECT_EQ(page->card("sys_disable_startup_delay")->status_text(), QStringLiteral("Applied"));
+    EXPECT_EQ(page->card("perf_disable_mem_compression")->status_text(), QStringLiteral("Off"));
+    {
+        auto reread = platform::make_file_registry(file);
+        platform::ScopedRegistryBackend fresh(reread);
+        EXPECT_EQ(TweakCard(window.engine().get("sys_disable_startup_delay")).status_text(),
+                  QStringLiteral("Applied"))
+            << "the change is in the file";
+    }
+
+    notices.clear();
+    page->card("sys_disable_startup_delay")->toggle->click();
+    EXPECT_EQ(notices, QStringList{"Restored: Disable Startup Delay"});
+    EXPECT_EQ(page->card("sys_disable_startup_delay")->status_text(), QStringLiteral("Off"));
+    EXPECT_FALSE(page->card("sys_disable_startup_delay")->is_selected());
 }
 
 TEST(StartupAssets, WindowIconSkipsTinyFilesInItsOrder) {
