@@ -290,6 +290,18 @@ TEST_F(MainWindowTest, QuickOptimizeAndRestoreAgainstTheRegistryFile) {
     EXPECT_FALSE(page->card("sys_disable_startup_delay")->is_selected());
 }
 
+TEST_F(MainWindowTest, WithoutTheWaitPageTheLoadingPageStaysUntilTheWindowOpens) {
+    config.set("show_loading_message", false);
+    StartupShell shell(config, theme);
+    QSignalSpy opened(&shell, &StartupShell::main_opened);
+    shell.start();
+    QWidget* loading = shell.loading_page();
+    ASSERT_TRUE(opened.wait(30000));
+    EXPECT_EQ(shell.count(), 1);
+    EXPECT_EQ(shell.currentWidget(), loading);
+    shell.main_window()->close();
+}
+
 TEST(StartupAssets, WindowIconSkipsTinyFilesInItsOrder) {
     QTemporaryDir assets;
     ASSERT_TRUE(assets.isValid());

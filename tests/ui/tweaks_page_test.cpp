@@ -411,6 +411,36 @@ TEST_F(TweaksPageTest, StatesReadElsewhereReachTheCardsAfterTheyAreBuilt) {
     EXPECT_TRUE(later.subtitle_text().startsWith("2 tweaks in this category, 1 currently active."));
 }
 
+struct ProgressRow {
+    const char* name;
+    const char* message;
+    int current;
+    int total;
+    const char* status;
+    int bar;
+};
+
+class ProgressDialogUpdate : public ::testing::TestWithParam<ProgressRow> {};
+
+TEST_P(ProgressDialogUpdate, StatusAndBar) {
+    const ProgressRow& row = GetParam();
+    ProgressDialog dialog;
+    dialog.bar->setValue(40);
+    dialog.update_progress(QString::fromUtf8(row.message), row.current, row.total);
+    EXPECT_EQ(dialog.status->text(), QString::fromUtf8(row.status));
+    EXPECT_EQ(dialog.bar->value(), row.bar);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ProgressDialogUpdate,
+    ::testing::Values(ProgressRow{"share_truncated", "Applying: A", 2, 3, "Applying: A", 66},
+                      ProgressRow{"no_total_keeps_bar", "Creating...", 0, 0, "Creating...", 40},
+                      ProgressRow{"empty_message", "", 1, 4, "Working...", 25},
+                      ProgressRow{"over_the_total_held", "Odd", 5, 2, "Odd", 100},
+                      ProgressRow{"below_zero_held", "Odd", -1, 2, "Odd", 0},
+                      ProgressRow{"completed_any_case", "COMPLETED.", 0, 0, "COMPLETED.", 100}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(StateLoader, ChecksOfTheSameSettingRunOnceAndOthersEachRun) {
     auto runner = std::make_shared<FakeProcessRunner>(
         [](const FakeProcessRunner::Call&) { return FakeProcessRunner::exited(0, "APPLIED"); });
