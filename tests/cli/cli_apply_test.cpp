@@ -187,6 +187,9 @@ TEST_F(CliApplyTest, BackupsListsUnreadableFilesInsteadOfFailing) {
     EXPECT_EQ(run({"backups", "test_ps"}).out, "No value backups.\n");
 }
 
+// The registry file is the stand-in of systems without a registry; on Windows the tool
+// connects to the real one, which no test may touch.
+#ifndef _WIN32
 TEST_F(CliApplyTest, BrokenRegistryFileIsAnErrorAndStaysUntouched) {
     const auto file = folder_ / "registry.json";
     std::ofstream(file) << "{ not json";
@@ -224,6 +227,8 @@ TEST_F(CliApplyTest, RegistryFilePersistsBetweenRuns) {
     ASSERT_EQ(run({"restore", "test_reg"}, env).status, 0);
     EXPECT_EQ(status_of(Json::parse(run({"status", "--json"}, env).out), "test_reg"), "default");
 }
+
+#endif
 
 }  // namespace
 }  // namespace keldo::testing
