@@ -66,7 +66,7 @@ class RegistryTest : public ::testing::Test {
 protected:
     RegistryTest() : backend_(make_test_registry()), guard_(backend_) {}
 
-    // A key path of this test alone, e.g. "Software\KeldoTests\ApplyWrites_1734712345_3".
+    // A key path of this test alone, e.g. "Software\KeldoEngineTests\ApplyWrites_1734712345_3".
     std::string fresh_path(const std::string& leaf = {}) const {
         static std::atomic<int> counter{0};
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -75,7 +75,7 @@ protected:
             if (c == '/') c = '_';
         }
         auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
-        std::string path = "Software\\KeldoTests\\" + name + "_" + std::to_string(stamp) + "_" +
+        std::string path = "Software\\KeldoEngineTests\\" + name + "_" + std::to_string(stamp) + "_" +
                            std::to_string(++counter);
         return leaf.empty() ? path : path + "\\" + leaf;
     }
