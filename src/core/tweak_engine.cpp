@@ -168,7 +168,14 @@ bool TweakEngine::_write_backup(const BaseTweak& tweak, const Json& values) {
     const std::string& id = tweak.meta.id;
     // Re-applying a tweak that is in effect would record the applied values and make the
     // user's originals unreachable: the earlier backup already holds them.
-    if (backup_.get_latest_backup(id) && tweak.get_current_state() == TweakStatus::APPLIED) {
+    auto applied = [&tweak] {
+        try {
+            return tweak.get_current_state() == TweakStatus::APPLIED;
+        } catch (...) {
+            return false;  // a state that cannot be told is not "in effect"
+        }
+    };
+    if (backup_.get_latest_backup(id) && applied()) {
         logger()->info("Keeping the existing backup of {}: the tweak is already applied", id);
         return true;
     }
