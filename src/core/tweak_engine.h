@@ -46,6 +46,7 @@ public:
     int get_applied_count() const;
 
     BackupManager& backup() { return backup_; }
+    const BackupManager& backup() const { return backup_; }
     RestorePointManager& restore_point() { return restore_point_; }
 
 private:
