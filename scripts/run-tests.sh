@@ -22,11 +22,15 @@ fi
 
 echo "== Windows build (mingw-w64), tests under Wine"
 cmake --preset mingw
-mingw_targets=(keldo_tests keldo_fake_tool)
+cmake --build build/mingw -j "$jobs" --target keldo_tests keldo_fake_tool
+cli_exe=build/mingw/src/cli/keldos-optimizer-cli.exe
 if [ -f "$root/src/cli/CMakeLists.txt" ]; then
-    mingw_targets+=(keldos-optimizer-cli)
+    if ! cmake --build build/mingw -j "$jobs" --target keldos-optimizer-cli; then
+        echo "The Windows build of the command-line tool failed" >&2
+        status=1
+        cli_exe=
+    fi
 fi
-cmake --build build/mingw -j "$jobs" --target "${mingw_targets[@]}"
 
 export WINEDEBUG=-all
 export WINEARCH=win64
@@ -41,8 +45,7 @@ if ! wine build/mingw/tests/keldo_tests.exe; then
     status=1
 fi
 
-cli_exe=build/mingw/src/cli/keldos-optimizer-cli.exe
-if [ -f "$cli_exe" ] && [ -x "$root/scripts/cli-wine-roundtrip.sh" ]; then
+if [ -n "$cli_exe" ] && [ -f "$cli_exe" ] && [ -x "$root/scripts/cli-wine-roundtrip.sh" ]; then
     echo "== Command-line tool under Wine"
     if ! "$root/scripts/cli-wine-roundtrip.sh" "$cli_exe"; then
         status=1
