@@ -8,7 +8,7 @@ namespace keldo::cli {
 
 ParsedArguments ParsedArguments::parse(const std::string& command,
                                        const std::vector<std::string>& args,
-                                       const std::vector<OptionSpec>& options) {
+                                       const std::vector<OptionDef>& options) {
     ParsedArguments parsed;
     bool options_ended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -33,15 +33,15 @@ ParsedArguments ParsedArguments::parse(const std::string& command,
             name = word.substr(0, eq);
             inline_value = word.substr(eq + 1);
         }
-        const auto spec = std::find_if(options.begin(), options.end(),
-                                       [&](const OptionSpec& o) { return o.name == name; });
-        if (spec == options.end()) {
+        const auto known = std::find_if(options.begin(), options.end(),
+                                        [&](const OptionDef& o) { return o.name == name; });
+        if (known == options.end()) {
             throw UsageError("unknown option '" + name + "' for '" + command + "'");
         }
         if (parsed.flags_.count(name) != 0 || parsed.values_.count(name) != 0) {
             throw UsageError("option '" + name + "' given twice");
         }
-        if (!spec->takes_value) {
+        if (!known->takes_value) {
             if (inline_value) {
                 throw UsageError("option '" + name + "' takes no value");
             }

@@ -10,7 +10,7 @@
 
 namespace keldo::cli {
 
-struct OptionSpec {
+struct OptionDef {
     std::string name;  // with the leading dashes: "--json"
     bool takes_value = false;
 };
@@ -21,7 +21,7 @@ public:
     // option that needs a value and has none. "--help" and "-h" are known to every command.
     // "--name=value" and "--name value" are the same; after "--" every word is positional.
     static ParsedArguments parse(const std::string& command, const std::vector<std::string>& args,
-                                 const std::vector<OptionSpec>& options);
+                                 const std::vector<OptionDef>& options);
 
     bool flag(const std::string& name) const { return flags_.count(name) != 0; }
     std::optional<std::string> value(const std::string& name) const;
