@@ -30,8 +30,9 @@ ProgressDialog::ProgressDialog(QWidget* parent) : QDialog(parent) {
 void ProgressDialog::update_progress(const QString& message, int current, int total) {
     status->setText(message.isEmpty() ? QStringLiteral("Working...") : message);
     if (total > 0) {
+        // Held within the bar before narrowing: a share far above 100 would not fit an int.
         const double share = static_cast<double>(current) / static_cast<double>(total) * 100.0;
-        bar->setValue(std::clamp(static_cast<int>(share), 0, 100));
+        bar->setValue(static_cast<int>(std::clamp(share, 0.0, 100.0)));
     }
     if (message.startsWith(QStringLiteral("completed"), Qt::CaseInsensitive)) {
         bar->setValue(100);

@@ -438,6 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressRow{"empty_message", "", 1, 4, "Working...", 25},
                       ProgressRow{"over_the_total_held", "Odd", 5, 2, "Odd", 100},
                       ProgressRow{"below_zero_held", "Odd", -1, 2, "Odd", 0},
+                      ProgressRow{"far_over_the_total_held", "Odd", 2147483647, 1, "Odd", 100},
                       ProgressRow{"completed_any_case", "COMPLETED.", 0, 0, "COMPLETED.", 100}),
     [](const auto& info) { return std::string(info.param.name); });
 
