@@ -56,6 +56,18 @@ TEST(BottomNav, StartsOnTheDashboardAndSetActiveNeedsAKnownId) {
     EXPECT_EQ(spy.count(), 0);  // only clicks are announced
 }
 
+TEST(BottomNav, NaturalSizeIsSevenButtonsWithTheirGapsAndMargins) {
+    BottomNav nav;
+    nav.adjustSize();
+    EXPECT_EQ(nav.width(), 396);
+    EXPECT_EQ(nav.height(), 62);
+    // The outer buttons sit 12 pixels from the bar's edges, the others 6 apart.
+    nav.show();
+    EXPECT_EQ(nav.button("dashboard")->geometry().left(), 12);
+    EXPECT_EQ(nav.button("credits")->geometry().right(), 396 - 12 - 1);
+    EXPECT_EQ(nav.button("tweaks")->geometry().left(), 12 + 48 + 6);
+}
+
 TEST(IconButton, ColourFollowsHoverAndActiveState) {
     IconButton button("home", "Dashboard");
     EXPECT_EQ(button.icon_color(), QColor("#A3A3A3"));

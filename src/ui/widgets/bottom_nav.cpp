@@ -25,8 +25,12 @@ BottomNav::BottomNav(QWidget* parent) : QFrame(parent) {
                        "border: 1px solid rgba(255,255,255,0.1); "
                        "border-radius: 20px; }"));
 
+    // The sheet's 1 px border already insets the row by one pixel on each side, so the
+    // layout takes 11 of the 12 pixels between the bar's edge and its outer buttons; the bar
+    // is then 396 pixels wide (seven buttons of 48, six gaps of 6, 12 on either side).
+    // Vertically the border is part of the fixed 62 pixels already.
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
+    row->setContentsMargins(11, 8, 11, 8);
     row->setSpacing(6);
     for (const NavItem& item : NAV_ITEMS) {
         auto* button = new IconButton(item.icon_id, item.tooltip, this);
