@@ -42,6 +42,19 @@ QWidget* make_loading_page(const QString& message, QWidget* parent) {
     return page;
 }
 
+namespace {
+
+int half_rounded_down(int value) {
+    return value >= 0 ? value / 2 : -((1 - value) / 2);
+}
+
+}  // namespace
+
+QPoint centred_position(const QRect& area, const QSize& size) {
+    return {area.left() + half_rounded_down(area.width() - size.width()),
+            area.top() + half_rounded_down(area.height() - size.height())};
+}
+
 StartupShell::StartupShell(ConfigManager& config, ThemeManager& theme, QWidget* parent)
     : QStackedWidget(parent), config_(config), theme_(theme) {
     setObjectName(QStringLiteral("MainWindow"));
@@ -56,6 +69,7 @@ StartupShell::StartupShell(ConfigManager& config, ThemeManager& theme, QWidget* 
 StartupShell::~StartupShell() {
     if (loader_ != nullptr) {
         loader_->wait();
+        delete loader_;
     }
     delete main_;
 }
@@ -65,8 +79,7 @@ void StartupShell::_centre_on_screen() {
     if (screen == nullptr) {
         return;
     }
-    const QRect area = screen->availableGeometry();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    move(centred_position(screen->availableGeometry(), size()));
 }
 
 void StartupShell::start() {

@@ -4,7 +4,10 @@
 // then a wait page, then the main window, which is built once. The tweaks' engine and states
 // are prepared on a worker thread meanwhile, so the pages stay painted and responsive.
 
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QStackedWidget>
 
 #include <memory>
@@ -23,6 +26,10 @@ class ThemeManager;
 
 // A page of the start-up: the product title over a two-line message.
 QWidget* make_loading_page(const QString& message, QWidget* parent = nullptr);
+
+// Where a window of `size` goes to sit in the middle of `area`; halves round down, also when
+// the window is larger than the area.
+QPoint centred_position(const QRect& area, const QSize& size);
 
 class StartupShell : public QStackedWidget {
     Q_OBJECT

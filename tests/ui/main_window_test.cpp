@@ -302,6 +302,14 @@ TEST_F(MainWindowTest, WithoutTheWaitPageTheLoadingPageStaysUntilTheWindowOpens)
     shell.main_window()->close();
 }
 
+TEST(StartupShellPlace, CentredOnTheAreaWithHalvesRoundedDown) {
+    EXPECT_EQ(centred_position(QRect(0, 0, 1920, 1080), QSize(1100, 720)), QPoint(410, 180));
+    EXPECT_EQ(centred_position(QRect(100, 40, 1921, 1081), QSize(1100, 720)), QPoint(510, 220));
+    // A screen smaller than the window: the overhang is split with the odd pixel to the left.
+    EXPECT_EQ(centred_position(QRect(0, 0, 1099, 719), QSize(1100, 720)), QPoint(-1, -1));
+    EXPECT_EQ(centred_position(QRect(0, 0, 797, 600), QSize(1100, 720)), QPoint(-152, -60));
+}
+
 TEST(StartupAssets, WindowIconSkipsTinyFilesInItsOrder) {
     QTemporaryDir assets;
     ASSERT_TRUE(assets.isValid());
