@@ -82,23 +82,31 @@ int run(int argc, char* argv[]) {
     return QApplication::exec();
 }
 
+// Writes the failure to standard error and shows it in a box of its own; the exit code is 1
+// even when no box can be shown.
+int report_startup_failure(int argc, char* argv[], const char* what) {
+    std::fprintf(stderr, "Start-up failed: %s\n", what);
+    try {
+        std::unique_ptr<QApplication> own;
+        if (QApplication::instance() == nullptr) {
+            own = std::make_unique<QApplication>(argc, argv);
+        }
+        keldo::message_boxes().critical(nullptr, QStringLiteral("KELDO'S OPTIMIZER — Error"),
+                                        QString::fromUtf8(what));
+    } catch (...) {
+        // Nothing more can be shown; the exit code still tells.
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     try {
         return run(argc, argv);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Start-up failed: %s\n", e.what());
-        try {
-            std::unique_ptr<QApplication> own;
-            if (QApplication::instance() == nullptr) {
-                own = std::make_unique<QApplication>(argc, argv);
-            }
-            keldo::message_boxes().critical(nullptr, QStringLiteral("KELDO'S OPTIMIZER — Error"),
-                                            QString::fromUtf8(e.what()));
-        } catch (...) {
-            // Nothing more can be shown; the exit code still tells.
-        }
-        return 1;
+        return report_startup_failure(argc, argv, e.what());
+    } catch (...) {
+        return report_startup_failure(argc, argv, "unknown error");
     }
 }
