@@ -71,6 +71,16 @@ TEST(MakeCircular, ScalesASmallPictureUpAndCopesWithNone) {
     EXPECT_EQ(empty.pixelColor(20, 20).alpha(), 0);
 }
 
+// Scaled whole, this picture would need gigabytes and come out empty.
+TEST(MakeCircular, LongThinPictureShowsItsCentre) {
+    QImage thin(1, 10000000, QImage::Format_RGB32);
+    thin.fill(Qt::blue);
+    const QImage out = make_circular(QPixmap::fromImage(thin), 40).toImage();
+    ASSERT_EQ(out.size(), QSize(40, 40));
+    EXPECT_EQ(out.pixelColor(20, 20), QColor(Qt::blue));
+    EXPECT_EQ(out.pixelColor(0, 0).alpha(), 0);
+}
+
 TEST(AvatarLabel, LetterDisc) {
     AvatarLabel small;
     EXPECT_EQ(small.text(), "?");

@@ -31,8 +31,14 @@ QPixmap make_circular(const QPixmap& picture, int size) {
     canvas.fill(Qt::transparent);
     if (picture.isNull()) return canvas;
 
+    // Only the centre square can show inside the circle. Cutting it out before scaling keeps
+    // a long, thin picture (one pixel wide and a hundred thousand high is a tiny file) from
+    // being blown up into an intermediate picture of hundreds of megabytes.
+    const int side = std::min(picture.width(), picture.height());
+    const QPixmap square = picture.copy((picture.width() - side) / 2,
+                                        (picture.height() - side) / 2, side, side);
     const QPixmap scaled =
-        picture.scaled(size, size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        square.scaled(size, size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
