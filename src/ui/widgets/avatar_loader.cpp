@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 #include <mutex>
 #include <utility>
@@ -74,6 +75,11 @@ void AvatarLoader::_fetch_from_network() {
                          QNetworkRequest::NoLessSafeRedirectPolicy);
 
     QNetworkReply* reply = network->get(request);
+    // The transfer time-out only catches silence; a server that trickles bytes would keep
+    // the download alive for ever, so the whole request also has a deadline.
+    QTimer::singleShot(timeout_ms_, reply, [reply] {
+        if (reply->isRunning()) reply->abort();
+    });
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
         if (received > kMaxBytes || total > kMaxBytes) reply->abort();
     });
