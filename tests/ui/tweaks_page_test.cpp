@@ -249,6 +249,24 @@ TEST_F(TweaksPageTest, DuringARunRestoresAndSecondRunsAreRefused) {
     EXPECT_TRUE(applied_log->restores.empty());
 }
 
+TEST_F(TweaksPageTest, AFailedRestoreSaysSoAndTheCardKeepsShowingTheTruth) {
+    FakeTweakBehaviour stuck;
+    stuck.state = TweakStatus::APPLIED;
+    stuck.throw_on_restore = true;
+    engine.register_tweak(std::make_unique<FakeTweak>(fake_meta("stuck"), stuck));
+    ASSERT_EQ(card("stuck").status_text(), QStringLiteral("Applied"));
+
+    card("stuck").toggle->click();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], Notice("Restore failed: Tweak stuck", "error"));
+    EXPECT_EQ(card("stuck").status_text(), QStringLiteral("Applied"));
+    EXPECT_TRUE(card("stuck").is_selected());
+    EXPECT_TRUE(page().subtitle_text().startsWith("1 tweaks in this category, 1 currently"));
+
+    page()._restore_one(QStringLiteral("gone"));
+    EXPECT_EQ(notices.back(), Notice("Unknown tweak: gone", "error"));
+}
+
 class QuickOptimizeTest : public TweaksPageTest {
 protected:
     QuickOptimizeTest() {
