@@ -159,6 +159,10 @@ void StartupShell::_open() {
     } catch (const std::exception& e) {
         _report_failure(e.what());
         return;
+    } catch (...) {
+        // Nothing may leave a timer's slot: the event loop cannot carry it.
+        _report_failure("unknown error");
+        return;
     }
     if (!loading_done_) {
         reveal_when_loaded_ = true;  // _on_loaded comes back to _reveal
@@ -180,6 +184,8 @@ void StartupShell::_reveal() {
         emit main_opened(true);
     } catch (const std::exception& e) {
         _report_failure(e.what());
+    } catch (...) {
+        _report_failure("unknown error");
     }
 }
 
