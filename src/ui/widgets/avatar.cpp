@@ -35,8 +35,8 @@ QPixmap make_circular(const QPixmap& picture, int size) {
     // a long, thin picture (one pixel wide and a hundred thousand high is a tiny file) from
     // being blown up into an intermediate picture of hundreds of megabytes.
     const int side = std::min(picture.width(), picture.height());
-    const QPixmap square = picture.copy((picture.width() - side) / 2,
-                                        (picture.height() - side) / 2, side, side);
+    const QPixmap square =
+        picture.copy((picture.width() - side) / 2, (picture.height() - side) / 2, side, side);
     const QPixmap scaled =
         square.scaled(size, size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     QPainter painter(&canvas);
