@@ -13,7 +13,9 @@ AdminPromptPresenter& presenter() {
 
 }  // namespace
 
-void set_admin_prompt_presenter(AdminPromptPresenter p) { presenter() = std::move(p); }
+void set_admin_prompt_presenter(AdminPromptPresenter p) {
+    presenter() = std::move(p);
+}
 
 bool show_admin_prompt(QWidget* parent) {
     if (!presenter()) {

@@ -106,7 +106,9 @@ MainWindow::~MainWindow() {
     delete takeCentralWidget();
 }
 
-void MainWindow::show_states(const TweakStates& states) { tweaks_page_->show_states(states); }
+void MainWindow::show_states(const TweakStates& states) {
+    tweaks_page_->show_states(states);
+}
 
 void MainWindow::_build_ui(StateSource source, const TweakStates& states) {
     auto* central = new QWidget(this);
@@ -251,9 +253,13 @@ void MainWindow::_on_theme_changed(const QString& theme_id, const QString& accen
     sidebar_->set_accent(accent);
 }
 
-void MainWindow::_apply_theme() { setStyleSheet(theme_->build_stylesheet()); }
+void MainWindow::_apply_theme() {
+    setStyleSheet(theme_->build_stylesheet());
+}
 
-bool MainWindow::_apply_running() const { return tweaks_page_ && tweaks_page_->apply_busy(); }
+bool MainWindow::_apply_running() const {
+    return tweaks_page_ && tweaks_page_->apply_busy();
+}
 
 void MainWindow::_elevate() {
     if (is_admin()) {
@@ -287,7 +293,9 @@ void MainWindow::_check_admin() {
     }
 }
 
-void MainWindow::_restore_geometry() { resize(restored_window_size(*config_)); }
+void MainWindow::_restore_geometry() {
+    resize(restored_window_size(*config_));
+}
 
 void MainWindow::_position_bottom_nav() {
     profile_chip_->adjustSize();

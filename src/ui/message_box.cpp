@@ -30,7 +30,9 @@ std::shared_ptr<MessageBoxBackend>& current() {
 
 }  // namespace
 
-MessageBoxBackend& message_boxes() { return *current(); }
+MessageBoxBackend& message_boxes() {
+    return *current();
+}
 
 std::shared_ptr<MessageBoxBackend> install_message_box_backend(
     std::shared_ptr<MessageBoxBackend> backend) {

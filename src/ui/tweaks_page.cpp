@@ -32,7 +32,9 @@ bool setting_on(const ConfigManager& config, const char* key, bool def) {
     return value.is_boolean() ? value.get<bool>() : def;
 }
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 }  // namespace
 
@@ -547,8 +549,14 @@ void TweaksPage::_show_info(const QString& id) {
     message_boxes().information(this, QStringLiteral("Tweak Information"), html);
 }
 
-QString TweaksPage::title_text() const { return title_lbl_->text(); }
-QString TweaksPage::subtitle_text() const { return subtitle_lbl_->text(); }
-QString TweaksPage::stats_text() const { return stats_lbl_->text(); }
+QString TweaksPage::title_text() const {
+    return title_lbl_->text();
+}
+QString TweaksPage::subtitle_text() const {
+    return subtitle_lbl_->text();
+}
+QString TweaksPage::stats_text() const {
+    return stats_lbl_->text();
+}
 
 }  // namespace keldo

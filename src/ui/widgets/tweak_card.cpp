@@ -128,14 +128,18 @@ void TweakCard::_build() {
     add_layout(inner);
 }
 
-bool TweakCard::is_selected() const { return toggle->isChecked(); }
+bool TweakCard::is_selected() const {
+    return toggle->isChecked();
+}
 
 void TweakCard::set_selected(bool selected) {
     const QSignalBlocker block(toggle);
     toggle->setChecked(selected);
 }
 
-void TweakCard::refresh_state() { show_state(read_state(*tweak_)); }
+void TweakCard::refresh_state() {
+    show_state(read_state(*tweak_));
+}
 
 void TweakCard::show_state(const StateReading& state) {
     const QSignalBlocker block(toggle);
@@ -153,9 +157,7 @@ void TweakCard::show_state(const StateReading& state) {
             _set_status(QStringLiteral("Off"), QLatin1String(kOffColour));
             toggle->setChecked(false);
             break;
-        default:
-            _set_status(QStringLiteral("Unknown"), QLatin1String(kUnknownColour));
-            break;
+        default: _set_status(QStringLiteral("Unknown"), QLatin1String(kUnknownColour)); break;
     }
 }
 
@@ -168,9 +170,13 @@ void TweakCard::mark_applied(bool applied) {
     }
 }
 
-QString TweakCard::status_text() const { return status_lbl->text(); }
+QString TweakCard::status_text() const {
+    return status_lbl->text();
+}
 
-QString TweakCard::badge_text() const { return badge_lbl_->text(); }
+QString TweakCard::badge_text() const {
+    return badge_lbl_->text();
+}
 
 void TweakCard::_set_status(const QString& text, const QString& colour) {
     status_lbl->setText(text);
