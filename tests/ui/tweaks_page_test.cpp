@@ -249,6 +249,15 @@ TEST_F(TweaksPageTest, DuringARunRestoresAndSecondRunsAreRefused) {
     EXPECT_TRUE(applied_log->restores.empty());
 }
 
+TEST_F(TweaksPageTest, WithoutAutomaticBackupsARunWritesNone) {
+    config.update(Json{{"auto_backup", false}, {"auto_restore_point", true}});
+    engine.register_tweak(registry_tweak("reg_a"));
+    card("reg_a").toggle->click();
+    wait_for_run();
+    EXPECT_EQ(read_registry("HKCU", kKey, "reg_a"), Json(1));
+    EXPECT_TRUE(engine.backup().list_backups("reg_a").empty());
+}
+
 TEST_F(TweaksPageTest, AFailedRestoreSaysSoAndTheCardKeepsShowingTheTruth) {
     FakeTweakBehaviour stuck;
     stuck.state = TweakStatus::APPLIED;
