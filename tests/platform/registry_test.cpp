@@ -14,6 +14,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
 #endif
 
 namespace keldo::platform {
@@ -209,6 +212,44 @@ TEST(FileRegistry, ABrokenFileIsReportedAndKeptUntilTheFirstChange) {
     EXPECT_TRUE(error.empty()) << error;
     EXPECT_EQ(reloaded->open_key(RootKey::CurrentUser, "Software\\New"), RegStatus::Ok);
 }
+
+#ifdef _WIN32
+// Callers fold both into "absent", but the layer itself must tell them apart (a denied read is
+// logged differently from a missing key).
+TEST(Win32Registry, TellsAccessDeniedFromMissing) {
+    const std::wstring path = L"Software\\KeldoTests\\Denied";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD one = 1;
+    RegSetValueExW(key, L"Value", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one));
+    auto set_dacl = [&](const wchar_t* sddl) {
+        PSECURITY_DESCRIPTOR sd = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd,
+                                                                         nullptr));
+        EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, sd), ERROR_SUCCESS);
+        LocalFree(sd);
+    };
+    set_dacl(L"D:P(D;;KA;;;WD)");  // everyone denied everything
+
+    auto reg = make_win32_registry();
+    EXPECT_EQ(reg->open_key(RootKey::CurrentUser, "Software\\KeldoTests\\Denied"),
+              RegStatus::AccessDenied);
+    const auto denied =
+        reg->query_value(RootKey::CurrentUser, "Software\\KeldoTests\\Denied", "Value");
+    ASSERT_TRUE(std::holds_alternative<RegError>(denied));
+    EXPECT_EQ(std::get<RegError>(denied).status, RegStatus::AccessDenied);
+    EXPECT_EQ(std::get<RegError>(denied).code, static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(std::get<RegError>(denied).message.empty());
+    EXPECT_EQ(reg->open_key(RootKey::CurrentUser, "Software\\KeldoTests\\Missing"),
+              RegStatus::NotFound);
+
+    set_dacl(L"D:(A;;KA;;;WD)");
+    RegCloseKey(key);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KeldoTests");
+}
+#endif
 
 }  // namespace
 }  // namespace keldo::platform
