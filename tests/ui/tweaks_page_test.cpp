@@ -251,11 +251,13 @@ TEST_F(TweaksPageTest, DuringARunRestoresAndSecondRunsAreRefused) {
 
 TEST_F(TweaksPageTest, WithoutAutomaticBackupsARunWritesNone) {
     config.update(Json{{"auto_backup", false}, {"auto_restore_point", true}});
-    engine.register_tweak(registry_tweak("reg_a"));
-    card("reg_a").toggle->click();
+    engine.register_tweak(registry_tweak("reg_unsaved"));
+    // The backup folder is shared by the whole test run.
+    const auto before = engine.backup().list_backups("reg_unsaved").size();
+    card("reg_unsaved").toggle->click();
     wait_for_run();
-    EXPECT_EQ(read_registry("HKCU", kKey, "reg_a"), Json(1));
-    EXPECT_TRUE(engine.backup().list_backups("reg_a").empty());
+    EXPECT_EQ(read_registry("HKCU", kKey, "reg_unsaved"), Json(1));
+    EXPECT_EQ(engine.backup().list_backups("reg_unsaved").size(), before);
 }
 
 TEST_F(TweaksPageTest, AFailedRestoreSaysSoAndTheCardKeepsShowingTheTruth) {
