@@ -1,5 +1,7 @@
 #include "platform/memory_registry.h"
 
+#include "platform/text_encoding.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -74,10 +76,69 @@ bool from_hex(const std::string& text, std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
+namespace {
+
+// Lower case of one code point for the scripts registry names are written in: Latin, Greek
+// and Cyrillic. Other code points compare as they are.
+char32_t fold_code_point(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 0x20;
+    if (c < 0x80) return c;
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+    if (c >= 0x100 && c <= 0x137 && c % 2 == 0) return c + 1;
+    if (c >= 0x139 && c <= 0x148 && c % 2 == 1) return c + 1;
+    if (c >= 0x14A && c <= 0x177 && c % 2 == 0) return c + 1;
+    if (c == 0x178) return 0xFF;
+    if (c >= 0x179 && c <= 0x17E && c % 2 == 1) return c + 1;
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+    return c;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+}  // namespace
+
 std::string fold_registry_name(std::string_view name) {
-    std::string out(name);
-    for (auto& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    // Names are compared as Windows compares them: without regard to case, in every script
+    // that has case, not only in ASCII.
+    const std::string text = decode_utf8_lossy(name);
+    std::string out;
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        char32_t c = p[i];
+        std::size_t length = 1;
+        if (c >= 0xF0) {
+            c &= 0x07;
+            length = 4;
+        } else if (c >= 0xE0) {
+            c &= 0x0F;
+            length = 3;
+        } else if (c >= 0xC0) {
+            c &= 0x1F;
+            length = 2;
+        }
+        for (std::size_t k = 1; k < length && i + k < n; ++k) c = (c << 6) | (p[i + k] & 0x3F);
+        append_utf8(out, fold_code_point(c));
+        i += length;
     }
     return out;
 }

@@ -97,6 +97,10 @@ TEST_P(RegistrySemantics, NamesCompareWithoutCase) {
     EXPECT_EQ(read(key("MIXED\\case"), "VALUENAME").text, "first");
     set(key("mixed\\CASE"), "valuename", RegData::dword(7));
     EXPECT_EQ(read(key("Mixed\\Case"), "ValueName"), RegData::dword(7));
+    // Beyond ASCII as well: Latin letters with accents, Greek, Cyrillic.
+    set(key("\xc3\x84rger\\\xce\xa9mega"), "\xd0\x9a\xd0\xbb\xd1\x8e\xd1\x87", RegData::sz("wide"));
+    EXPECT_EQ(read(key("\xc3\xa4RGER\\\xcf\x89MEGA"), "\xd0\x9a\xd0\x9b\xd0\xae\xd0\xa7").text,
+              "wide");
 }
 
 TEST_P(RegistrySemantics, TheEmptyNameIsTheDefaultValue) {
