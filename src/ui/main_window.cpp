@@ -236,6 +236,14 @@ void MainWindow::_switch_page(const QString& page_id) {
 }
 
 void MainWindow::_on_bottom_nav(const QString& page_id) {
+    if (page(page_id) == nullptr) {
+        // The bar marked its own button on the click; with no page behind that button the
+        // shown page stays, and so must the mark.
+        const QString shown = current_page_id();
+        bottom_nav_->set_active(shown);
+        sidebar_->set_active(shown);
+        return;
+    }
     sidebar_->set_active(page_id);
     _switch_page(page_id);
 }

@@ -26,8 +26,11 @@
 #include "ui/theme_manager.h"
 #include "ui/tweak_loader.h"
 #include "ui/tweaks_page.h"
+#include "ui/widgets/bottom_nav.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/notification.h"
+#include "ui/widgets/sidebar.h"
 #include "ui/widgets/tweak_card.h"
 
 namespace keldo {
@@ -151,6 +154,18 @@ TEST_F(MainWindowTest, PageFadeFollowsTheIntensityAndUnknownPagesAreIgnored) {
     QSignalSpy finished(fade, &QAbstractAnimation::finished);
     ASSERT_TRUE(finished.wait(2000));
     EXPECT_EQ(window->page("tweaks")->graphicsEffect(), nullptr);
+}
+
+TEST_F(MainWindowTest, ABottomBarButtonWithoutAPageLeavesPageAndMarkAlone) {
+    auto window = make_window();
+    window->bottom_nav()->button(QStringLiteral("settings"))->click();
+    EXPECT_EQ(window->current_page_id(), QStringLiteral("tweaks"));
+    EXPECT_EQ(window->bottom_nav()->active_page(), QStringLiteral("tweaks"));
+    EXPECT_EQ(window->sidebar()->active_page(), QStringLiteral("tweaks"));
+
+    window->bottom_nav()->button(QStringLiteral("tweaks"))->click();
+    EXPECT_EQ(window->bottom_nav()->active_page(), QStringLiteral("tweaks"));
+    EXPECT_NE(window->page_animation(), nullptr) << "a page that exists fades in";
 }
 
 TEST_F(MainWindowTest, StandardUserIsWarnedAtStartOrShownThePrompt) {
