@@ -134,6 +134,19 @@ public:
         Reader err{err_read.get(), {}};
         Handle out_thread(CreateThread(nullptr, 0, read_until_end, &out, 0, nullptr));
         Handle err_thread(CreateThread(nullptr, 0, read_until_end, &err, 0, nullptr));
+        if (!out_thread || !err_thread) {
+            // Without both readers the tool could stall on a full pipe; stop it instead.
+            const DWORD error = GetLastError();
+            if (job) TerminateJobObject(job.get(), 1);
+            TerminateProcess(process.get(), 1);
+            WaitForSingleObject(process.get(), 5000);
+            for (HANDLE r : {out_thread.get(), err_thread.get()}) {
+                if (r) WaitForSingleObject(r, INFINITE);
+            }
+            result.started = false;
+            result.failure = cannot_start_message(tool, win32_error_text(error));
+            return result;
+        }
 
         const DWORD waited = WaitForSingleObject(
             process.get(), static_cast<DWORD>(std::min<long long>(timeout.count(), INFINITE - 1)));
