@@ -8,6 +8,7 @@
 //   --echo-args   write every following argument on its own line to standard output (on
 //                 Windows in the console's OEM code page, as the real tools do)
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // in-memory registry, so no test touches the developer's own files or registry.
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
