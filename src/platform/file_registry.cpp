@@ -50,11 +50,13 @@ public:
         buffer << in.rdbuf();
         auto doc = nlohmann::ordered_json::parse(buffer.str(), nullptr, false);
         if (doc.is_discarded()) {
+            keep_aside_ = true;
             if (error) *error = path_to_utf8(path_) + " is not valid JSON";
             return false;
         }
         std::string reason;
         if (!from_json(doc, &reason)) {
+            keep_aside_ = true;
             if (error) *error = path_to_utf8(path_) + ": " + reason;
             return false;
         }
@@ -64,6 +66,24 @@ public:
 private:
     // Called with write_mutex_ held, so the file always reflects the changes in their order.
     RegError persist() {
+        if (keep_aside_) {
+            // The unreadable file may still hold values a user wants back: move it aside
+            // instead of writing over it.
+            std::error_code ec;
+            std::filesystem::path aside = path_;
+            aside += ".broken";
+            for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
+                aside = path_;
+                aside += ".broken-" + std::to_string(n);
+            }
+            std::filesystem::rename(path_, aside, ec);
+            if (ec) {
+                return {RegStatus::Error, 29 /* ERROR_WRITE_FAULT */,
+                        "cannot move the unreadable " + path_to_utf8(path_) + " aside: " +
+                            ec.message()};
+            }
+            keep_aside_ = false;
+        }
         std::string reason;
         if (!write_file_atomically(path_, to_json().dump(2), &reason)) {
             return {RegStatus::Error, 29 /* ERROR_WRITE_FAULT */,
@@ -74,6 +94,7 @@ private:
 
     std::filesystem::path path_;
     std::mutex write_mutex_;
+    bool keep_aside_ = false;  // the file on disk could not be read; guarded by write_mutex_
 };
 
 }  // namespace
@@ -81,8 +102,8 @@ private:
 std::shared_ptr<RegistryBackend> make_file_registry(const std::string& json_path,
                                                     std::string* error) {
     auto registry = std::make_shared<FileRegistry>(path_from_utf8(json_path));
-    // A broken file leaves the registry empty; nothing is written until the first change, so
-    // the broken file can still be inspected.
+    // A broken file leaves the registry empty; nothing is written until the first change, and
+    // then the broken file is kept beside the new one as "<name>.broken".
     registry->load(error);
     return registry;
 }

@@ -199,7 +199,7 @@ TEST(FileRegistry, KeepsItsContentAcrossInstances) {
               RegData::expand_sz("%TEMP%"));
 }
 
-TEST(FileRegistry, ABrokenFileIsReportedAndKeptUntilTheFirstChange) {
+TEST(FileRegistry, ABrokenFileIsReportedAndMovedAsideAtTheFirstChange) {
     const auto path = path_from_utf8(file_registry_path());
     { std::ofstream(path) << "{ not json"; }
     std::string error;
@@ -210,11 +210,16 @@ TEST(FileRegistry, ABrokenFileIsReportedAndKeptUntilTheFirstChange) {
         std::ifstream in(path);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{ not json");
     }
-    reg->set_value(RootKey::CurrentUser, "Software\\New", "V", RegData::dword(1));
+    EXPECT_EQ(reg->set_value(RootKey::CurrentUser, "Software\\New", "V", RegData::dword(1)).status,
+              RegStatus::Ok);
     error.clear();
     auto reloaded = make_file_registry(path_to_utf8(path), &error);
     EXPECT_TRUE(error.empty()) << error;
     EXPECT_EQ(reloaded->open_key(RootKey::CurrentUser, "Software\\New"), RegStatus::Ok);
+    auto aside = path;
+    aside += ".broken";
+    std::ifstream in(aside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{ not json");
 }
 
 #ifdef _WIN32
