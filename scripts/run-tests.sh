@@ -25,7 +25,7 @@ cmake --preset mingw
 cmake --build build/mingw -j "$jobs" --target keldo_tests keldo_fake_tool
 cli_exe=build/mingw/src/cli/keldos-optimizer-cli.exe
 if [ -f "$root/src/cli/CMakeLists.txt" ]; then
-    if ! cmake --build build/mingw -j "$jobs" --target keldos-optimizer-cli; then
+    if ! cmake --build build/mingw -j "$jobs" --target keldos-optimizer-cli keldo_cli_tests; then
         echo "The Windows build of the command-line tool failed" >&2
         status=1
         cli_exe=
@@ -43,6 +43,14 @@ wineserver -w >/dev/null 2>&1 || true
 
 if ! wine build/mingw/tests/keldo_tests.exe; then
     status=1
+fi
+
+cli_tests_exe=build/mingw/tests/cli/keldo_cli_tests.exe
+if [ -n "$cli_exe" ] && [ -f "$cli_tests_exe" ]; then
+    echo "== Command-line tool tests under Wine"
+    if ! wine "$cli_tests_exe"; then
+        status=1
+    fi
 fi
 
 if [ -n "$cli_exe" ] && [ -f "$cli_exe" ] && [ -x "$root/scripts/cli-wine-roundtrip.sh" ]; then
