@@ -6,19 +6,12 @@
 
 #include "core/admin_rights.h"
 #include "core/logging.h"
+#include "core/text.h"
 #include "platform/process_runner.h"
 
 namespace keldo {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    auto is_space = [](unsigned char c) { return std::isspace(c) != 0; };
-    auto begin = std::find_if_not(text.begin(), text.end(), is_space);
-    auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), is_space)
-                   .base();
-    return std::string(begin, end);
-}
 
 // The description as a single-quoted PowerShell literal: nothing inside one is expanded or
 // evaluated. PowerShell also takes the typographic single quotes (U+2018 to U+201B) as quote

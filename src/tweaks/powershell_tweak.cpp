@@ -4,21 +4,10 @@
 #include <cctype>
 #include <chrono>
 
+#include "core/text.h"
 #include "platform/process_runner.h"
 
 namespace keldo {
-
-namespace {
-
-std::string trimmed(const std::string& text) {
-    auto is_space = [](unsigned char c) { return std::isspace(c) != 0; };
-    auto begin = std::find_if_not(text.begin(), text.end(), is_space);
-    auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), is_space)
-                   .base();
-    return std::string(begin, end);
-}
-
-}  // namespace
 
 PowerShellTweak::PowerShellTweak(TweakMeta meta, std::string apply_script,
                                  std::string restore_script, std::string state_check_script,

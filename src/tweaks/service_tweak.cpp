@@ -4,19 +4,12 @@
 #include <cctype>
 #include <chrono>
 
+#include "core/text.h"
 #include "platform/process_runner.h"
 
 namespace keldo {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    auto is_space = [](unsigned char c) { return std::isspace(c) != 0; };
-    auto begin = std::find_if_not(text.begin(), text.end(), is_space);
-    auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), is_space)
-                   .base();
-    return std::string(begin, end);
-}
 
 std::string lower(std::string text) {
     for (char& c : text) {
