@@ -81,27 +81,15 @@ void AvatarLabel::load_url(const QString& url, const QString& fallback_letter) {
     _stop();
     if (url.isEmpty()) return;
 
-    auto* thread = new QThread;
-    auto* worker = new AvatarLoader(url, kUserAgent, kTimeoutMs);
-    worker->moveToThread(thread);
     const quint64 generation = generation_;
-
-    connect(thread, &QThread::started, worker, &AvatarLoader::run);
-    // Direct: ends the loader's thread from within it, without a trip through this thread.
-    connect(worker, &AvatarLoader::finished, thread, &QThread::quit, Qt::DirectConnection);
-    connect(worker, &AvatarLoader::failed, thread, &QThread::quit, Qt::DirectConnection);
-    connect(worker, &AvatarLoader::finished, this, [this, generation](const QByteArray& data) {
-        if (generation == generation_) _on_data(data);
-    });
-    connect(worker, &AvatarLoader::failed, this, [this, generation] {
-        if (generation == generation_) _on_fail();
-    });
-    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-
-    thread_ = thread;
-    worker_ = worker;
-    thread->start();
+    thread_ = start_avatar_download(
+        url, kUserAgent, kTimeoutMs, this,
+        [this, generation](const QByteArray& data) {
+            if (generation == generation_) _on_data(data);
+        },
+        [this, generation] {
+            if (generation == generation_) _on_fail();
+        });
 }
 
 void AvatarLabel::_on_data(const QByteArray& data) {
@@ -129,7 +117,6 @@ void AvatarLabel::_stop() {
         thread_->wait(kStopWaitMs);
     }
     thread_ = nullptr;
-    worker_ = nullptr;
 }
 
 }  // namespace keldo

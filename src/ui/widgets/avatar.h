@@ -44,7 +44,6 @@ private:
     bool showing_picture_ = false;
     quint64 generation_ = 0;
     QPointer<QThread> thread_;
-    QPointer<AvatarLoader> worker_;
 };
 
 }  // namespace keldo

@@ -100,4 +100,23 @@ void AvatarLoader::_fetch_from_network() {
     });
 }
 
+QThread* start_avatar_download(const QString& url, const QByteArray& user_agent, int timeout_ms,
+                               QObject* context, std::function<void(const QByteArray&)> on_data,
+                               std::function<void()> on_fail) {
+    auto* thread = new QThread;
+    auto* worker = new AvatarLoader(url, user_agent, timeout_ms);
+    worker->moveToThread(thread);
+    QObject::connect(thread, &QThread::started, worker, &AvatarLoader::run);
+    // Direct: ends the loader's thread from within it, without a trip through another thread.
+    QObject::connect(worker, &AvatarLoader::finished, thread, &QThread::quit,
+                     Qt::DirectConnection);
+    QObject::connect(worker, &AvatarLoader::failed, thread, &QThread::quit, Qt::DirectConnection);
+    QObject::connect(worker, &AvatarLoader::finished, context, std::move(on_data));
+    QObject::connect(worker, &AvatarLoader::failed, context, std::move(on_fail));
+    QObject::connect(thread, &QThread::finished, worker, &QObject::deleteLater);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    return thread;
+}
+
 }  // namespace keldo

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <functional>
 #include <optional>
 
@@ -42,6 +43,14 @@ private:
     QByteArray user_agent_;
     int timeout_ms_;
 };
+
+// Starts one download on a thread of its own and returns that thread. `on_data` or `on_fail`
+// runs on `context`'s thread, never after `context` is gone. The thread has no Qt parent and
+// deletes itself (and its loader) when it ends, so one that outlives a wait is never destroyed
+// while running.
+QThread* start_avatar_download(const QString& url, const QByteArray& user_agent, int timeout_ms,
+                               QObject* context, std::function<void(const QByteArray&)> on_data,
+                               std::function<void()> on_fail);
 
 // Installs a fetch function for the life of the guard.
 class ScopedAvatarFetch {

@@ -173,26 +173,15 @@ void Sidebar::set_user(const QString& display_name, const QString& username,
     _stop_avatar_thread();
     if (avatar_url.isEmpty()) return;
 
-    // No Qt parent: the thread deletes itself when it ends, so one that outlives a wait is
-    // never destroyed while running.
-    auto* thread = new QThread;
-    auto* worker = new AvatarLoader(avatar_url, kUserAgent, kTimeoutMs);
-    worker->moveToThread(thread);
     const quint64 generation = generation_;
-    connect(thread, &QThread::started, worker, &AvatarLoader::run);
-    connect(worker, &AvatarLoader::finished, thread, &QThread::quit, Qt::DirectConnection);
-    connect(worker, &AvatarLoader::failed, thread, &QThread::quit, Qt::DirectConnection);
-    connect(worker, &AvatarLoader::finished, this, [this, generation](const QByteArray& data) {
-        if (generation == generation_) _on_avatar_data(data);
-    });
-    connect(worker, &AvatarLoader::failed, this, [this, generation] {
-        if (generation == generation_) _on_avatar_failed();
-    });
-    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    _avatar_thread = thread;
-    _avatar_worker = worker;
-    thread->start();
+    _avatar_thread = start_avatar_download(
+        avatar_url, kUserAgent, kTimeoutMs, this,
+        [this, generation](const QByteArray& data) {
+            if (generation == generation_) _on_avatar_data(data);
+        },
+        [this, generation] {
+            if (generation == generation_) _on_avatar_failed();
+        });
 }
 
 bool Sidebar::avatar_download_running() const {
@@ -222,7 +211,6 @@ void Sidebar::_stop_avatar_thread() {
         _avatar_thread->wait(kStopWaitMs);
     }
     _avatar_thread = nullptr;
-    _avatar_worker = nullptr;
 }
 
 void Sidebar::closeEvent(QCloseEvent* event) {

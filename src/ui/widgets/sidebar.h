@@ -70,7 +70,6 @@ private:
     QLabel* admin_ = nullptr;
     quint64 generation_ = 0;
     QPointer<QThread> _avatar_thread;
-    QPointer<AvatarLoader> _avatar_worker;
 };
 
 }  // namespace keldo
