@@ -108,8 +108,7 @@ QThread* start_avatar_download(const QString& url, const QByteArray& user_agent,
     worker->moveToThread(thread);
     QObject::connect(thread, &QThread::started, worker, &AvatarLoader::run);
     // Direct: ends the loader's thread from within it, without a trip through another thread.
-    QObject::connect(worker, &AvatarLoader::finished, thread, &QThread::quit,
-                     Qt::DirectConnection);
+    QObject::connect(worker, &AvatarLoader::finished, thread, &QThread::quit, Qt::DirectConnection);
     QObject::connect(worker, &AvatarLoader::failed, thread, &QThread::quit, Qt::DirectConnection);
     QObject::connect(worker, &AvatarLoader::finished, context, std::move(on_data));
     QObject::connect(worker, &AvatarLoader::failed, context, std::move(on_fail));
