@@ -85,7 +85,7 @@ private:
             keep_aside_ = false;
         }
         std::string reason;
-        if (!write_file_atomically(path_, to_json().dump(2), &reason)) {
+        if (!write_file_atomically(path_, to_json().dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace), &reason)) {
             return {RegStatus::Error, 29 /* ERROR_WRITE_FAULT */,
                     "cannot write " + path_to_utf8(path_) + ": " + reason};
         }

@@ -166,9 +166,14 @@ bool normalize_registry_data(const RegData& in, RegData& out, std::string* error
             out.number = in.number;
             break;
         case kRegQword: out.number = in.number; break;
+        // The registry stores UTF-16, so text that is not valid UTF-8 arrives there with
+        // U+FFFD in place of the broken bytes; the stand-ins keep it the same way.
         case kRegSz:
-        case kRegExpandSz: out.text = in.text; break;
-        case kRegMultiSz: out.strings = in.strings; break;
+        case kRegExpandSz: out.text = decode_utf8_lossy(in.text); break;
+        case kRegMultiSz:
+            out.strings.reserve(in.strings.size());
+            for (const auto& s : in.strings) out.strings.push_back(decode_utf8_lossy(s));
+            break;
         default: out.bytes = in.bytes; break;
     }
     return true;
@@ -204,7 +209,7 @@ MemoryRegistry::Key* MemoryRegistry::find_or_create(RootKey root, std::string_vi
         auto& child = key->children[fold_registry_name(part)];
         if (!child) {
             child = std::make_unique<Key>();
-            child->name = std::string(part);
+            child->name = decode_utf8_lossy(part);
         }
         key = child.get();
     }
@@ -243,7 +248,7 @@ RegError MemoryRegistry::set_value(RootKey root, std::string_view path, std::str
     const std::string folded = fold_registry_name(name);
     auto it = key->values.find(folded);
     if (it == key->values.end()) {
-        key->values.emplace(folded, Value{std::string(name), std::move(stored)});
+        key->values.emplace(folded, Value{decode_utf8_lossy(name), std::move(stored)});
         key->value_order.push_back(folded);
     } else {
         it->second.data = std::move(stored);

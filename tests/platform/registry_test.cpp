@@ -144,6 +144,17 @@ TEST_P(RegistrySemantics, ARejectedDwordLeavesNothingBehind) {
     EXPECT_EQ(status_of(key(), "TooBig"), RegStatus::NotFound);
 }
 
+// Text from outside (a tool's output, a backup file) may hold bytes that are not UTF-8; the
+// registry stores UTF-16, so they arrive as U+FFFD, and a write never fails or throws over it.
+TEST_P(RegistrySemantics, TextThatIsNotUtf8ArrivesWithReplacementCharacters) {
+    const std::string broken = "a\xFF" "b";
+    const std::string repaired = "a\xEF\xBF\xBD" "b";
+    set(key(), "Text", RegData::sz(broken));
+    set(key(), "List", RegData{kRegMultiSz, 0, {}, {broken, "c"}, {}});
+    EXPECT_EQ(read(key(), "Text"), RegData::sz(repaired));
+    EXPECT_EQ(read(key(), "List"), (RegData{kRegMultiSz, 0, {}, {repaired, "c"}, {}}));
+}
+
 TEST_P(RegistrySemantics, ConcurrentWritersAllLand) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
