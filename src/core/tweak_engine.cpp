@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <set>
 
 #include "core/admin_rights.h"
@@ -22,6 +24,30 @@ TweakResult failure(std::string message, std::string details = {}) {
     result.message = std::move(message);
     result.details = std::move(details);
     return result;
+}
+
+std::string file_name_of(const std::filesystem::path& path) {
+    auto name = path.filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+// The newest backup written for exactly this tweak. Ids that differ only in characters a file
+// name cannot hold share file names, so a file that names another tweak is passed over rather
+// than taken for this tweak's own; an unreadable file ends the search, as the newest backup of
+// the tweak is then unusable.
+std::optional<Json> latest_own_backup(const BackupManager& backups, const std::string& tweak_id) {
+    for (const auto& path : backups.list_backups(tweak_id)) {
+        std::optional<Json> content = backups.load_backup(path);
+        if (!content) return std::nullopt;
+        auto owner = content->find("tweak_id");
+        if (owner != content->end() && owner->is_string() &&
+            owner->get_ref<const std::string&>() == tweak_id) {
+            return content;
+        }
+        logger()->warn("Ignoring backup {} for {}: it belongs to another tweak", file_name_of(path),
+                       tweak_id);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -175,7 +201,7 @@ bool TweakEngine::_write_backup(const BaseTweak& tweak, const Json& values) {
             return false;  // a state that cannot be told is not "in effect"
         }
     };
-    if (backup_.get_latest_backup(id) && applied()) {
+    if (latest_own_backup(backup_, id) && applied()) {
         logger()->info("Keeping the existing backup of {}: the tweak is already applied", id);
         return true;
     }
@@ -194,23 +220,10 @@ TweakResult TweakEngine::restore_tweak(const std::string& tweak_id) {
         }
         try {
             Json values = nullptr;
-            if (auto latest = backup_.get_latest_backup(tweak_id)) {
-                if (auto content = backup_.load_backup(*latest)) {
-                    auto owner = content->find("tweak_id");
-                    if (owner == content->end() || !owner->is_string() ||
-                        owner->get_ref<const std::string&>() != tweak_id) {
-                        // Ids that differ only in characters a file name cannot hold share
-                        // file names; a file of another tweak is never restored from.
-                        auto name = latest->filename().u8string();
-                        logger()->warn("Ignoring backup {} for {}: it belongs to another tweak",
-                                       std::string(name.begin(), name.end()), tweak_id);
-                    } else {
-                        auto original = content->find("original_values");
-                        if (original != content->end() && original->is_object() &&
-                            !original->empty()) {
-                            values = std::move(*original);
-                        }
-                    }
+            if (auto content = latest_own_backup(backup_, tweak_id)) {
+                auto original = content->find("original_values");
+                if (original != content->end() && original->is_object() && !original->empty()) {
+                    values = std::move(*original);
                 }
             }
             TweakResult result = tweak->restore(values);

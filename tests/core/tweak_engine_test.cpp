@@ -1,6 +1,7 @@
 #include "core/tweak_engine.h"
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -319,6 +320,27 @@ TEST_F(EngineTest, ATamperedBackupWritesNothingForeign) {
     engine_->restore_tweak("x y");
     ASSERT_EQ(log->restores.size(), 1u);
     EXPECT_TRUE(log->restores[0].is_null());
+}
+
+TEST_F(EngineTest, ANewerBackupOfAnotherTweakUnderTheSameFileNameIsPassedOver) {
+    std::string path = add_registry_tweak("a.b");
+    ASSERT_TRUE(write_registry("HKCU", path, "A", 5));
+    engine_->apply_tweaks({"a.b"});
+
+    // "a_b" shares the file names of "a.b"; its backup is the newest file of that name.
+    Json other = {{"tweak_id", "a_b"},
+                  {"timestamp", "2099-01-01T00:00:00"},
+                  {"description", ""},
+                  {"original_values", {{"HKCU\\" + path + "\\A", 9}}}};
+    fs::path file = backup_folder() / "a_b_20990101_000000.json";
+    std::ofstream(file) << other.dump(2);
+    fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::hours(1));
+
+    engine_->apply_tweaks({"a.b"});  // still in effect: its own backup already holds the originals
+    EXPECT_EQ(engine_->backup().list_backups("a.b").size(), 2u);
+    EXPECT_TRUE(engine_->restore_tweak("a.b").success);
+    EXPECT_EQ(read_registry("HKCU", path, "A"), 5);
+    EXPECT_TRUE(read_registry("HKCU", path, "B").is_null());
 }
 
 TEST_F(EngineTest, ARestoreErrorBecomesAResult) {
