@@ -91,9 +91,10 @@ int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool resto
                 print_indented(out, ps->apply_script, "    ");
             }
         } else if (const auto* svc = dynamic_cast<const ServiceTweak*>(&t)) {
-            const std::string start = "start=" + sc_start_type(svc->desired_start_type);
+            // The same arguments the tweak passes: "start=" and the type are two words.
             const std::vector<std::vector<std::string>> commands = {
-                {"sc", "config", svc->service_name, start},
+                {"sc", "config", svc->service_name,
+                 "start=", sc_start_type(svc->desired_start_type)},
                 {"sc", svc->desired_state == "stopped" ? "stop" : "start", svc->service_name},
             };
             for (const auto& c : commands) {

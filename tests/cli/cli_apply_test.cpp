@@ -76,7 +76,7 @@ TEST_F(CliApplyTest, DryRunChangesNothingAndShowsEveryWrite) {
     EXPECT_NE(text.out.find("HKCU\\Software\\KeldoTest\\Alpha\\Mode: absent -> \"fast\" (REG_SZ)"),
               std::string::npos);
     EXPECT_NE(text.out.find("    Set-Thing -On; Write-Output 'APPLIED'"), std::string::npos);
-    EXPECT_NE(text.out.find("would run: sc config KeldoSvc start=disabled"), std::string::npos);
+    EXPECT_NE(text.out.find("would run: sc config KeldoSvc start= disabled"), std::string::npos);
     EXPECT_NE(text.out.find("A System Restore point would be created first."), std::string::npos);
 
     const Json plan = run_json({"apply", "--dry-run", "--json", "test_reg", "test_ps"});
