@@ -179,6 +179,23 @@ bool is_within(const fs::path& inner, const fs::path& outer) {
     return true;
 }
 
+// Throws unless `folder` is missing or a folder of backup files only: the export replaces such
+// folders, and replacing one that holds anything else would delete the user's files.
+void require_backups_only(const fs::path& folder, const char* what) {
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) return;
+    if (!fs::is_directory(folder, ec)) {
+        throw std::runtime_error(std::string(what) + " is not a folder: " +
+                                 utf8_from_path(folder));
+    }
+    for (const auto& item : fs::directory_iterator(folder)) {
+        if (!item.is_regular_file() || item.path().extension() != ".json") {
+            throw std::runtime_error(std::string(what) + " holds files other than backups: " +
+                                     utf8_from_path(item.path().filename()));
+        }
+    }
+}
+
 }  // namespace
 
 BackupManager::BackupManager() : BackupManager(platform::program_folder() / "backups") {}
@@ -303,24 +320,21 @@ bool BackupManager::export_all(const fs::path& dest) const {
         if (is_within(target, source) || is_within(source, target)) {
             throw std::runtime_error("the destination overlaps the backup folder");
         }
-        // The destination is replaced, so it must be nothing but an earlier export: replacing
-        // a folder that holds anything else would delete the user's files.
-        if (fs::exists(target, ec)) {
-            if (!fs::is_directory(target, ec)) {
-                throw std::runtime_error("the destination is not a folder");
-            }
-            for (const auto& item : fs::directory_iterator(target)) {
-                if (!item.is_regular_file() || item.path().extension() != ".json") {
-                    throw std::runtime_error("the destination holds files other than backups: " +
-                                             utf8_from_path(item.path().filename()));
-                }
-            }
-        }
+        require_backups_only(target, "the destination");
 
         // Copy beside the destination first, then swap, so a failed copy leaves the old
-        // export untouched.
+        // export untouched. The two working folders beside it are only ever removed when they
+        // hold nothing but backups (what an interrupted export leaves behind).
         fs::path staging = target;
         staging += ".export-tmp";
+        fs::path old = target;
+        old += ".export-old";
+        for (const fs::path& working : {staging, old}) {
+            if (is_within(working, source) || is_within(source, working)) {
+                throw std::runtime_error("the destination overlaps the backup folder");
+            }
+            require_backups_only(working, "the working folder");
+        }
         fs::remove_all(staging);
         fs::create_directories(staging);
         for (const auto& item : fs::directory_iterator(folder_)) {
@@ -329,8 +343,6 @@ bool BackupManager::export_all(const fs::path& dest) const {
                               fs::copy_options::overwrite_existing);
             }
         }
-        fs::path old = target;
-        old += ".export-old";
         fs::remove_all(old);
         bool had_old = fs::exists(target);
         if (had_old) fs::rename(target, old);

@@ -241,6 +241,13 @@ TEST_F(BackupManagerTest, ExportReplacesAnEarlierExportButNothingElse) {
     EXPECT_EQ(read_text(documents / "letter.txt"), "keep me");
     EXPECT_TRUE(fs::exists(documents / "photos"));
 
+    // The folders the export works in beside the destination are not the user's either.
+    fs::path working = folder_ / "fresh.export-tmp";
+    fs::create_directories(working);
+    write_text(working / "notes.txt", "keep me too");
+    EXPECT_FALSE(backups_.export_all(folder_ / "fresh"));
+    EXPECT_EQ(read_text(working / "notes.txt"), "keep me too");
+
     EXPECT_FALSE(backups_.export_all(backups_.folder()));
     EXPECT_FALSE(backups_.export_all(backups_.folder() / "inner"));
     EXPECT_FALSE(backups_.export_all(folder_));  // would swallow the backup folder itself
