@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/process_runner.h"
@@ -149,7 +150,8 @@ public:
         }
 
         const DWORD waited = WaitForSingleObject(
-            process.get(), static_cast<DWORD>(std::min<long long>(timeout.count(), INFINITE - 1)));
+            process.get(),
+            static_cast<DWORD>(std::clamp<long long>(timeout.count(), 0, INFINITE - 1)));
         if (waited != WAIT_OBJECT_0) {
             if (job) TerminateJobObject(job.get(), 1);
             TerminateProcess(process.get(), 1);
@@ -166,9 +168,12 @@ public:
         // and then stop them rather than wait for it.
         HANDLE readers[2] = {out_thread.get(), err_thread.get()};
         if (WaitForMultipleObjects(2, readers, TRUE, 2000) != WAIT_OBJECT_0) {
-            for (HANDLE r : readers) CancelSynchronousIo(r);
             if (job) TerminateJobObject(job.get(), 1);
-            WaitForMultipleObjects(2, readers, TRUE, INFINITE);
+            // A cancel reaches only a read in progress: a reader caught between two reads would
+            // block on the next one for as long as the pipe stays open. Cancel until both end.
+            do {
+                for (HANDLE r : readers) CancelSynchronousIo(r);
+            } while (WaitForMultipleObjects(2, readers, TRUE, 50) == WAIT_TIMEOUT);
         }
 
         const UINT code_page = GetOEMCP();

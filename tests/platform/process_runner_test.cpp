@@ -44,6 +44,17 @@ TEST(ProcessRunner, KillsATooSlowToolAndSaysSo) {
     EXPECT_EQ(result.out, "partial");
 }
 
+// A time-out already spent (a negative one) stops the tool at once rather than never.
+TEST(ProcessRunner, ANegativeTimeOutStopsTheToolAtOnce) {
+    FakeToolFolder tools({Tool::Sc});
+    auto runner = make_system_process_runner(tools.path());
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = runner->run(Tool::Sc, {"--sleep", "20000"}, -1ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+    EXPECT_TRUE(result.timed_out);
+    EXPECT_FALSE(result.ok());
+}
+
 TEST(ProcessRunner, AMissingToolCannotBeStarted) {
     FakeToolFolder tools({Tool::Sc});
     auto runner = make_system_process_runner(tools.path());
