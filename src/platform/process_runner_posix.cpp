@@ -95,6 +95,11 @@ public:
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, out_write.get(), 1);
         posix_spawn_file_actions_adddup2(&actions, err_write.get(), 2);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+        // Only the three standard streams reach the tool, also descriptors that other code
+        // (the log file, for one) opened without close-on-exec.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
 
         // Its own process group, so that a time-out also stops whatever the tool started.
         posix_spawnattr_t attributes;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "platform/process_runner.h"
 #include "platform/runner_messages.h"
@@ -93,12 +94,40 @@ public:
                                     sizeof(limits));
         }
 
-        STARTUPINFOW startup{};
+        STARTUPINFOEXW startup_ex{};
+        STARTUPINFOW& startup = startup_ex.StartupInfo;
         startup.cb = sizeof(startup);
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = null_input.get();
         startup.hStdOutput = out_write.get();
         startup.hStdError = err_write.get();
+
+        // The tool inherits its three standard handles and nothing else: without the list it
+        // would receive every inheritable handle of this process (files the C runtime opened,
+        // such as the log, included).
+        std::vector<HANDLE> inherited;
+        for (HANDLE h : {null_input.get(), out_write.get(), err_write.get()}) {
+            if (h) inherited.push_back(h);
+        }
+        std::vector<unsigned char> attribute_buffer;
+        DWORD creation_flags = CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT;
+        SIZE_T attribute_size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &attribute_size);
+        if (attribute_size > 0) {
+            attribute_buffer.resize(attribute_size);
+            auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attribute_buffer.data());
+            if (InitializeProcThreadAttributeList(list, 1, 0, &attribute_size)) {
+                if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                              inherited.data(), inherited.size() * sizeof(HANDLE),
+                                              nullptr, nullptr)) {
+                    startup_ex.lpAttributeList = list;
+                    startup.cb = sizeof(startup_ex);
+                    creation_flags |= EXTENDED_STARTUPINFO_PRESENT;
+                } else {
+                    DeleteProcThreadAttributeList(list);
+                }
+            }
+        }
         PROCESS_INFORMATION info{};
         BOOL created = FALSE;
         DWORD create_error = 0;
@@ -107,15 +136,14 @@ public:
             for (HANDLE h : {null_input.get(), out_write.get(), err_write.get()}) {
                 if (h) SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
             }
-            created =
-                CreateProcessW(path.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                               CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT,
-                               nullptr, nullptr, &startup, &info);
+            created = CreateProcessW(path.wstring().c_str(), command_line.data(), nullptr, nullptr,
+                                     TRUE, creation_flags, nullptr, nullptr, &startup, &info);
             create_error = GetLastError();
             for (HANDLE h : {null_input.get(), out_write.get(), err_write.get()}) {
                 if (h) SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
             }
         }
+        if (startup_ex.lpAttributeList) DeleteProcThreadAttributeList(startup_ex.lpAttributeList);
         // Only the child holds the write ends now, so the pipes end when it does.
         out_write.reset();
         err_write.reset();

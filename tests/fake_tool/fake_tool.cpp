@@ -7,9 +7,12 @@
 //   --exit CODE   exit with that code (the default is 0)
 //   --echo-args   write every following argument on its own line to standard output (on
 //                 Windows in the console's OEM code page, as the real tools do)
+//   --is-open N   write "open" or "closed": whether descriptor (on Windows: handle value) N,
+//                 one of the runner's process, reached this one
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,6 +25,8 @@
 #include <windows.h>
 
 #include <shellapi.h>
+#else
+#include <fcntl.h>
 #endif
 
 namespace {
@@ -92,6 +97,16 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(args[++i])));
         } else if (a == "--exit" && has_value) {
             code = std::stoi(args[++i]);
+        } else if (a == "--is-open" && has_value) {
+            const unsigned long long n = std::stoull(args[++i]);
+#ifdef _WIN32
+            DWORD flags = 0;
+            const HANDLE h = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(n));
+            const bool open = GetHandleInformation(h, &flags) != 0;
+#else
+            const bool open = ::fcntl(static_cast<int>(n), F_GETFD) != -1;
+#endif
+            write(stdout, open ? "open" : "closed");
         } else if (a == "--echo-args") {
             for (++i; i < args.size(); ++i) write(stdout, args[i] + "\n");
         } else {

@@ -1,11 +1,17 @@
 #include "platform/process_runner.h"
 
+#include <cstdint>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "support/fake_tools.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace keldo::platform {
@@ -79,6 +85,32 @@ TEST(ProcessRunner, ReadsLargeOutputOnBothStreamsWithoutBlocking) {
     ASSERT_TRUE(result.ok()) << result.failure;
     EXPECT_EQ(result.out, std::string(1048576, 'o'));
     EXPECT_EQ(result.err, std::string(1048576, 'e'));
+}
+
+// A descriptor or handle this process holds open, inheritable, must not reach the tool: it
+// would keep files (the log) or other tools' pipes open for as long as the tool runs.
+TEST(ProcessRunner, TheToolReceivesOnlyItsStandardStreams) {
+    FakeToolFolder tools({Tool::Sc});
+    auto runner = make_system_process_runner(tools.path());
+#ifdef _WIN32
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 &inheritable, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const auto value = std::to_string(reinterpret_cast<std::uintptr_t>(h));
+#else
+    const int fd = ::open("/dev/null", O_RDONLY);  // without close-on-exec, on purpose
+    ASSERT_GE(fd, 0);
+    const auto value = std::to_string(fd);
+#endif
+    const auto result = runner->run(Tool::Sc, {"--is-open", value}, 10s);
+#ifdef _WIN32
+    CloseHandle(h);
+#else
+    ::close(fd);
+#endif
+    ASSERT_TRUE(result.ok()) << result.failure << result.err;
+    EXPECT_EQ(result.out, "closed");
 }
 
 TEST(ProcessRunner, PassesEveryArgumentThroughUnchanged) {

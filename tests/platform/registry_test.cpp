@@ -147,8 +147,8 @@ TEST_P(RegistrySemantics, ARejectedDwordLeavesNothingBehind) {
 // Text from outside (a tool's output, a backup file) may hold bytes that are not UTF-8; the
 // registry stores UTF-16, so they arrive as U+FFFD, and a write never fails or throws over it.
 TEST_P(RegistrySemantics, TextThatIsNotUtf8ArrivesWithReplacementCharacters) {
-    const std::string broken = "a\xFF" "b";
-    const std::string repaired = "a\xEF\xBF\xBD" "b";
+    const std::string broken = std::string("a") + '\xFF' + "b";
+    const std::string repaired = "a\uFFFDb";
     set(key(), "Text", RegData::sz(broken));
     set(key(), "List", RegData{kRegMultiSz, 0, {}, {broken, "c"}, {}});
     EXPECT_EQ(read(key(), "Text"), RegData::sz(repaired));
