@@ -10,6 +10,12 @@ namespace keldo {
 
 namespace {
 
+// The value as it appears in an error text; text that is not UTF-8 must not turn the
+// conversion error into another one.
+std::string shown(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 using platform::RegData;
 
 std::string hex_text(const std::vector<std::uint8_t>& bytes) {
@@ -36,15 +42,11 @@ int hex_digit(char c) {
 Json to_json(const RegData& data) {
     switch (data.type) {
         case platform::kRegDword:
-        case platform::kRegQword:
-            return data.number;
+        case platform::kRegQword: return data.number;
         case platform::kRegSz:
-        case platform::kRegExpandSz:
-            return data.text;
-        case platform::kRegMultiSz:
-            return data.strings;
-        default:
-            return hex_text(data.bytes);
+        case platform::kRegExpandSz: return data.text;
+        case platform::kRegMultiSz: return data.strings;
+        default: return hex_text(data.bytes);
     }
 }
 
@@ -62,7 +64,7 @@ std::uint64_t whole_number(const Json& value, std::uint64_t max, const char* typ
             return static_cast<std::uint64_t>(d);
         }
     }
-    throw RegistryValueError(std::string("value ") + value.dump() + " does not fit " + type_name);
+    throw RegistryValueError(std::string("value ") + shown(value) + " does not fit " + type_name);
 }
 
 RegData to_reg_data(const Json& value, std::uint32_t reg_type) {
@@ -76,7 +78,7 @@ RegData to_reg_data(const Json& value, std::uint32_t reg_type) {
         case platform::kRegSz:
         case platform::kRegExpandSz:
             if (!value.is_string()) {
-                throw RegistryValueError("value " + value.dump() + " is not a text");
+                throw RegistryValueError("value " + shown(value) + " is not a text");
             }
             return reg_type == platform::kRegSz ? RegData::sz(value.get<std::string>())
                                                 : RegData::expand_sz(value.get<std::string>());
@@ -84,11 +86,11 @@ RegData to_reg_data(const Json& value, std::uint32_t reg_type) {
             RegData data;
             data.type = platform::kRegMultiSz;
             if (!value.is_array()) {
-                throw RegistryValueError("value " + value.dump() + " is not a list of texts");
+                throw RegistryValueError("value " + shown(value) + " is not a list of texts");
             }
             for (const auto& item : value) {
                 if (!item.is_string()) {
-                    throw RegistryValueError("value " + value.dump() + " is not a list of texts");
+                    throw RegistryValueError("value " + shown(value) + " is not a list of texts");
                 }
                 data.strings.push_back(item.get<std::string>());
             }
@@ -96,7 +98,7 @@ RegData to_reg_data(const Json& value, std::uint32_t reg_type) {
         }
         default: {
             if (!value.is_string() || value.get_ref<const std::string&>().size() % 2 != 0) {
-                throw RegistryValueError("value " + value.dump() +
+                throw RegistryValueError("value " + shown(value) +
                                          " is not hexadecimal data for type " +
                                          std::to_string(reg_type));
             }
@@ -107,7 +109,7 @@ RegData to_reg_data(const Json& value, std::uint32_t reg_type) {
                 int hi = hex_digit(text[i]);
                 int lo = hex_digit(text[i + 1]);
                 if (hi < 0 || lo < 0) {
-                    throw RegistryValueError("value " + value.dump() + " is not hexadecimal data");
+                    throw RegistryValueError("value " + shown(value) + " is not hexadecimal data");
                 }
                 data.bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
             }

@@ -72,6 +72,8 @@ TEST_P(RegistryBadValue, IsRaisedAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Conversions, RegistryBadValue,
                          ::testing::Values(BadValueRow{"TextForDword", "1", platform::kRegDword},
+                                           BadValueRow{"NonUtf8TextForDword", "\xff",
+                                                       platform::kRegDword},
                                            BadValueRow{"NegativeDword", -1, platform::kRegDword},
                                            BadValueRow{"DwordOverflow", 4294967296ull,
                                                        platform::kRegDword},
