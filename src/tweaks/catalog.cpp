@@ -8,8 +8,8 @@ namespace keldo {
 
 std::unique_ptr<RegistryTweak> _reg(std::string tid, std::string name, std::string desc,
                                     std::string cat, std::string changes, std::string why,
-                                    std::string benefit, std::string down, bool admin,
-                                    bool restart, std::vector<RegistryValue> values,
+                                    std::string benefit, std::string down, bool admin, bool restart,
+                                    std::vector<RegistryValue> values,
                                     std::vector<RegistryValue> defaults, bool recommended) {
     TweakMeta meta;
     meta.id = std::move(tid);
@@ -25,16 +25,21 @@ std::unique_ptr<RegistryTweak> _reg(std::string tid, std::string name, std::stri
     meta.reversible = true;
     meta.backup_available = true;
     meta.recommended = recommended;
-    return std::make_unique<RegistryTweak>(std::move(meta), std::move(values),
-                                           std::move(defaults));
+    return std::make_unique<RegistryTweak>(std::move(meta), std::move(values), std::move(defaults));
+}
+
+TweakList get_core_tweaks() {
+    TweakList all;
+    for (const auto list : {get_system_tweaks, get_performance_tweaks, get_gaming_tweaks,
+                            get_input_tweaks, get_privacy_tweaks, get_windows_ui_tweaks,
+                            get_power_tweaks, get_storage_tweaks, get_network_tweaks}) {
+        for (auto& tweak : list()) all.push_back(std::move(tweak));
+    }
+    return all;
 }
 
 TweakList get_all_tweaks() {
-    TweakList (*const lists[])() = {
-        get_system_tweaks,  get_performance_tweaks, get_gaming_tweaks, get_input_tweaks,
-        get_privacy_tweaks, get_windows_ui_tweaks,  get_power_tweaks,  get_storage_tweaks,
-        get_network_tweaks, get_bulk_tweaks,
-    };
+    TweakList (*const lists[])() = {get_core_tweaks, get_bulk_tweaks};
 
     // The extended list repeats a few ids of the hand-written lists; the hand-written entry
     // comes first and carries the fuller texts and defaults, so it is the one kept.

@@ -18,6 +18,9 @@ TweakList get_storage_tweaks();
 TweakList get_network_tweaks();
 TweakList get_bulk_tweaks();
 
+// The nine hand-written lists above, concatenated in their order.
+TweakList get_core_tweaks();
+
 // The whole catalog in its fixed order, each id once (the first definition wins).
 TweakList get_all_tweaks();
 

@@ -45,20 +45,10 @@ std::vector<const BaseTweak*> view(const TweakList& list) {
     return out;
 }
 
-TweakList core_catalog() {
-    TweakList all;
-    for (auto* list : {get_system_tweaks, get_performance_tweaks, get_gaming_tweaks,
-                       get_input_tweaks, get_privacy_tweaks, get_windows_ui_tweaks,
-                       get_power_tweaks, get_storage_tweaks, get_network_tweaks}) {
-        for (auto& t : list()) all.push_back(std::move(t));
-    }
-    return all;
-}
-
 // The extended entries that survive assembly: those whose id the core catalog does not define.
 TweakList extended_kept() {
     std::unordered_set<std::string> core_ids;
-    for (const auto& t : core_catalog()) core_ids.insert(t->meta.id);
+    for (const auto& t : get_core_tweaks()) core_ids.insert(t->meta.id);
     TweakList kept;
     for (auto& t : get_bulk_tweaks()) {
         if (!core_ids.contains(t->meta.id)) kept.push_back(std::move(t));
@@ -125,7 +115,7 @@ TEST_P(CatalogTotals, MatchTheTotalsTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parts, CatalogTotals,
-    ::testing::Values(TotalsRow{"core", core_catalog, {37, 33, 4, 18, 5, 1, 31}},
+    ::testing::Values(TotalsRow{"core", get_core_tweaks, {37, 33, 4, 18, 5, 1, 31}},
                       TotalsRow{"extended_kept", extended_kept, {113, 109, 4, 46, 11, 26, 10}},
                       TotalsRow{"catalog", get_all_tweaks, {150, 142, 8, 64, 16, 27, 41}}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -137,7 +127,7 @@ TEST(Catalog, AssemblyDropsOnlyTheRepeatedShowHiddenEntry) {
                             [](const auto& t) { return t->meta.id == "ui_show_hidden"; }));
 
     std::map<std::string, int> seen;
-    for (const auto& t : core_catalog()) ++seen[t->meta.id];
+    for (const auto& t : get_core_tweaks()) ++seen[t->meta.id];
     for (const auto& t : bulk) ++seen[t->meta.id];
     std::vector<std::string> repeated;
     for (const auto& [id, n] : seen) {
@@ -166,7 +156,7 @@ TEST(Catalog, AssemblyDropsOnlyTheRepeatedShowHiddenEntry) {
     EXPECT_EQ(reg->default_values[0].value, Json(2));
 
     // Kept entries stay in list order: the core lists first, then the extended list.
-    const TweakList core = core_catalog();
+    const TweakList core = get_core_tweaks();
     const TweakList kept = extended_kept();
     std::vector<std::string> expected_order;
     for (const auto& t : core) expected_order.push_back(t->meta.id);
@@ -564,7 +554,7 @@ TEST_P(CatalogPrefix, NamesOneGroupOfTheExpectedSize) {
         }
         return n;
     };
-    EXPECT_EQ(tally(core_catalog()), row.core);
+    EXPECT_EQ(tally(get_core_tweaks()), row.core);
     EXPECT_EQ(tally(extended_kept()), row.extended);
 }
 

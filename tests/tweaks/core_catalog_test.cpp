@@ -21,16 +21,6 @@
 namespace keldo {
 namespace {
 
-TweakList core_lists() {
-    TweakList all;
-    for (auto* list : {get_system_tweaks, get_performance_tweaks, get_gaming_tweaks,
-                       get_input_tweaks, get_privacy_tweaks, get_windows_ui_tweaks,
-                       get_power_tweaks, get_storage_tweaks, get_network_tweaks}) {
-        for (auto& t : list()) all.push_back(std::move(t));
-    }
-    return all;
-}
-
 const BaseTweak* find(const TweakList& list, const std::string& id) {
     auto it =
         std::find_if(list.begin(), list.end(), [&](const auto& t) { return t->meta.id == id; });
@@ -57,7 +47,7 @@ class CoreCatalogValue : public ::testing::TestWithParam<ValueRow> {};
 
 TEST_P(CoreCatalogValue, HasItsExactHivePathNameDataAndType) {
     const ValueRow& row = GetParam();
-    const TweakList core = core_lists();
+    const TweakList core = get_core_tweaks();
     const RegistryTweak* tweak = registry_entry(core, row.id);
     ASSERT_NE(tweak, nullptr) << row.id;
     const auto& values = row.which == Which::Write ? tweak->values_to_set : tweak->default_values;
@@ -130,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(CoreCatalog, ClassicMenuTextNamesTheHandlerItWrites) {
-    const TweakList core = core_lists();
+    const TweakList core = get_core_tweaks();
     const RegistryTweak* tweak = registry_entry(core, "ui_classic_context_menu");
     ASSERT_NE(tweak, nullptr);
     ASSERT_EQ(tweak->values_to_set.size(), 1u);
@@ -146,7 +136,7 @@ TEST(CoreCatalog, ClassicMenuTextNamesTheHandlerItWrites) {
 
 // The only texts outside ASCII; a source or compiler encoding other than UTF-8 breaks them.
 TEST(CoreCatalog, TextsOutsideAsciiAreUtf8) {
-    const TweakList core = core_lists();
+    const TweakList core = get_core_tweaks();
     const BaseTweak* visual = find(core, "sys_visual_effects_best");
     const BaseTweak* defrag = find(core, "storage_disable_defrag_ssd");
     const BaseTweak* nagle = find(core, "net_disable_nagle");
@@ -180,7 +170,7 @@ void check_round_trip(const RegistryTweak& tweak) {
 // restore without a backup either brings back the Windows default (so the entry reads as not
 // applied again) or, with no defaults to write, says so and fails.
 TEST(CoreCatalog, EveryRegistryEntryAppliesAndRestoresToDefaults) {
-    const TweakList core = core_lists();
+    const TweakList core = get_core_tweaks();
     int registry_entries = 0;
     for (const auto& t : core) {
         const auto* tweak = dynamic_cast<const RegistryTweak*>(t.get());
@@ -209,7 +199,7 @@ class CoreCatalogRestoreToDefaults : public ::testing::TestWithParam<LeftBehindR
 // Windows documents no default for these values, so a restore without a backup leaves them.
 TEST_P(CoreCatalogRestoreToDefaults, LeavesValuesWithoutADocumentedDefault) {
     const LeftBehindRow& row = GetParam();
-    const TweakList core = core_lists();
+    const TweakList core = get_core_tweaks();
     const RegistryTweak* tweak = registry_entry(core, row.id);
     ASSERT_NE(tweak, nullptr);
     auto written = std::find_if(tweak->values_to_set.begin(), tweak->values_to_set.end(),
@@ -237,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The last line of each script is what becomes the result's details and what the state check
 // is matched on, so it must print the word the program looks for.
 TEST(CoreCatalog, PowerShellScriptsEndByPrintingTheirOutcome) {
-    const TweakList core = core_lists();
+    const TweakList core = get_core_tweaks();
     int scripts = 0;
     for (const auto& t : core) {
         const auto* ps = dynamic_cast<const PowerShellTweak*>(t.get());
