@@ -13,6 +13,7 @@
 
 #include "core/config_manager.h"
 #include "fake_message_boxes.h"
+#include "fake_system.h"
 #include "platform/admin.h"
 #include "platform/registry.h"
 #include "support/fake_admin.h"
@@ -39,10 +40,11 @@ namespace {
 using testing::fake_meta;
 using testing::FakeAdmin;
 using testing::FakeMessageBoxes;
+using testing::FakeSystem;
 using testing::FakeProcessRunner;
 using testing::FakeTweak;
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test, protected FakeSystem {
 protected:
     MainWindowTest() {
         config.reset();
@@ -68,13 +70,6 @@ protected:
         return out;
     }
 
-    platform::ScopedRegistryBackend registry{platform::make_memory_registry()};
-    std::shared_ptr<FakeAdmin> admin = std::make_shared<FakeAdmin>(true);
-    platform::ScopedAdminBackend admin_guard{admin};
-    std::shared_ptr<FakeProcessRunner> runner = std::make_shared<FakeProcessRunner>();
-    platform::ScopedProcessRunner runner_guard{runner};
-    std::shared_ptr<FakeMessageBoxes> boxes = std::make_shared<FakeMessageBoxes>();
-    ScopedMessageBoxBackend boxes_guard{boxes};
     ConfigManager config;
     ThemeManager theme;
 };

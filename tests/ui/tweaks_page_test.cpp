@@ -15,6 +15,7 @@
 #include "core/config_manager.h"
 #include "core/tweak_engine.h"
 #include "fake_message_boxes.h"
+#include "fake_system.h"
 #include "platform/admin.h"
 #include "platform/registry.h"
 #include "support/fake_admin.h"
@@ -35,6 +36,7 @@ namespace {
 using testing::fake_meta;
 using testing::FakeAdmin;
 using testing::FakeMessageBoxes;
+using testing::FakeSystem;
 using testing::FakeProcessRunner;
 using testing::FakeTweak;
 using testing::FakeTweakBehaviour;
@@ -58,7 +60,7 @@ std::unique_ptr<FakeTweak> fake_tweak(const std::string& id, TweakStatus state,
 
 using Notice = std::pair<QString, QString>;  // message, level
 
-class TweaksPageTest : public ::testing::Test {
+class TweaksPageTest : public ::testing::Test, protected FakeSystem {
 protected:
     TweaksPageTest() { config.reset(); }
 
@@ -85,13 +87,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    platform::ScopedRegistryBackend registry{platform::make_memory_registry()};
-    std::shared_ptr<FakeAdmin> admin = std::make_shared<FakeAdmin>(true);
-    platform::ScopedAdminBackend admin_guard{admin};
-    std::shared_ptr<FakeProcessRunner> runner = std::make_shared<FakeProcessRunner>();
-    platform::ScopedProcessRunner runner_guard{runner};
-    std::shared_ptr<FakeMessageBoxes> boxes = std::make_shared<FakeMessageBoxes>();
-    ScopedMessageBoxBackend boxes_guard{boxes};
     ConfigManager config;
     TweakEngine engine;
     std::vector<Notice> notices;
