@@ -20,9 +20,9 @@
 #include "platform/process_runner.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
-#include "ui/main_window.h"
+#include "ui/shell/main_window.h"
 #include "ui/state_loader.h"
-#include "ui/theme_manager.h"
+#include "ui/style/theme_manager.h"
 #include "ui/tweak_loader.h"
 
 namespace {
@@ -89,7 +89,7 @@ void BM_OpenWindowOneByOne(benchmark::State& state) {
         keldo::LoadedTweaks tweaks;
         tweaks.engine = keldo::make_catalog_engine();
         tweaks.source = keldo::StateSource::ReadByCards;
-        auto window = std::make_unique<keldo::MainWindow>(&config, &theme, std::move(tweaks));
+        auto window = std::make_unique<keldo::MainWindow>(keldo::AppServices{config, theme}, std::move(tweaks));
         window->show();
         QApplication::processEvents();
         state.PauseTiming();
@@ -113,7 +113,7 @@ void BM_OpenWindowInParallel(benchmark::State& state) {
         auto states = std::async(std::launch::async, [engine] {
             return keldo::read_states_in_parallel(engine->get_all());
         });
-        auto window = std::make_unique<keldo::MainWindow>(&config, &theme, std::move(tweaks));
+        auto window = std::make_unique<keldo::MainWindow>(keldo::AppServices{config, theme}, std::move(tweaks));
         window->show_states(states.get());
         window->show();
         QApplication::processEvents();
@@ -134,7 +134,7 @@ void BM_BuildWindowFromReadStates(benchmark::State& state) {
         keldo::LoadedTweaks tweaks;
         tweaks.engine = keldo::make_catalog_engine();
         tweaks.states = states;
-        auto window = std::make_unique<keldo::MainWindow>(&config, &theme, std::move(tweaks));
+        auto window = std::make_unique<keldo::MainWindow>(keldo::AppServices{config, theme}, std::move(tweaks));
         window->show();
         QApplication::processEvents();
         state.PauseTiming();

@@ -16,18 +16,13 @@
 #include "platform/process_runner.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
-#include "ui/app_setup.h"
-#include "ui/message_box.h"
-#include "ui/startup_shell.h"
-#include "ui/theme_manager.h"
+#include "ui/app/app_setup.h"
+#include "ui/app/startup_shell.h"
+#include "ui/style/theme_manager.h"
+#include "ui/support/background.h"
+#include "ui/support/message_box.h"
 
 namespace {
-
-QString setting_text(const keldo::ConfigManager& config, const char* key, const char* def) {
-    const keldo::Json value = config.get(key, def);
-    return value.is_string() ? QString::fromStdString(value.get<std::string>())
-                             : QString::fromLatin1(def);
-}
 
 void install_system_facilities() {
     namespace platform = keldo::platform;
@@ -67,19 +62,23 @@ int run(int argc, char* argv[]) {
     }
 
     keldo::ConfigManager config;
-    const std::string language = setting_text(config, "language", "en").toStdString();
+    const std::string language = config.get(keldo::settings::language);
     keldo::set_language(language.empty() ? "en" : language);
 
-    keldo::ThemeManager theme(setting_text(config, "theme", "dark"),
-                              setting_text(config, "accent_color", "#3B82F6"),
+    keldo::ThemeManager theme(QString::fromStdString(config.get(keldo::settings::theme)),
+                              QString::fromStdString(config.get(keldo::settings::accent_color)),
                               families.isEmpty() ? QString() : families.front());
     app.setStyleSheet(theme.build_stylesheet());
 
     keldo::set_elevation_quit_hook([] { QCoreApplication::quit(); });
 
-    keldo::StartupShell shell(config, theme);
+    const keldo::AppServices services{config, theme};
+    keldo::StartupShell shell(services);
     shell.start();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // Work still running (a tool that has not answered yet) ends before the services go.
+    keldo::wait_for_background_work();
+    return code;
 }
 
 // Writes the failure to standard error and shows it in a box of its own; the exit code is 1

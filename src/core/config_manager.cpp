@@ -1,7 +1,12 @@
 #include "core/config_manager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <type_traits>
 
 #include "core/base64.h"
 #include "core/logging.h"
@@ -14,13 +19,51 @@ namespace keldo {
 
 namespace {
 
-constexpr const char* kSecretKeys[] = {"discord_client_secret", "google_client_secret"};
-
-bool is_secret(const std::string& key) {
-    for (const char* secret : kSecretKeys) {
-        if (key == secret) return true;
+bool is_secret(std::string_view key) {
+    for (const TextSetting& secret : settings::secrets) {
+        if (key == secret.name) return true;
     }
     return false;
+}
+
+Json default_of(const AnySetting& setting) {
+    return std::visit(
+        [](const auto& key) -> Json {
+            using Key = std::decay_t<decltype(key)>;
+            if constexpr (std::is_same_v<Key, OptionalIntSetting>) {
+                return nullptr;
+            } else if constexpr (std::is_same_v<Key, TextSetting>) {
+                return std::string(key.fallback);
+            } else {
+                return key.fallback;
+            }
+        },
+        setting);
+}
+
+std::string_view name_of(const AnySetting& setting) {
+    return std::visit([](const auto& key) { return key.name; }, setting);
+}
+
+// A stored number as a whole number: finite, cut towards zero and held within int's range.
+std::optional<int> whole_number(const Json& value) {
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned()) {
+            return static_cast<int>(std::min<std::uint64_t>(value.get<std::uint64_t>(),
+                                                            std::numeric_limits<int>::max()));
+        }
+        return static_cast<int>(std::clamp<std::int64_t>(value.get<std::int64_t>(),
+                                                         std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max()));
+    }
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (!std::isfinite(number)) return std::nullopt;
+        return static_cast<int>(std::clamp(std::trunc(number),
+                                           double(std::numeric_limits<int>::min()),
+                                           double(std::numeric_limits<int>::max())));
+    }
+    return std::nullopt;
 }
 
 std::shared_ptr<spdlog::logger> log() {
@@ -39,39 +82,9 @@ std::optional<platform::Bytes> stored_blob(const std::string& text) {
 const Json& config_defaults() {
     static const Json defaults = [] {
         Json d = Json::object();
-        d["theme"] = "dark";
-        d["accent_color"] = "#3B82F6";
-        d["animations_enabled"] = true;
-        d["animation_intensity"] = 1.35;
-        d["rounded_corners"] = true;
-        d["glow_effects"] = true;
-        d["background_effects"] = true;
-        d["confirm_before_apply"] = true;
-        d["auto_backup"] = true;
-        d["auto_restore_point"] = true;
-        d["show_detailed_output"] = true;
-        d["check_admin_on_start"] = true;
-        d["start_minimized"] = false;
-        d["remember_window_size"] = true;
-        d["window_width"] = 1280;
-        d["window_height"] = 800;
-        d["window_x"] = nullptr;
-        d["window_y"] = nullptr;
-        d["sidebar_collapsed"] = false;
-        d["discord_client_id"] = "";
-        d["discord_client_secret"] = "";
-        d["google_client_id"] = "";
-        d["google_client_secret"] = "";
-        d["show_login"] = true;
-        d["language"] = "en";
-        d["show_welcome"] = true;
-        d["tutorial_done"] = false;
-        d["show_loading_message"] = true;
-        d["notification_duration_sec"] = 4;
-        d["smooth_scroll"] = true;
-        d["hover_effects"] = true;
-        d["page_animations"] = true;
-        d["use_theme_accent"] = true;
+        for (const AnySetting& setting : settings::all) {
+            d[std::string(name_of(setting))] = default_of(setting);
+        }
         return d;
     }();
     return defaults;
@@ -104,7 +117,8 @@ void ConfigManager::load() {
 
         for (const auto& [key, value] : stored.items()) values_[key] = value;
 
-        for (const char* key : kSecretKeys) {
+        for (const TextSetting& secret : settings::secrets) {
+            const std::string key(secret.name);
             foreign_blobs_.erase(key);
             auto& value = values_[key];
             if (!value.is_string() || value.get<std::string>().empty()) continue;
@@ -133,7 +147,8 @@ bool ConfigManager::save() {
     const auto file = path();
     try {
         Json out = values_;
-        for (const char* key : kSecretKeys) {
+        for (const TextSetting& secret : settings::secrets) {
+            const std::string key(secret.name);
             auto& value = out[key];
             if (!value.is_string()) continue;
             const std::string plain = value.get<std::string>();
@@ -171,27 +186,93 @@ Json ConfigManager::get(const std::string& key, const Json& def) const {
     return nullptr;
 }
 
+bool ConfigManager::get(const BoolSetting& key) const {
+    const Json value = get(std::string(key.name));
+    return value.is_boolean() ? value.get<bool>() : key.fallback;
+}
+
+int ConfigManager::get(const IntSetting& key) const {
+    return whole_number(get(std::string(key.name))).value_or(key.fallback);
+}
+
+double ConfigManager::get(const NumberSetting& key) const {
+    const Json value = get(std::string(key.name));
+    if (!value.is_number()) return key.fallback;
+    const double number = value.get<double>();
+    return std::isfinite(number) ? number : key.fallback;
+}
+
+std::string ConfigManager::get(const TextSetting& key) const {
+    const Json value = get(std::string(key.name));
+    return value.is_string() ? value.get<std::string>() : std::string(key.fallback);
+}
+
+std::optional<int> ConfigManager::get(const OptionalIntSetting& key) const {
+    return whole_number(get(std::string(key.name)));
+}
+
+void ConfigManager::set(std::initializer_list<SettingChange> changes) {
+    Json values = Json::object();
+    for (const SettingChange& change : changes) values[change.name] = change.value;
+    _store(values);
+}
+
 void ConfigManager::set(const std::string& key, Json value) {
-    if (is_secret(key) && values_.value(key, Json()) != value) foreign_blobs_.erase(key);
-    values_[key] = std::move(value);
-    save();
+    _store(Json{{key, std::move(value)}});
 }
 
 void ConfigManager::update(const Json& values) {
-    if (values.is_object()) {
-        for (const auto& [key, value] : values.items()) {
-            if (is_secret(key) && values_.value(key, Json()) != value) foreign_blobs_.erase(key);
-            values_[key] = value;
-        }
+    _store(values.is_object() ? values : Json::object());
+}
+
+void ConfigManager::_store(const Json& values) {
+    const Json before = values_;
+    for (const auto& [key, value] : values.items()) {
+        if (is_secret(key) && values_.value(key, Json()) != value) foreign_blobs_.erase(key);
+        values_[key] = value;
     }
     save();
+    _announce(before);
 }
 
 void ConfigManager::reset() {
+    const Json before = values_;
     values_ = config_defaults();
     foreign_blobs_ = Json::object();
     save();
     log()->info("Settings reset to defaults.");
+    _announce(before);
+}
+
+int ConfigManager::add_listener(SettingsListener listener) {
+    const int id = next_listener_++;
+    listeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void ConfigManager::remove_listener(int id) {
+    std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void ConfigManager::_announce(const Json& before) {
+    std::vector<std::string> changed;
+    for (const auto& [key, value] : values_.items()) {
+        const auto it = before.find(key);
+        if (it == before.end() || *it != value) changed.push_back(key);
+    }
+    for (const auto& [key, value] : before.items()) {
+        if (!values_.contains(key)) changed.push_back(key);
+    }
+    if (changed.empty()) return;
+    // A listener may add or remove listeners; the ones present now are told.
+    const auto listeners = listeners_;
+    for (const auto& [id, listener] : listeners) {
+        try {
+            listener(changed);
+        } catch (const std::exception& e) {
+            log()->warn("A settings listener failed: {}", e.what());
+        }
+    }
 }
 
 Json ConfigManager::data() const {

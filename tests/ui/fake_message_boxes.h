@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "ui/message_box.h"
+#include "ui/support/message_box.h"
 
 namespace keldo::testing {
 

@@ -20,19 +20,22 @@
 #include "support/fake_process_runner.h"
 #include "support/fake_tweak.h"
 #include "tweaks/powershell_tweak.h"
-#include "ui/admin_prompt.h"
-#include "ui/app_setup.h"
-#include "ui/main_window.h"
-#include "ui/startup_shell.h"
-#include "ui/theme_manager.h"
+#include "ui/app/app_setup.h"
+#include "ui/app/startup_shell.h"
+#include "ui/pages/page.h"
+#include "ui/pages/tweaks_page.h"
+#include "ui/shell/bottom_nav.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/page_table.h"
+#include "ui/shell/sidebar.h"
+#include "ui/style/theme_manager.h"
+#include "ui/support/admin_prompt.h"
+#include "ui/support/settings_notifier.h"
 #include "ui/tweak_loader.h"
-#include "ui/tweaks_page.h"
-#include "ui/widgets/bottom_nav.h"
+#include "ui/tweaks/tweak_card.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/notification.h"
-#include "ui/widgets/sidebar.h"
-#include "ui/widgets/tweak_card.h"
 
 namespace keldo {
 namespace {
@@ -40,8 +43,8 @@ namespace {
 using testing::fake_meta;
 using testing::FakeAdmin;
 using testing::FakeMessageBoxes;
-using testing::FakeSystem;
 using testing::FakeProcessRunner;
+using testing::FakeSystem;
 using testing::FakeTweak;
 
 class MainWindowTest : public ::testing::Test, protected FakeSystem {
@@ -59,7 +62,7 @@ protected:
         if (extra) {
             tweaks.engine->register_tweak(std::move(extra));
         }
-        return std::make_unique<MainWindow>(&config, &theme, std::move(tweaks));
+        return std::make_unique<MainWindow>(AppServices{config, theme}, std::move(tweaks));
     }
 
     static QStringList banners(const MainWindow& window) {
@@ -151,16 +154,72 @@ TEST_F(MainWindowTest, PageFadeFollowsTheIntensityAndUnknownPagesAreIgnored) {
     EXPECT_EQ(window->page("tweaks")->graphicsEffect(), nullptr);
 }
 
-TEST_F(MainWindowTest, ABottomBarButtonWithoutAPageLeavesPageAndMarkAlone) {
-    auto window = make_window();
-    window->bottom_nav()->button(QStringLiteral("settings"))->click();
-    EXPECT_EQ(window->current_page_id(), QStringLiteral("tweaks"));
-    EXPECT_EQ(window->bottom_nav()->active_page(), QStringLiteral("tweaks"));
-    EXPECT_EQ(window->sidebar()->active_page(), QStringLiteral("tweaks"));
+// A page that counts how often it is built and shown, and can speak to the window.
+class ProbePage : public Page {
+public:
+    using Page::Page;
+    void page_shown() override { ++shown; }
+    int shown = 0;
+};
 
-    window->bottom_nav()->button(QStringLiteral("tweaks"))->click();
-    EXPECT_EQ(window->bottom_nav()->active_page(), QStringLiteral("tweaks"));
-    EXPECT_NE(window->page_animation(), nullptr) << "a page that exists fades in";
+TEST_F(MainWindowTest, ThePageTableDrivesTheStackTheBarAndTheSidebar) {
+    int builds = 0;
+    auto probe = [&builds](const AppContext& context, QWidget* parent) -> Page* {
+        ++builds;
+        EXPECT_EQ(&context.config, &context.settings.config()) << "one settings store";
+        return new ProbePage(parent);
+    };
+    const PageTable table = {
+        {"first", "First", "home", "First page", 0, probe},
+        {"unbuilt", "Unbuilt", "info", "Unbuilt page", 1, {}},
+        {"second", "Second", "tweaks", QString(), 2, probe},
+    };
+    LoadedTweaks tweaks;
+    tweaks.engine = std::make_shared<TweakEngine>();
+    MainWindow window(AppServices{config, theme}, std::move(tweaks), table);
+
+    EXPECT_EQ(builds, 2) << "each row with a page is built once";
+    EXPECT_EQ(window.page_ids(), (QStringList{"first", "second"}));
+    EXPECT_EQ(window.current_page_id(), QStringLiteral("first"));
+    EXPECT_EQ(window.bottom_nav()->button("unbuilt"), nullptr) << "no button without a page";
+    ASSERT_NE(window.bottom_nav()->button("second"), nullptr);
+    EXPECT_EQ(window.bottom_nav()->button("second")->accessibleName(), QStringLiteral("Second"));
+    EXPECT_NE(window.sidebar()->button("first"), nullptr);
+    EXPECT_EQ(window.sidebar()->button("unbuilt"), nullptr);
+    EXPECT_EQ(window.sidebar()->button("second"), nullptr) << "the row has no sidebar label";
+
+    // The bar switches, the page is told, and a page id without a page changes nothing.
+    auto* second = static_cast<ProbePage*>(window.page("second"));
+    window.bottom_nav()->button("second")->click();
+    EXPECT_EQ(window.current_page_id(), QStringLiteral("second"));
+    EXPECT_EQ(second->shown, 1);
+    window._switch_page("unbuilt");
+    EXPECT_EQ(window.current_page_id(), QStringLiteral("second"));
+    EXPECT_EQ(builds, 2) << "switching never builds a page again";
+
+    // Every page's signals reach the window.
+    emit second->open_page("first");
+    EXPECT_EQ(window.current_page_id(), QStringLiteral("first"));
+    EXPECT_EQ(window.sidebar()->active_page(), QStringLiteral("first"));
+    emit second->notify("Hello from a page", "info");
+    EXPECT_EQ(banners(window), QStringList{"Hello from a page"});
+}
+
+TEST_F(MainWindowTest, TheWindowRestylesWhenTheThemeSettingChanges) {
+    auto window = make_window();
+    const QString dark_sheet = window->styleSheet();
+    config.set(settings::theme, std::string("ocean"));
+    EXPECT_EQ(theme.theme_id(), QStringLiteral("ocean"));
+    EXPECT_NE(window->styleSheet(), dark_sheet);
+    EXPECT_EQ(window->styleSheet(), theme.build_stylesheet());
+
+    config.set(settings::accent_color, std::string("#10b981"));
+    EXPECT_EQ(theme.accent(), QStringLiteral("#10b981"));
+    EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("#10b981"), Qt::CaseInsensitive));
+
+    config.reset();
+    EXPECT_EQ(theme.theme_id(), QStringLiteral("dark")) << "a reset restyles as well";
+    EXPECT_EQ(window->styleSheet(), dark_sheet);
 }
 
 TEST_F(MainWindowTest, StandardUserIsWarnedAtStartOrShownThePrompt) {
@@ -232,7 +291,7 @@ TEST_F(MainWindowTest, ClosingAndElevatingWaitForARunningApply) {
 }
 
 TEST_F(MainWindowTest, StartupShowsTheLoadingAndWaitPagesThenTheWholeCatalog) {
-    StartupShell shell(config, theme);
+    StartupShell shell(AppServices{config, theme});
     QSignalSpy opened(&shell, &StartupShell::main_opened);
     shell.start();
     EXPECT_EQ(shell.currentWidget(), shell.loading_page());
@@ -268,7 +327,7 @@ TEST_F(MainWindowTest, QuickOptimizeAndRestoreAgainstTheRegistryFile) {
     const std::string file = folder.filePath("registry.json").toStdString();
     platform::ScopedRegistryBackend on_disk(platform::make_file_registry(file));
     LoadedTweaks tweaks = load_tweaks();
-    MainWindow window(&config, &theme, std::move(tweaks));
+    MainWindow window(AppServices{config, theme}, std::move(tweaks));
     TweaksPage* page = window.tweaks_page();
     ASSERT_EQ(page->card_order().size(), 150);
     EXPECT_EQ(page->card("sys_disable_startup_delay")->status_text(), QStringLiteral("Off"));
@@ -295,6 +354,8 @@ TEST_F(MainWindowTest, QuickOptimizeAndRestoreAgainstTheRegistryFile) {
 
     notices.clear();
     page->card("sys_disable_startup_delay")->toggle->click();
+    QSignalSpy restored(page, &TweaksPage::restore_done);
+    ASSERT_TRUE(restored.wait(10000));
     EXPECT_EQ(notices, QStringList{"Restored: Disable Startup Delay"});
     EXPECT_EQ(page->card("sys_disable_startup_delay")->status_text(), QStringLiteral("Off"));
     EXPECT_FALSE(page->card("sys_disable_startup_delay")->is_selected());
@@ -302,7 +363,7 @@ TEST_F(MainWindowTest, QuickOptimizeAndRestoreAgainstTheRegistryFile) {
 
 TEST_F(MainWindowTest, WithoutTheWaitPageTheLoadingPageStaysUntilTheWindowOpens) {
     config.set("show_loading_message", false);
-    StartupShell shell(config, theme);
+    StartupShell shell(AppServices{config, theme});
     QSignalSpy opened(&shell, &StartupShell::main_opened);
     shell.start();
     QWidget* loading = shell.loading_page();

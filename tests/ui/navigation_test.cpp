@@ -7,10 +7,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ui/shell/bottom_nav.h"
+#include "ui/shell/page_table.h"
+#include "ui/shell/sidebar.h"
 #include "ui/support/fake_avatar_fetch.h"
-#include "ui/widgets/bottom_nav.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/widgets/sidebar.h"
 
 namespace keldo {
 namespace {
@@ -19,9 +20,19 @@ using test::FakeAvatarFetch;
 using test::png_of;
 using test::wait_until;
 
+// Every page of the program, built or not: the bar and the sidebar as they are meant to be.
+const std::vector<NavItem>& all_bar_items() {
+    static const std::vector<NavItem> items = bar_items(page_table(), false);
+    return items;
+}
+
+std::vector<std::pair<QString, QString>> all_sidebar_items() {
+    return sidebar_items(page_table(), false);
+}
+
 QStringList active_buttons(const BottomNav& nav) {
     QStringList active;
-    for (const NavItem& item : NAV_ITEMS) {
+    for (const NavItem& item : all_bar_items()) {
         if (nav.button(item.page_id)->property("active").toString() == "true") {
             active << item.page_id;
         }
@@ -32,7 +43,7 @@ QStringList active_buttons(const BottomNav& nav) {
 class BottomNavClick : public ::testing::TestWithParam<NavItem> {};
 
 TEST_P(BottomNavClick, EmitsThePageAndLeavesOnlyItActive) {
-    BottomNav nav;
+    BottomNav nav(all_bar_items());
     nav.show();
     QSignalSpy spy(&nav, &BottomNav::page_changed);
     QTest::mouseClick(nav.button(GetParam().page_id), Qt::LeftButton);
@@ -42,11 +53,11 @@ TEST_P(BottomNavClick, EmitsThePageAndLeavesOnlyItActive) {
     EXPECT_EQ(nav.button(GetParam().page_id)->icon_color(), QColor("#FFFFFF"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, BottomNavClick, ::testing::ValuesIn(NAV_ITEMS),
+INSTANTIATE_TEST_SUITE_P(Items, BottomNavClick, ::testing::ValuesIn(all_bar_items()),
                          [](const auto& info) { return info.param.page_id.toStdString(); });
 
 TEST(BottomNav, StartsOnTheDashboardAndSetActiveNeedsAKnownId) {
-    BottomNav nav;
+    BottomNav nav(all_bar_items());
     EXPECT_EQ(active_buttons(nav), QStringList{"dashboard"});
     QSignalSpy spy(&nav, &BottomNav::page_changed);
     nav.set_active("tweaks");
@@ -57,7 +68,7 @@ TEST(BottomNav, StartsOnTheDashboardAndSetActiveNeedsAKnownId) {
 }
 
 TEST(BottomNav, NaturalSizeIsSevenButtonsWithTheirGapsAndMargins) {
-    BottomNav nav;
+    BottomNav nav(all_bar_items());
     nav.adjustSize();
     EXPECT_EQ(nav.width(), 396);
     EXPECT_EQ(nav.height(), 62);
@@ -100,7 +111,7 @@ int icon_pixels(IconButton& button) {
 }
 
 TEST(IconButton, EveryIconIsPaintedAndUnknownOnesShowOnlyTheBackground) {
-    for (const NavItem& item : NAV_ITEMS) {
+    for (const NavItem& item : all_bar_items()) {
         IconButton button(item.icon_id, item.tooltip);
         EXPECT_GT(icon_pixels(button), 10) << item.icon_id.toStdString();
     }
@@ -109,7 +120,7 @@ TEST(IconButton, EveryIconIsPaintedAndUnknownOnesShowOnlyTheBackground) {
 }
 
 TEST(Sidebar, ClickMarksTheButtonAndEmitsItsPage) {
-    Sidebar sidebar;
+    Sidebar sidebar(all_sidebar_items());
     sidebar.show();
     EXPECT_EQ(sidebar.active_page(), "dashboard");
     EXPECT_EQ(sidebar.button("network"), nullptr);
@@ -124,7 +135,7 @@ TEST(Sidebar, ClickMarksTheButtonAndEmitsItsPage) {
 }
 
 TEST(Sidebar, StartsAsGuestAndShowsTheAdministratorState) {
-    Sidebar sidebar;
+    Sidebar sidebar(all_sidebar_items());
     EXPECT_EQ(sidebar.name_label()->text(), "Guest");
     EXPECT_EQ(sidebar.subline_label()->text(), "Not signed in");
     EXPECT_EQ(sidebar.avatar_label()->text(), "?");
@@ -149,7 +160,7 @@ class SidebarUser : public ::testing::TestWithParam<UserCase> {};
 TEST_P(SidebarUser, WithoutAddressShowsNameAndLetterAndStartsNoDownload) {
     const UserCase& c = GetParam();
     FakeAvatarFetch fetch;
-    Sidebar sidebar;
+    Sidebar sidebar(all_sidebar_items());
     sidebar.set_user(c.display, c.username);
     EXPECT_EQ(sidebar.name_label()->text(), c.shown_name);
     EXPECT_EQ(sidebar.subline_label()->text(), c.sub);
@@ -173,7 +184,7 @@ QColor centre_of(const QLabel* label) {
 TEST(Sidebar, DownloadedPictureReplacesTheLetter) {
     FakeAvatarFetch fetch;
     fetch.answer("https://cdn.test/a.png", {0, png_of(Qt::red)});
-    Sidebar sidebar;
+    Sidebar sidebar(all_sidebar_items());
     QSignalSpy done(&sidebar, &Sidebar::avatar_done);
     sidebar.set_user("Kai", "kai", "https://cdn.test/a.png");
     ASSERT_TRUE(wait_until([&] { return done.count() == 1; }));
@@ -188,7 +199,7 @@ TEST(Sidebar, DownloadedPictureReplacesTheLetter) {
 TEST(Sidebar, HtmlInsteadOfAPictureKeepsTheLetterAndEndsTheThread) {
     FakeAvatarFetch fetch;
     fetch.answer("https://cdn.test/a.png", {0, QByteArray("<html>Not found</html>")});
-    Sidebar sidebar;
+    Sidebar sidebar(all_sidebar_items());
     QSignalSpy done(&sidebar, &Sidebar::avatar_done);
     sidebar.set_user("Kai", "kai", "https://cdn.test/a.png");
     ASSERT_TRUE(wait_until([&] { return done.count() == 1; }));
@@ -201,7 +212,7 @@ TEST(Sidebar, OnlyTheLatestUserChangesThePicture) {
     FakeAvatarFetch fetch;
     fetch.answer("https://cdn.test/old.png", {150, png_of(Qt::red)});
     fetch.answer("https://cdn.test/new.png", {0, png_of(Qt::blue)});
-    Sidebar sidebar;
+    Sidebar sidebar(all_sidebar_items());
     QSignalSpy done(&sidebar, &Sidebar::avatar_done);
     sidebar.set_user("Kai", "kai", "https://cdn.test/old.png");
     QTest::qWait(20);  // the first download is under way
@@ -225,7 +236,7 @@ TEST(Sidebar, OnlyTheLatestUserChangesThePicture) {
 TEST(Sidebar, PlainHttpAddressesAreNotFetched) {
     FakeAvatarFetch fetch;
     fetch.answer("http://cdn.test/a.png", {0, png_of(Qt::red)});
-    Sidebar sidebar;
+    Sidebar sidebar(all_sidebar_items());
     QSignalSpy done(&sidebar, &Sidebar::avatar_done);
     sidebar.set_user("Kai", "kai", "http://cdn.test/a.png");
     ASSERT_TRUE(wait_until([&] { return done.count() == 1; }));
@@ -237,7 +248,7 @@ TEST(Sidebar, PlainHttpAddressesAreNotFetched) {
 TEST(Sidebar, ClosingEndsAHangingDownloadWithinTheWait) {
     FakeAvatarFetch fetch;
     fetch.answer("https://cdn.test/hang.png", {2600, png_of(Qt::red)});
-    auto sidebar = std::make_unique<Sidebar>();
+    auto sidebar = std::make_unique<Sidebar>(all_sidebar_items());
     sidebar->set_user("Kai", "kai", "https://cdn.test/hang.png");
     QTest::qWait(20);
     sidebar->_stop_avatar_thread();

@@ -1,4 +1,4 @@
-#include "ui/theme_manager.h"
+#include "ui/style/theme_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "support/fake_tweak.h"
-#include "ui/widgets/tweak_card.h"
+#include "ui/tweaks/tweak_card.h"
 
 namespace keldo {
 namespace {

@@ -24,11 +24,11 @@
 #include "tweaks/powershell_tweak.h"
 #include "tweaks/registry_helpers.h"
 #include "tweaks/registry_tweak.h"
-#include "ui/progress_dialog.h"
+#include "ui/pages/tweaks_page.h"
 #include "ui/state_loader.h"
-#include "ui/tweaks_page.h"
+#include "ui/tweaks/progress_dialog.h"
+#include "ui/tweaks/tweak_card.h"
 #include "ui/widgets/modern_button.h"
-#include "ui/widgets/tweak_card.h"
 
 namespace keldo {
 namespace {
@@ -36,8 +36,8 @@ namespace {
 using testing::fake_meta;
 using testing::FakeAdmin;
 using testing::FakeMessageBoxes;
-using testing::FakeSystem;
 using testing::FakeProcessRunner;
+using testing::FakeSystem;
 using testing::FakeTweak;
 using testing::FakeTweakBehaviour;
 
@@ -67,7 +67,8 @@ protected:
     // The page, built after the test has registered its tweaks.
     TweaksPage& page() {
         if (!page_) {
-            page_ = std::make_unique<TweaksPage>(&engine, &config);
+            page_ = std::make_unique<TweaksPage>(
+                std::shared_ptr<TweakEngine>(&engine, [](TweakEngine*) {}), config);
             QObject::connect(page_.get(), &TweaksPage::notify,
                              [this](const QString& m, const QString& l) {
                                  notices.push_back({m, l});
@@ -85,6 +86,12 @@ protected:
         ASSERT_TRUE(page().apply_busy());
         ASSERT_TRUE(done.wait(10000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void wait_for_restore() {
+        QSignalSpy done(&page(), &TweaksPage::restore_done);
+        ASSERT_TRUE(page().restore_busy());
+        ASSERT_TRUE(done.wait(10000));
     }
 
     ConfigManager config;
@@ -130,8 +137,9 @@ TEST_F(TweaksPageTest, SwitchingACardOnAppliesItOffTheInterfaceThreadWithProgres
     EXPECT_EQ(engine.backup().list_backups("reg_a").size(), 1u);
     EXPECT_EQ(history, QStringList{"Applied 1 tweak(s)"});
 
-    // Switching it off restores it on the spot.
+    // Switching it off restores it, in the background as well.
     target.toggle->click();
+    wait_for_restore();
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[1], Notice("Restored: Tweak reg_a", "success"));
     EXPECT_EQ(read_registry("HKCU", kKey, "reg_a"), Json(nullptr));
@@ -263,6 +271,10 @@ TEST_F(TweaksPageTest, AFailedRestoreSaysSoAndTheCardKeepsShowingTheTruth) {
     ASSERT_EQ(card("stuck").status_text(), QStringLiteral("Applied"));
 
     card("stuck").toggle->click();
+    EXPECT_EQ(card("stuck").status_text(), QStringLiteral("Restoring…"));
+    EXPECT_FALSE(card("stuck").toggle->isEnabled()) << "the switch waits for the restore";
+    wait_for_restore();
+    EXPECT_TRUE(card("stuck").toggle->isEnabled());
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0], Notice("Restore failed: Tweak stuck", "error"));
     EXPECT_EQ(card("stuck").status_text(), QStringLiteral("Applied"));
@@ -424,7 +436,8 @@ TEST_F(TweaksPageTest, StatesReadElsewhereReachTheCardsAfterTheyAreBuilt) {
     engine.register_tweak(std::move(applied));
     engine.register_tweak(fake_tweak("b", TweakStatus::DEFAULT));
 
-    TweaksPage later(&engine, &config, StateSource::Later, {});
+    TweaksPage later(std::shared_ptr<TweakEngine>(&engine, [](TweakEngine*) {}), config,
+                     StateSource::Later, {});
     EXPECT_EQ(log->state_reads, 0) << "the cards do not read for themselves";
     EXPECT_EQ(later.card("a")->status_text(), QStringLiteral("Off"));
 

@@ -14,13 +14,13 @@
 #include <filesystem>
 
 #include "platform/program_folder.h"
+#include "ui/shell/profile_chip.h"
 #include "ui/support/fake_avatar_fetch.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/avatar_loader.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/logo.h"
 #include "ui/widgets/modern_button.h"
-#include "ui/widgets/profile_chip.h"
 
 namespace keldo {
 namespace {

@@ -16,10 +16,10 @@
 #include "core/config_manager.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
-#include "ui/app_setup.h"
-#include "ui/main_window.h"
-#include "ui/theme_manager.h"
-#include "ui/tweaks_page.h"
+#include "ui/app/app_setup.h"
+#include "ui/pages/tweaks_page.h"
+#include "ui/shell/main_window.h"
+#include "ui/style/theme_manager.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 2 && argc != 4) {
@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
                               families.isEmpty() ? QString() : families.front());
     app.setStyleSheet(theme.build_stylesheet());
 
-    keldo::MainWindow window(&config, &theme);
+    keldo::MainWindow window(keldo::AppServices{config, theme});
     window._switch_page(QStringLiteral("tweaks"));
     window.show();
 

@@ -59,9 +59,13 @@ AvatarLabel::AvatarLabel(int size, QWidget* parent) : QLabel(parent), size_(std:
     set_letter(QStringLiteral("?"));
 }
 
-AvatarLabel::~AvatarLabel() { _stop(); }
+AvatarLabel::~AvatarLabel() {
+    _stop();
+}
 
-bool AvatarLabel::is_loading() const { return thread_ && thread_->isRunning(); }
+bool AvatarLabel::is_loading() const {
+    return thread_ && thread_->isRunning();
+}
 
 void AvatarLabel::set_letter(const QString& letter) {
     showing_picture_ = false;
@@ -105,7 +109,9 @@ void AvatarLabel::_on_data(const QByteArray& data) {
     emit load_done(true);
 }
 
-void AvatarLabel::_on_fail() { emit load_done(false); }
+void AvatarLabel::_on_fail() {
+    emit load_done(false);
+}
 
 // The thread has no Qt parent and deletes itself when it ends, so a download that outlives
 // this call (or this label) is never destroyed while it still runs; its result is dropped

@@ -24,8 +24,12 @@ GlassCard::GlassCard(QWidget* parent, bool glow) : QFrame(parent) {
     }
 }
 
-void GlassCard::add_widget(QWidget* widget) { layout_->addWidget(widget); }
+void GlassCard::add_widget(QWidget* widget) {
+    layout_->addWidget(widget);
+}
 
-void GlassCard::add_layout(QLayout* layout) { layout_->addLayout(layout); }
+void GlassCard::add_layout(QLayout* layout) {
+    layout_->addLayout(layout);
+}
 
 }  // namespace keldo

@@ -84,8 +84,12 @@ void NotificationBanner::fade_out(std::function<void()> finished_callback) {
     fade_->start();
 }
 
-QString NotificationBanner::message() const { return text_->text(); }
+QString NotificationBanner::message() const {
+    return text_->text();
+}
 
-QString NotificationBanner::icon_text() const { return icon_->text(); }
+QString NotificationBanner::icon_text() const {
+    return icon_->text();
+}
 
 }  // namespace keldo

@@ -1,4 +1,4 @@
-#include "ui/widgets/profile_chip.h"
+#include "ui/shell/profile_chip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,8 +61,12 @@ void ProfileChip::set_user(const QString& name, const QString& username,
     adjustSize();
 }
 
-QString ProfileChip::name_text() const { return name_->text(); }
+QString ProfileChip::name_text() const {
+    return name_->text();
+}
 
-QString ProfileChip::subline_text() const { return sub_->text(); }
+QString ProfileChip::subline_text() const {
+    return sub_->text();
+}
 
 }  // namespace keldo

@@ -1,4 +1,4 @@
-#include "ui/main_window.h"
+#include "ui/shell/main_window.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -17,43 +17,32 @@
 #include "core/admin_rights.h"
 #include "core/config_manager.h"
 #include "core/logging.h"
-#include "ui/admin_prompt.h"
-#include "ui/theme_manager.h"
-#include "ui/tweaks_page.h"
-#include "ui/widgets/bottom_nav.h"
+#include "ui/pages/page.h"
+#include "ui/pages/tweaks_page.h"
+#include "ui/shell/bottom_nav.h"
+#include "ui/shell/profile_chip.h"
+#include "ui/shell/sidebar.h"
+#include "ui/style/theme_manager.h"
+#include "ui/support/admin_prompt.h"
+#include "ui/support/settings_notifier.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/notification.h"
-#include "ui/widgets/profile_chip.h"
-#include "ui/widgets/sidebar.h"
 
 namespace keldo {
 
 namespace {
 
-QString setting_text(const ConfigManager& config, const char* key, const char* def) {
-    const Json value = config.get(key, def);
-    return value.is_string() ? QString::fromStdString(value.get<std::string>())
-                             : QString::fromLatin1(def);
-}
-
-int stored_dimension(const ConfigManager& config, const char* key, int fallback) {
-    const Json value = config.get(key);
-    if (!value.is_number()) {
-        return fallback;
-    }
-    const double number = value.get<double>();
-    if (!std::isfinite(number) || number == 0.0) {
-        return fallback;
-    }
-    // Far outside any screen: clamp before narrowing so the cast stays defined.
-    return static_cast<int>(std::clamp(number, -1.0e6, 1.0e6));
+// A stored size of zero, or none that can be used, means the default.
+int stored_dimension(const ConfigManager& config, const IntSetting& key) {
+    const int value = config.get(key);
+    return value == 0 ? key.fallback : value;
 }
 
 }  // namespace
 
 QSize restored_window_size(const ConfigManager& config) {
-    const int width = std::clamp(stored_dimension(config, "window_width", 1280), 900, 2560);
-    const int height = std::clamp(stored_dimension(config, "window_height", 800), 600, 1600);
+    const int width = std::clamp(stored_dimension(config, settings::window_width), 900, 2560);
+    const int height = std::clamp(stored_dimension(config, settings::window_height), 600, 1600);
     return {width, height};
 }
 
@@ -70,26 +59,23 @@ int page_fade_ms(const Json& intensity) {
     return static_cast<int>(std::trunc(480.0 * std::clamp(factor, 0.0, 20.0)));
 }
 
-MainWindow::MainWindow(ConfigManager* config, ThemeManager* theme, LoadedTweaks tweaks,
+MainWindow::MainWindow(const AppServices& services, LoadedTweaks tweaks, PageTable pages,
                        QWidget* parent)
-    : QMainWindow(parent), config_(config), theme_(theme) {
+    : QMainWindow(parent),
+      config_(services.config),
+      theme_(services.theme),
+      session_(services.session),
+      table_(std::move(pages)) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("KELDO'S OPTIMIZER"));
-    if (config_ == nullptr) {
-        own_config_ = std::make_unique<ConfigManager>();
-        config_ = own_config_.get();
-    }
-    if (theme_ == nullptr) {
-        own_theme_ =
-            std::make_unique<ThemeManager>(setting_text(*config_, "theme", "dark"),
-                                           setting_text(*config_, "accent_color", "#3B82F6"));
-        theme_ = own_theme_.get();
-    }
 
     if (!tweaks.engine) {
         tweaks = load_tweaks();
     }
     engine_ = std::move(tweaks.engine);
+
+    settings_ = new SettingsNotifier(config_, this);
+    connect(settings_, &SettingsNotifier::changed, this, &MainWindow::_on_settings_changed);
 
     // The sheet goes on before the pages exist, so each widget is styled once, when it is
     // first shown, instead of all of them again.
@@ -102,12 +88,16 @@ MainWindow::MainWindow(ConfigManager* config, ThemeManager* theme, LoadedTweaks 
 }
 
 MainWindow::~MainWindow() {
-    // The pages hold pointers into the engine (and a running apply uses it): they go first.
+    // The pages hold pointers into the engine: they go first.
     delete takeCentralWidget();
 }
 
 void MainWindow::show_states(const TweakStates& states) {
-    tweaks_page_->show_states(states);
+    if (TweaksPage* tweaks = tweaks_page()) tweaks->show_states(states);
+}
+
+TweaksPage* MainWindow::tweaks_page() const {
+    return qobject_cast<TweaksPage*>(page(QStringLiteral("tweaks")));
 }
 
 void MainWindow::_build_ui(StateSource source, const TweakStates& states) {
@@ -116,7 +106,7 @@ void MainWindow::_build_ui(StateSource source, const TweakStates& states) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    sidebar_ = new Sidebar(central);
+    sidebar_ = new Sidebar(sidebar_items(table_), central);
     connect(sidebar_, &Sidebar::page_changed, this, &MainWindow::_switch_page);
     sidebar_->hide();
     sidebar_->setFixedWidth(0);
@@ -148,18 +138,22 @@ void MainWindow::_build_ui(StateSource source, const TweakStates& states) {
     row->addLayout(column, 1);
     setCentralWidget(central);
 
-    // The pages in their fixed order; a page of a later part of the program joins here.
-    tweaks_page_ = new TweaksPage(engine_.get(), config_, source, states, stack_);
-    connect(tweaks_page_, &TweaksPage::notify, this, &MainWindow::_notify);
-    _add_page(QStringLiteral("tweaks"), tweaks_page_);
+    const AppContext context{
+        config_, *settings_,
+        theme_,  session_,
+        engine_, source,
+        &states, [this](const QString& message, const QString& level) {
+                                 _notify(message, level); }};
+    for (const PageRow& row : table_) {
+        if (row.build) _add_page(row, row.build(context, stack_));
+    }
 
     notifications_ = new NotificationManager(this);
 
-    const QString first =
-        page(QStringLiteral("dashboard")) ? QStringLiteral("dashboard") : pages_.front().first;
-    stack_->setCurrentWidget(page(first));
+    const QString first = pages_.empty() ? QString() : pages_.front().first;
+    if (!pages_.empty()) stack_->setCurrentWidget(pages_.front().second);
 
-    bottom_nav_ = new BottomNav(this);
+    bottom_nav_ = new BottomNav(bar_items(table_), this);
     profile_chip_ = new ProfileChip(this);
     bottom_nav_->show();
     profile_chip_->show();
@@ -169,15 +163,21 @@ void MainWindow::_build_ui(StateSource source, const TweakStates& states) {
     QTimer::singleShot(0, this, &MainWindow::_position_bottom_nav);
 
     sidebar_->set_admin_status(admin);
-    sidebar_->set_accent(theme_->get(QStringLiteral("accent"), QStringLiteral("#3B82F6")));
+    sidebar_->set_accent(theme_.get(QStringLiteral("accent"), QStringLiteral("#3B82F6")));
 }
 
-void MainWindow::_add_page(const QString& page_id, QWidget* widget) {
-    pages_.emplace_back(page_id, widget);
-    stack_->addWidget(widget);
+void MainWindow::_add_page(const PageRow& row, Page* page) {
+    // Every page talks to the window the same way, connected here once.
+    connect(page, &Page::notify, this, &MainWindow::_notify);
+    connect(page, &Page::open_page, this, [this](const QString& page_id) {
+        sidebar_->set_active(page_id);
+        _switch_page(page_id);
+    });
+    pages_.emplace_back(row.id, page);
+    stack_->addWidget(page);
 }
 
-QWidget* MainWindow::page(const QString& page_id) const {
+Page* MainWindow::page(const QString& page_id) const {
     for (const auto& [id, widget] : pages_) {
         if (id == page_id) {
             return widget;
@@ -204,7 +204,7 @@ QString MainWindow::current_page_id() const {
 }
 
 void MainWindow::_switch_page(const QString& page_id) {
-    QWidget* target = page(page_id);
+    Page* target = page(page_id);
     if (target == nullptr) {
         return;
     }
@@ -223,7 +223,7 @@ void MainWindow::_switch_page(const QString& page_id) {
     anim->setStartValue(0.0);
     anim->setEndValue(1.0);
     anim->setEasingCurve(QEasingCurve::OutCubic);
-    anim->setDuration(page_fade_ms(config_->get("animation_intensity")));
+    anim->setDuration(page_fade_ms(config_.raw(settings::animation_intensity)));
     QPointer<QWidget> page_ptr = target;
     QPointer<QGraphicsOpacityEffect> effect_ptr = effect;
     connect(anim, &QPropertyAnimation::finished, this, [page_ptr, effect_ptr] {
@@ -233,6 +233,12 @@ void MainWindow::_switch_page(const QString& page_id) {
     });
     _page_anim = anim;
     anim->start(QAbstractAnimation::DeleteWhenStopped);
+    try {
+        target->page_shown();
+    } catch (const std::exception& e) {
+        get_logger("MainWindow")
+            ->warn("Could not refresh page {}: {}", page_id.toStdString(), e.what());
+    }
 }
 
 void MainWindow::_on_bottom_nav(const QString& page_id) {
@@ -253,27 +259,46 @@ void MainWindow::_notify(const QString& message, const QString& level) {
 }
 
 void MainWindow::_on_theme_changed(const QString& theme_id, const QString& accent) {
-    theme_->set_theme(theme_id);
-    theme_->set_accent(accent);
+    theme_.set_theme(theme_id);
+    theme_.set_accent(accent);
     _apply_theme();
-    config_->update(
-        Json{{"theme", theme_->theme_id().toStdString()}, {"accent_color", accent.toStdString()}});
     sidebar_->set_accent(accent);
+    // The window already shows the choice; the change notice finds nothing left to do.
+    config_.set({{settings::theme, theme_.theme_id().toStdString()},
+                 {settings::accent_color, accent.toStdString()}});
+}
+
+void MainWindow::_on_settings_changed(const QStringList& keys) {
+    if (!names_key(keys, settings::theme) && !names_key(keys, settings::accent_color)) {
+        return;
+    }
+    const QString theme_id = QString::fromStdString(config_.get(settings::theme));
+    const QString accent = QString::fromStdString(config_.get(settings::accent_color));
+    if (theme_id == theme_.theme_id() && accent == theme_.accent()) {
+        return;
+    }
+    theme_.set_theme(theme_id);
+    theme_.set_accent(accent);
+    _apply_theme();
+    sidebar_->set_accent(theme_.accent());
 }
 
 void MainWindow::_apply_theme() {
-    setStyleSheet(theme_->build_stylesheet());
+    setStyleSheet(theme_.build_stylesheet());
 }
 
-bool MainWindow::_apply_running() const {
-    return tweaks_page_ && tweaks_page_->apply_busy();
+bool MainWindow::_work_running() const {
+    for (const auto& entry : pages_) {
+        if (entry.second->busy()) return true;
+    }
+    return false;
 }
 
 void MainWindow::_elevate() {
     if (is_admin()) {
         return;
     }
-    if (_apply_running()) {
+    if (_work_running()) {
         // Restarting ends this process, which would cut the run off halfway through a tweak.
         _notify(QStringLiteral("Tweaks are being applied — restart as Administrator when the "
                                "run has finished."),
@@ -291,8 +316,7 @@ void MainWindow::_elevate() {
 }
 
 void MainWindow::_check_admin() {
-    const Json check = config_->get("check_admin_on_start", true);
-    if ((check.is_boolean() && !check.get<bool>()) || is_admin()) {
+    if (!config_.get(settings::check_admin_on_start) || is_admin()) {
         return;
     }
     if (!show_admin_prompt(this)) {
@@ -302,7 +326,7 @@ void MainWindow::_check_admin() {
 }
 
 void MainWindow::_restore_geometry() {
-    resize(restored_window_size(*config_));
+    resize(restored_window_size(config_));
 }
 
 void MainWindow::_position_bottom_nav() {
@@ -331,7 +355,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (_apply_running()) {
+    if (_work_running()) {
         // Ending the process mid-run could leave a tweak half applied.
         event->ignore();
         _notify(QStringLiteral("Tweaks are being applied — the window can be closed when the "
@@ -340,13 +364,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     sidebar_->_stop_avatar_thread();
-    const Json remember = config_->get("remember_window_size", true);
-    if (!remember.is_boolean() || remember.get<bool>()) {
+    if (config_.get(settings::remember_window_size)) {
         const QRect g = geometry();
-        config_->update(Json{{"window_width", g.width()},
-                             {"window_height", g.height()},
-                             {"window_x", g.x()},
-                             {"window_y", g.y()}});
+        config_.set({{settings::window_width, g.width()},
+                     {settings::window_height, g.height()},
+                     {settings::window_x, g.x()},
+                     {settings::window_y, g.y()}});
     }
     QMainWindow::closeEvent(event);
 }

@@ -47,6 +47,14 @@ public:
     void show_state(const StateReading& state);
     // Moves the switch silently and shows "Applied" or "Off".
     void mark_applied(bool applied);
+    // While work on the tweak runs (a restore): the status says so and the switch is locked.
+    // The next state shown ends it.
+    void show_working(const QString& text);
+    bool working() const { return working_; }
+
+    // The state the card shows; none after a failed read or before any.
+    std::optional<TweakStatus> shown_state() const { return shown_state_; }
+    bool shows_applied() const { return shown_state_ == TweakStatus::APPLIED; }
 
     QString status_text() const;
     QString status_colour() const { return status_colour_; }
@@ -76,11 +84,14 @@ private:
     void _build();
     void _set_status(const QString& text, const QString& colour);
     void _on_user_switch(bool on);
+    void _end_working();
 
     const BaseTweak* tweak_;
     QString id_;
     QLabel* badge_lbl_ = nullptr;
     QString status_colour_;
+    std::optional<TweakStatus> shown_state_;
+    bool working_ = false;
 };
 
 }  // namespace keldo

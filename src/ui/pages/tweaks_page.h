@@ -1,29 +1,28 @@
 #pragma once
 
 // The page on which the user browses the tweaks by category, switches single tweaks, applies a
-// selection or the recommended set on a worker thread, reads a tweak's description and
-// restores a tweak.
+// selection or the recommended set, reads a tweak's description and restores a tweak. Applying,
+// restoring and reading states run in the background; one run at a time.
 
 #include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "ui/apply_worker.h"
-#include "ui/progress_dialog.h"
+#include "ui/pages/page.h"
 #include "ui/state_loader.h"
 #include "ui/tweak_loader.h"
+#include "ui/tweaks/apply_run.h"
+#include "ui/tweaks/progress_dialog.h"
 
 class QGridLayout;
 class QLabel;
 class QPushButton;
-class QThread;
 
 namespace keldo {
 
@@ -31,20 +30,23 @@ class ConfigManager;
 class ModernButton;
 class TweakCard;
 class TweakEngine;
+struct AppContext;
 
-class TweaksPage : public QWidget {
+class TweaksPage : public Page {
     Q_OBJECT
 
 public:
     static constexpr int kRecommendedCount = 18;
 
-    // Each card reads its own state.
-    TweaksPage(TweakEngine* engine, ConfigManager* config, QWidget* parent = nullptr);
-    // Given: the cards show `states` (a tweak missing from it reads its own); Later: the
-    // states follow through show_states.
-    TweaksPage(TweakEngine* engine, ConfigManager* config, StateSource source,
-               const TweakStates& states, QWidget* parent = nullptr);
+    TweaksPage(const AppContext& context, QWidget* parent = nullptr);
+    // ReadByCards: each card reads its own state; Given: the cards show `states` (a tweak
+    // missing from it reads its own); Later: the states follow through show_states.
+    TweaksPage(std::shared_ptr<TweakEngine> engine, ConfigManager& config,
+               StateSource source = StateSource::ReadByCards, const TweakStates& states = {},
+               QWidget* parent = nullptr);
     ~TweaksPage() override;
+
+    bool busy() const override { return _apply_busy || restore_busy(); }
 
     TweakCard* card(const QString& id) const { return cards_.value(id); }
     const QStringList& card_order() const { return card_order_; }
@@ -55,6 +57,7 @@ public:
     QString subtitle_text() const;
     QString stats_text() const;
     bool apply_busy() const { return _apply_busy; }
+    bool restore_busy() const { return !_restoring.isEmpty(); }
     ProgressDialog* progress_dialog() const { return _progress_dialog; }
     ModernButton* apply_selected_button() const { return apply_selected_btn_; }
     ModernButton* quick_button() const { return quick_btn_; }
@@ -70,11 +73,10 @@ public:
     void _show_info(const QString& id);
 
 signals:
-    void notify(const QString& message, const QString& level);
-    // One line for the user's history after every run ("Applied 3 tweak(s)").
-    void history_line(const QString& line);
     // The run has ended and the page has shown its outcome.
     void apply_done();
+    // A restore has ended and its card shows the state read afterwards.
+    void restore_done(const QString& id);
 
 private:
     void _build();
@@ -83,15 +85,16 @@ private:
     void _on_select(const QString& id, bool selected);
     bool _confirm(int count);
     void _run_apply(const std::vector<std::string>& ids, bool confirmed = false);
+    bool _refuse_while_busy();
+    void _set_header_enabled(bool enabled);
     void _clear_card_effects();
-    void _on_progress_tick(const QString& message, int current, int total);
-    void _force_close_progress();
-    void _on_apply_failed(const QString& message);
-    void _on_apply_finished(const TweakResults& results, const TweakStates& states);
+    void _on_apply_finished(const ApplyOutcome& outcome);
+    void _on_restored(const QString& id, const TweakResult& result, const QString& error,
+                      const TweakStates& states);
     QString _category_label(const QString& label, int count) const;
 
-    TweakEngine* engine_;
-    ConfigManager* config_;
+    std::shared_ptr<TweakEngine> engine_;
+    ConfigManager& config_;
 
     QHash<QString, TweakCard*> cards_;
     QStringList card_order_;
@@ -101,9 +104,9 @@ private:
 
     std::vector<std::string> _last_applied_ids;
     bool _apply_busy = false;
+    // The id of the tweak being restored, empty when none is.
+    QString _restoring;
     QPointer<ProgressDialog> _progress_dialog;
-    QPointer<QThread> _thread;
-    QPointer<ApplyWorker> _worker;
 
     QLabel* title_lbl_ = nullptr;
     QLabel* subtitle_lbl_ = nullptr;

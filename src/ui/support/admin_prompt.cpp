@@ -1,4 +1,4 @@
-#include "ui/admin_prompt.h"
+#include "ui/support/admin_prompt.h"
 
 #include <exception>
 

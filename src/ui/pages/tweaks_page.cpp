@@ -1,4 +1,4 @@
-#include "ui/tweaks_page.h"
+#include "ui/pages/tweaks_page.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -6,20 +6,21 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <tuple>
 
 #include "core/admin_rights.h"
 #include "core/config_manager.h"
 #include "core/logging.h"
 #include "core/tweak_engine.h"
-#include "ui/message_box.h"
-#include "ui/progress_dialog.h"
+#include "ui/app/app_context.h"
+#include "ui/support/background.h"
+#include "ui/support/message_box.h"
+#include "ui/tweaks/progress_dialog.h"
+#include "ui/tweaks/tweak_card.h"
 #include "ui/widgets/modern_button.h"
-#include "ui/widgets/tweak_card.h"
 
 namespace keldo {
 
@@ -27,23 +28,19 @@ namespace {
 
 const QString kAll = QStringLiteral("All");
 
-bool setting_on(const ConfigManager& config, const char* key, bool def) {
-    const Json value = config.get(key, def);
-    return value.is_boolean() ? value.get<bool>() : def;
-}
-
 QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
 }  // namespace
 
-TweaksPage::TweaksPage(TweakEngine* engine, ConfigManager* config, QWidget* parent)
-    : TweaksPage(engine, config, StateSource::ReadByCards, {}, parent) {}
+TweaksPage::TweaksPage(const AppContext& context, QWidget* parent)
+    : TweaksPage(context.engine, context.config, context.state_source,
+                 context.states != nullptr ? *context.states : TweakStates{}, parent) {}
 
-TweaksPage::TweaksPage(TweakEngine* engine, ConfigManager* config, StateSource source,
-                       const TweakStates& states, QWidget* parent)
-    : QWidget(parent), engine_(engine), config_(config) {
+TweaksPage::TweaksPage(std::shared_ptr<TweakEngine> engine, ConfigManager& config,
+                       StateSource source, const TweakStates& states, QWidget* parent)
+    : Page(parent), engine_(std::move(engine)), config_(config) {
     _build();
     _populate(source, states);
     _select_category(kAll);
@@ -58,13 +55,8 @@ void TweaksPage::show_states(const TweakStates& states) {
     _select_category(_active_category);
 }
 
-TweaksPage::~TweaksPage() {
-    // The worker uses the engine and the tweaks; let a running apply finish before they go.
-    if (_thread && _thread->isRunning()) {
-        _thread->quit();
-        _thread->wait();
-    }
-}
+// Work still running holds the engine itself; its result is dropped with the page.
+TweaksPage::~TweaksPage() = default;
 
 void TweaksPage::_build() {
     auto* root = new QVBoxLayout(this);
@@ -248,7 +240,7 @@ void TweaksPage::_select_category(const QString& key) {
             continue;
         }
         ++total;
-        if (card->is_selected() || card->status_text().contains(QStringLiteral("Applied"))) {
+        if (card->is_selected() || card->shows_applied()) {
             ++active;
         }
     }
@@ -284,16 +276,29 @@ void TweaksPage::_on_select(const QString& id, bool selected) {
     }
 }
 
-void TweaksPage::_apply_one(const QString& id) {
+bool TweaksPage::_refuse_while_busy() {
     if (_apply_busy) {
+        emit notify(
+            QStringLiteral("Tweaks are being applied — try again when the run has finished."),
+            QStringLiteral("warning"));
+        return true;
+    }
+    if (restore_busy()) {
+        emit notify(QStringLiteral("A tweak is being restored — try again when it has finished."),
+                    QStringLiteral("warning"));
+        return true;
+    }
+    return false;
+}
+
+void TweaksPage::_apply_one(const QString& id) {
+    if (busy()) {
         // One run at a time: put the switch back and say why nothing happened.
         if (TweakCard* card = cards_.value(id)) {
             card->set_selected(false);
         }
         selected_.remove(id);
-        emit notify(
-            QStringLiteral("Tweaks are being applied — try again when the run has finished."),
-            QStringLiteral("warning"));
+        _refuse_while_busy();
         return;
     }
     _run_apply({id.toStdString()});
@@ -327,7 +332,7 @@ void TweaksPage::_apply_recommended() {
         emit notify(QStringLiteral("No recommended tweaks found."), QStringLiteral("warning"));
         return;
     }
-    if (_apply_busy) {
+    if (busy()) {
         return;  // the header buttons are disabled during a run
     }
     // Ask first: the switches and the selection change only once the user has said Yes.
@@ -358,14 +363,14 @@ bool TweaksPage::_confirm(int count) {
                            "You can still continue, but registry/service changes that need "
                            "elevation will fail."));
     }
-    if (!setting_on(*config_, "confirm_before_apply", true)) {
+    if (!config_.get(settings::confirm_before_apply)) {
         return true;
     }
     QStringList notes;
-    if (setting_on(*config_, "auto_backup", true)) {
+    if (config_.get(settings::auto_backup)) {
         notes << QStringLiteral("A backup will be created automatically.");
     }
-    if (setting_on(*config_, "auto_restore_point", true)) {
+    if (config_.get(settings::auto_restore_point)) {
         notes << QStringLiteral("A System Restore Point is created when running as Administrator.");
     }
     notes << QStringLiteral("Some changes may require a restart.");
@@ -377,7 +382,7 @@ bool TweaksPage::_confirm(int count) {
 }
 
 void TweaksPage::_run_apply(const std::vector<std::string>& ids, bool confirmed) {
-    if (ids.empty() || _apply_busy) {
+    if (ids.empty() || busy()) {
         return;
     }
     if (!confirmed && !_confirm(static_cast<int>(ids.size()))) {
@@ -386,29 +391,35 @@ void TweaksPage::_run_apply(const std::vector<std::string>& ids, bool confirmed)
     _clear_card_effects();
     _last_applied_ids = ids;
     _apply_busy = true;
-    apply_selected_btn_->setEnabled(false);
-    quick_btn_->setEnabled(false);
+    _set_header_enabled(false);
 
     auto* dialog = new ProgressDialog(this);
     _progress_dialog = dialog;
     dialog->show();
     dialog->raise();
 
-    auto* thread = new QThread;
-    auto* worker = new ApplyWorker(engine_, ids, setting_on(*config_, "auto_restore_point", true),
-                                   setting_on(*config_, "auto_backup", true));
-    worker->moveToThread(thread);
-    connect(thread, &QThread::started, worker, &ApplyWorker::run);
-    connect(worker, &ApplyWorker::progress, dialog, &ProgressDialog::update_progress);
-    connect(worker, &ApplyWorker::progress, this, &TweaksPage::_on_progress_tick);
-    connect(worker, &ApplyWorker::finished, this, &TweaksPage::_on_apply_finished);
-    connect(worker, &ApplyWorker::finished, thread, &QThread::quit);
-    connect(worker, &ApplyWorker::failed, this, &TweaksPage::_on_apply_failed);
-    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    _thread = thread;
-    _worker = worker;
-    thread->start();
+    const bool restore_point = config_.get(settings::auto_restore_point);
+    const bool backup = config_.get(settings::auto_backup);
+    // The reports reach the dialog only while the page lives (the page owns the dialog).
+    const UiChannel progress(this);
+    const ApplyProgress report = [this, progress](const QString& message, int current, int total) {
+        progress.post([this, message, current, total] {
+            if (_progress_dialog) _progress_dialog->update_progress(message, current, total);
+        });
+    };
+    run_in_background(
+        this,
+        [engine = engine_, ids, restore_point, backup, progress, report] {
+            ApplyOutcome outcome = run_apply(*engine, ids, restore_point, backup, report);
+            progress.close();
+            return outcome;
+        },
+        [this](const ApplyOutcome& outcome) { _on_apply_finished(outcome); });
+}
+
+void TweaksPage::_set_header_enabled(bool enabled) {
+    apply_selected_btn_->setEnabled(enabled);
+    quick_btn_->setEnabled(enabled);
 }
 
 void TweaksPage::_clear_card_effects() {
@@ -417,24 +428,7 @@ void TweaksPage::_clear_card_effects() {
     }
 }
 
-void TweaksPage::_on_progress_tick(const QString& message, int, int) {
-    if (message.contains(QStringLiteral("completed"), Qt::CaseInsensitive)) {
-        QTimer::singleShot(400, this, &TweaksPage::_force_close_progress);
-    }
-}
-
-void TweaksPage::_force_close_progress() {
-    if (_apply_busy && _progress_dialog) {
-        _progress_dialog->hide();
-        _progress_dialog->close();
-    }
-}
-
-void TweaksPage::_on_apply_failed(const QString& message) {
-    emit notify(QStringLiteral("Apply error: %1").arg(message), QStringLiteral("error"));
-}
-
-void TweaksPage::_on_apply_finished(const TweakResults& results, const TweakStates& states) {
+void TweaksPage::_on_apply_finished(const ApplyOutcome& outcome) {
     if (ProgressDialog* dialog = _progress_dialog) {
         _progress_dialog = nullptr;
         dialog->hide();
@@ -442,9 +436,12 @@ void TweaksPage::_on_apply_finished(const TweakResults& results, const TweakStat
         dialog->deleteLater();
     }
     _apply_busy = false;
-    apply_selected_btn_->setEnabled(true);
-    quick_btn_->setEnabled(true);
-
+    _set_header_enabled(true);
+    if (!outcome.error.isEmpty()) {
+        emit notify(QStringLiteral("Apply error: %1").arg(outcome.error), QStringLiteral("error"));
+    }
+    const TweakResults& results = outcome.results;
+    const TweakStates& states = outcome.states;
     int success = 0;
     int fail = 0;
     bool restart = false;
@@ -484,8 +481,6 @@ void TweaksPage::_on_apply_finished(const TweakResults& results, const TweakStat
             card->mark_applied(true);
         } else if (auto it = states.find(_last_applied_ids[i]); it != states.end()) {
             card->show_state(it->second);
-        } else {
-            card->refresh_state();
         }
     }
 
@@ -504,24 +499,62 @@ void TweaksPage::_restore_one(const QString& id) {
         emit notify(QStringLiteral("Unknown tweak: %1").arg(id), QStringLiteral("error"));
         return;
     }
-    if (_apply_busy) {
-        return;  // the engine never applies and restores at once
+    TweakCard* card = cards_.value(id);
+    if (busy()) {
+        // The engine never applies and restores at once: the switch goes back on.
+        if (card != nullptr) card->set_selected(true);
+        return;
     }
-    try {
-        const TweakResult result = engine_->restore_tweak(id.toStdString());
+    _restoring = id;
+    _set_header_enabled(false);
+    if (card != nullptr) card->show_working(QStringLiteral("Restoring…"));
+    const std::string tweak_id = id.toStdString();
+    run_in_background(
+        this,
+        [engine = engine_, tweak_id] {
+            TweakResult result;
+            QString error;
+            try {
+                result = engine->restore_tweak(tweak_id);
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            } catch (...) {
+                error = QStringLiteral("unknown error");
+            }
+            // Show what the system now says, so a failed restore does not pass for "Off".
+            TweakStates states;
+            if (const BaseTweak* restored = engine->get(tweak_id)) {
+                states = read_states_in_parallel({restored});
+            }
+            return std::make_tuple(result, error, states);
+        },
+        [this, id](const std::tuple<TweakResult, QString, TweakStates>& outcome) {
+            _on_restored(id, std::get<0>(outcome), std::get<1>(outcome), std::get<2>(outcome));
+        });
+}
+
+void TweaksPage::_on_restored(const QString& id, const TweakResult& result, const QString& error,
+                              const TweakStates& states) {
+    _restoring.clear();
+    _set_header_enabled(true);
+    const BaseTweak* tweak = engine_->get(id.toStdString());
+    if (!error.isEmpty()) {
+        emit notify(QStringLiteral("Restore error: %1").arg(error), QStringLiteral("error"));
+    } else if (tweak != nullptr) {
         emit notify(QStringLiteral("%1: %2").arg(result.success ? QStringLiteral("Restored")
                                                                 : QStringLiteral("Restore failed"),
                                                  q(tweak->meta.name)),
                     result.success ? QStringLiteral("success") : QStringLiteral("error"));
-    } catch (const std::exception& e) {
-        emit notify(QStringLiteral("Restore error: %1").arg(QString::fromUtf8(e.what())),
-                    QStringLiteral("error"));
     }
-    // Show what the system now says, so a failed restore does not pass for "Off".
     if (TweakCard* card = cards_.value(id)) {
-        card->refresh_state();
+        if (auto it = states.find(id.toStdString()); it != states.end()) {
+            card->show_state(it->second);
+        } else {
+            card->show_state(StateReading{std::nullopt, "not read"});
+        }
     }
     _select_category(_active_category);
+    emit restore_done(id);
 }
 
 void TweaksPage::_show_info(const QString& id) {

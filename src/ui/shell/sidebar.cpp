@@ -1,4 +1,4 @@
-#include "ui/widgets/sidebar.h"
+#include "ui/shell/sidebar.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -9,21 +9,12 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "ui/shell/profile_chip.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/avatar_loader.h"
 #include "ui/widgets/logo.h"
-#include "ui/widgets/profile_chip.h"
 
 namespace keldo {
-
-const std::vector<std::pair<QString, QString>> SIDEBAR_PAGES = {
-    {QStringLiteral("dashboard"), QStringLiteral("Dashboard")},
-    {QStringLiteral("tweaks"), QStringLiteral("Apply Tweaks")},
-    {QStringLiteral("information"), QStringLiteral("Information")},
-    {QStringLiteral("settings"), QStringLiteral("Settings")},
-    {QStringLiteral("profile"), QStringLiteral("Profile")},
-    {QStringLiteral("credits"), QStringLiteral("Credits")},
-};
 
 namespace {
 
@@ -34,7 +25,8 @@ const QByteArray kUserAgent = QByteArrayLiteral("VudavoReravuzid/1.1");
 
 }  // namespace
 
-Sidebar::Sidebar(QWidget* parent) : QFrame(parent) {
+Sidebar::Sidebar(const std::vector<std::pair<QString, QString>>& pages, QWidget* parent)
+    : QFrame(parent) {
     setObjectName(QStringLiteral("Sidebar"));
     setFixedWidth(230);
 
@@ -60,7 +52,7 @@ Sidebar::Sidebar(QWidget* parent) : QFrame(parent) {
     column->addWidget(subtitle);
     column->addSpacing(20);
 
-    for (const auto& [page_id, label] : SIDEBAR_PAGES) {
+    for (const auto& [page_id, label] : pages) {
         auto* button = new QPushButton(QStringLiteral("  ") + label, this);
         button->setObjectName(QStringLiteral("SidebarButton"));
         button->setCursor(Qt::PointingHandCursor);
@@ -102,10 +94,12 @@ Sidebar::Sidebar(QWidget* parent) : QFrame(parent) {
     admin_->setWordWrap(true);
     column->addWidget(admin_);
 
-    set_active(QStringLiteral("dashboard"));
+    if (!pages.empty()) set_active(pages.front().first);
 }
 
-Sidebar::~Sidebar() { _stop_avatar_thread(); }
+Sidebar::~Sidebar() {
+    _stop_avatar_thread();
+}
 
 void Sidebar::set_active(const QString& page_id) {
     for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it) {
@@ -200,9 +194,13 @@ void Sidebar::_on_avatar_data(const QByteArray& data) {
     emit avatar_done(true);
 }
 
-void Sidebar::_on_avatar_failed() { emit avatar_done(false); }
+void Sidebar::_on_avatar_failed() {
+    emit avatar_done(false);
+}
 
-QPixmap Sidebar::_circular_pixmap(const QPixmap& pix, int size) { return make_circular(pix, size); }
+QPixmap Sidebar::_circular_pixmap(const QPixmap& pix, int size) {
+    return make_circular(pix, size);
+}
 
 void Sidebar::_stop_avatar_thread() {
     ++generation_;

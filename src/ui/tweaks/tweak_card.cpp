@@ -1,4 +1,4 @@
-#include "ui/widgets/tweak_card.h"
+#include "ui/tweaks/tweak_card.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -143,6 +143,8 @@ void TweakCard::refresh_state() {
 
 void TweakCard::show_state(const StateReading& state) {
     const QSignalBlocker block(toggle);
+    _end_working();
+    shown_state_ = state.status;
     if (!state.status) {
         // The colour stays: an error says nothing about whether the tweak is in effect.
         status_lbl->setText(QStringLiteral("Error"));
@@ -162,12 +164,26 @@ void TweakCard::show_state(const StateReading& state) {
 }
 
 void TweakCard::mark_applied(bool applied) {
+    _end_working();
+    shown_state_ = applied ? TweakStatus::APPLIED : TweakStatus::DEFAULT;
     set_selected(applied);
     if (applied) {
         _set_status(QStringLiteral("Applied"), QLatin1String(kAppliedColour));
     } else {
         _set_status(QStringLiteral("Off"), QLatin1String(kOffColour));
     }
+}
+
+void TweakCard::show_working(const QString& text) {
+    working_ = true;
+    toggle->setEnabled(false);
+    status_lbl->setText(text);
+}
+
+void TweakCard::_end_working() {
+    if (!working_) return;
+    working_ = false;
+    toggle->setEnabled(true);
 }
 
 QString TweakCard::status_text() const {

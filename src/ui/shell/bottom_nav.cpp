@@ -1,4 +1,4 @@
-#include "ui/widgets/bottom_nav.h"
+#include "ui/shell/bottom_nav.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -7,17 +7,7 @@
 
 namespace keldo {
 
-const std::vector<NavItem> NAV_ITEMS = {
-    {QStringLiteral("dashboard"), QStringLiteral("home"), QStringLiteral("Dashboard")},
-    {QStringLiteral("tweaks"), QStringLiteral("tweaks"), QStringLiteral("Tweaks")},
-    {QStringLiteral("network"), QStringLiteral("network"), QStringLiteral("Network / DNS")},
-    {QStringLiteral("information"), QStringLiteral("info"), QStringLiteral("Information")},
-    {QStringLiteral("profile"), QStringLiteral("profile"), QStringLiteral("Profile")},
-    {QStringLiteral("settings"), QStringLiteral("settings"), QStringLiteral("Settings")},
-    {QStringLiteral("credits"), QStringLiteral("credits"), QStringLiteral("Credits")},
-};
-
-BottomNav::BottomNav(QWidget* parent) : QFrame(parent) {
+BottomNav::BottomNav(const std::vector<NavItem>& items, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("BottomNav"));
     setFixedHeight(62);
     setStyleSheet(
@@ -27,19 +17,22 @@ BottomNav::BottomNav(QWidget* parent) : QFrame(parent) {
 
     // The sheet's 1 px border already insets the row by one pixel on each side, so the
     // layout takes 11 of the 12 pixels between the bar's edge and its outer buttons; the bar
-    // is then 396 pixels wide (seven buttons of 48, six gaps of 6, 12 on either side).
+    // is then 396 pixels wide with all seven pages (seven buttons of 48, six gaps of 6, 12 on
+    // either side).
     // Vertically the border is part of the fixed 62 pixels already.
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(11, 8, 11, 8);
     row->setSpacing(6);
-    for (const NavItem& item : NAV_ITEMS) {
+    for (const NavItem& item : items) {
         auto* button = new IconButton(item.icon_id, item.tooltip, this);
+        // A screen reader reads the page's name; the tooltip alone is not announced as one.
+        button->setAccessibleName(item.tooltip);
         const QString page_id = item.page_id;
         connect(button, &QPushButton::clicked, this, [this, page_id] { _click(page_id); });
         row->addWidget(button);
         buttons_.insert(item.page_id, button);
     }
-    set_active(QStringLiteral("dashboard"));
+    if (!items.empty()) set_active(items.front().page_id);
 }
 
 void BottomNav::set_active(const QString& page_id) {

@@ -1,4 +1,4 @@
-#include "ui/progress_dialog.h"
+#include "ui/tweaks/progress_dialog.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -19,14 +19,13 @@ namespace keldo {
 
 class AvatarLoader;
 
-// Page id and label, in display order (the sidebar has no network item).
-extern const std::vector<std::pair<QString, QString>> SIDEBAR_PAGES;
-
 class Sidebar : public QFrame {
     Q_OBJECT
 
 public:
-    explicit Sidebar(QWidget* parent = nullptr);
+    // One button per (page id, label), top to bottom; the first starts active.
+    explicit Sidebar(const std::vector<std::pair<QString, QString>>& pages,
+                     QWidget* parent = nullptr);
     ~Sidebar() override;
 
     void set_active(const QString& page_id);

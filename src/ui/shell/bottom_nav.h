@@ -1,6 +1,6 @@
 #pragma once
 
-// The floating bottom bar of seven icon buttons that selects the main window's pages.
+// The floating bottom bar of icon buttons, one per page, that selects the main window's pages.
 
 #include <QFrame>
 #include <QMap>
@@ -17,13 +17,12 @@ struct NavItem {
     QString tooltip;
 };
 
-extern const std::vector<NavItem> NAV_ITEMS;
-
 class BottomNav : public QFrame {
     Q_OBJECT
 
 public:
-    explicit BottomNav(QWidget* parent = nullptr);
+    // One button per item, left to right; the first starts active.
+    explicit BottomNav(const std::vector<NavItem>& items, QWidget* parent = nullptr);
 
     // Marks exactly the button of that id active; an unknown id leaves none active.
     void set_active(const QString& page_id);

@@ -1,4 +1,4 @@
-#include "ui/app_setup.h"
+#include "ui/app/app_setup.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-// The working window: the pages in one stacked area, a floating bottom bar, a profile chip and
-// a notification stack over them, and the top bar with the elevation button. Pages reach the
-// window only through their signals.
+// The working window: the pages of the page table in one stacked area, a floating bottom bar,
+// a profile chip and a notification stack over them, and the top bar with the elevation
+// button. Pages reach the window only through the signals of their common base.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "core/json.h"
+#include "ui/app/app_context.h"
+#include "ui/shell/page_table.h"
 #include "ui/tweak_loader.h"
 
 class QStackedWidget;
@@ -25,7 +27,9 @@ class BottomNav;
 class ConfigManager;
 class ModernButton;
 class NotificationManager;
+class Page;
 class ProfileChip;
+class SettingsNotifier;
 class Sidebar;
 class ThemeManager;
 class TweaksPage;
@@ -41,20 +45,20 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // `config` and `theme` are shared and not owned; the window makes its own when given none.
-    // `tweaks` is the engine and the states read beforehand; without an engine the window
-    // loads the catalog and reads the states itself.
-    explicit MainWindow(ConfigManager* config = nullptr, ThemeManager* theme = nullptr,
-                        LoadedTweaks tweaks = {}, QWidget* parent = nullptr);
+    // `services` are shared and outlive the window. `tweaks` is the engine and the states read
+    // beforehand; without an engine the window loads the catalog and reads the states itself.
+    // `pages` is the page table the window is built from.
+    explicit MainWindow(const AppServices& services, LoadedTweaks tweaks = {},
+                        PageTable pages = page_table(), QWidget* parent = nullptr);
     ~MainWindow() override;
 
     TweakEngine& engine() const { return *engine_; }
     // The tweaks' states, when the window was built with them still to come.
     void show_states(const TweakStates& states);
-    QWidget* page(const QString& page_id) const;
+    Page* page(const QString& page_id) const;
     QStringList page_ids() const;
     QString current_page_id() const;
-    TweaksPage* tweaks_page() const { return tweaks_page_; }
+    TweaksPage* tweaks_page() const;
     NotificationManager* notifications() const { return notifications_; }
     BottomNav* bottom_nav() const { return bottom_nav_; }
     ProfileChip* profile_chip() const { return profile_chip_; }
@@ -75,23 +79,24 @@ protected:
 
 private:
     void _build_ui(StateSource source, const TweakStates& states);
-    void _add_page(const QString& page_id, QWidget* page);
+    void _add_page(const PageRow& row, Page* page);
+    void _on_settings_changed(const QStringList& keys);
     void _check_admin();
     void _restore_geometry();
     void _position_bottom_nav();
-    bool _apply_running() const;
+    bool _work_running() const;
 
-    ConfigManager* config_;
-    std::unique_ptr<ConfigManager> own_config_;
-    ThemeManager* theme_;
-    std::unique_ptr<ThemeManager> own_theme_;
+    ConfigManager& config_;
+    ThemeManager& theme_;
+    SessionManager* session_;
+    SettingsNotifier* settings_ = nullptr;
     std::shared_ptr<TweakEngine> engine_;
+    PageTable table_;
 
     Sidebar* sidebar_ = nullptr;
     ModernButton* admin_btn_ = nullptr;
     QStackedWidget* stack_ = nullptr;
-    std::vector<std::pair<QString, QWidget*>> pages_;
-    TweaksPage* tweaks_page_ = nullptr;
+    std::vector<std::pair<QString, Page*>> pages_;
     NotificationManager* notifications_ = nullptr;
     BottomNav* bottom_nav_ = nullptr;
     ProfileChip* profile_chip_ = nullptr;

@@ -1,0 +1,256 @@
+#include "ui/app/startup_shell.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "core/config_manager.h"
+#include "core/logging.h"
+#include "ui/shell/main_window.h"
+#include "ui/support/background.h"
+#include "ui/support/message_box.h"
+
+namespace keldo {
+
+const QString StartupShell::kLoadingMessage = QStringLiteral(
+    "The interface can take a moment to appear.\n"
+    "Sorry for the wait — loading system info and tweaks…");
+const QString StartupShell::kWaitMessage = QStringLiteral(
+    "The UI can take a while to pop up.\n"
+    "Sorry for the wait — preparing your workspace…");
+
+QWidget* make_loading_page(const QString& message, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("WelcomeWindow"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setAlignment(Qt::AlignCenter);
+    auto* title = new QLabel(QStringLiteral("KELDO'S OPTIMIZER"), page);
+    title->setObjectName(QStringLiteral("SectionTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    auto* text = new QLabel(message, page);
+    text->setObjectName(QStringLiteral("SectionSubtitle"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    layout->addWidget(title);
+    layout->addSpacing(12);
+    layout->addWidget(text);
+    return page;
+}
+
+namespace {
+
+int half_rounded_down(int value) {
+    return value >= 0 ? value / 2 : -((1 - value) / 2);
+}
+
+}  // namespace
+
+QPoint centred_position(const QRect& area, const QSize& size) {
+    return {area.left() + half_rounded_down(area.width() - size.width()),
+            area.top() + half_rounded_down(area.height() - size.height())};
+}
+
+const char* stage_name(StartupStage stage) {
+    switch (stage) {
+        case StartupStage::Idle: return "idle";
+        case StartupStage::Loading: return "loading";
+        case StartupStage::Login: return "login";
+        case StartupStage::Welcome: return "welcome";
+        case StartupStage::Waiting: return "waiting";
+        case StartupStage::Opening: return "opening";
+        case StartupStage::Main: return "main";
+        case StartupStage::Failed: return "failed";
+    }
+    return "unknown";
+}
+
+bool startup_transition_allowed(StartupStage from, StartupStage to) {
+    using S = StartupStage;
+    switch (from) {
+        case S::Idle: return to == S::Loading || to == S::Login || to == S::Welcome;
+        case S::Login: return to == S::Welcome || to == S::Waiting || to == S::Opening;
+        case S::Welcome: return to == S::Waiting || to == S::Opening;
+        case S::Loading: return to == S::Waiting || to == S::Opening;
+        case S::Waiting:
+        case S::Opening: return to == S::Main || to == S::Failed;
+        // Nothing retries on its own, but the opening is no longer under way: a later request
+        // may open the window.
+        case S::Failed: return to == S::Waiting || to == S::Opening;
+        case S::Main: return false;
+    }
+    return false;
+}
+
+StartupShell::StartupShell(const AppServices& services, QWidget* parent)
+    : QStackedWidget(parent), services_(services) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("KELDO'S OPTIMIZER"));
+    setMinimumSize(900, 600);
+    resize(1100, 720);
+    _centre_on_screen();
+    loading_page_ = make_loading_page(kLoadingMessage, this);
+    loading_page_->hide();
+}
+
+// A state read still running holds the engine itself; its result is dropped with the shell.
+StartupShell::~StartupShell() {
+    delete main_;
+}
+
+void StartupShell::_centre_on_screen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    move(centred_position(screen->availableGeometry(), size()));
+}
+
+bool StartupShell::opening() const {
+    return stage_ == StartupStage::Waiting || stage_ == StartupStage::Opening ||
+           stage_ == StartupStage::Main;
+}
+
+void StartupShell::start() {
+    _enter(StartupStage::Loading);
+}
+
+void StartupShell::show_main() {
+    _enter(services_.config.get(settings::show_loading_message) ? StartupStage::Waiting
+                                                                : StartupStage::Opening);
+}
+
+bool StartupShell::_enter(StartupStage next) {
+    if (!startup_transition_allowed(stage_, next)) {
+        return false;
+    }
+    get_logger("Main")->debug("Start-up: {} -> {}", stage_name(stage_), stage_name(next));
+    stage_ = next;
+    emit stage_changed(next);
+    switch (next) {
+        case StartupStage::Loading:
+            addWidget(loading_page_);
+            setCurrentWidget(loading_page_);
+            show();
+            // Painted before anything slow begins.
+            QCoreApplication::processEvents();
+            _begin_loading();
+            QTimer::singleShot(100, this, &StartupShell::show_main);
+            break;
+        case StartupStage::Waiting:
+            _show_only(make_loading_page(kWaitMessage, this));
+            QCoreApplication::processEvents();
+            _begin_loading();
+            QTimer::singleShot(80, this, &StartupShell::_open);
+            break;
+        case StartupStage::Opening:
+            _begin_loading();
+            QTimer::singleShot(80, this, &StartupShell::_open);
+            break;
+        case StartupStage::Main:
+            hide();
+            main_->show();
+            main_->raise();
+            main_->activateWindow();
+            emit main_opened(true);
+            break;
+        case StartupStage::Idle:
+        case StartupStage::Login:
+        case StartupStage::Welcome:
+        case StartupStage::Failed: break;
+    }
+    return true;
+}
+
+void StartupShell::_show_only(QWidget* page) {
+    // The removed pages stay alive, hidden, as children of the shell.
+    while (count() > 0) {
+        QWidget* old = widget(0);
+        removeWidget(old);
+        old->setParent(this);
+        old->hide();
+    }
+    addWidget(page);
+    setCurrentWidget(page);
+    if (isHidden()) {
+        show();
+    }
+}
+
+void StartupShell::_begin_loading() {
+    if (engine_) {
+        return;
+    }
+    engine_ = make_catalog_engine();
+    std::shared_ptr<const TweakEngine> engine = engine_;
+    run_in_background(
+        this, [engine] { return read_states_in_parallel(engine->get_all()); },
+        [this](TweakStates states) { _on_loaded(std::move(states)); },
+        [this](const QString&) { _on_loaded({}); });
+}
+
+void StartupShell::_on_loaded(TweakStates states) {
+    states_ = std::move(states);
+    if (main_ && stage_ != StartupStage::Main && stage_ != StartupStage::Failed) {
+        _reveal();  // the window was built first and waited for the states
+    }
+}
+
+void StartupShell::_open() {
+    if (stage_ != StartupStage::Waiting && stage_ != StartupStage::Opening) {
+        return;
+    }
+    try {
+        if (!main_) {
+            LoadedTweaks tweaks;
+            tweaks.engine = engine_;
+            if (states_) {
+                tweaks.states = *states_;
+                tweaks.source = StateSource::Given;
+                states_given_ = true;
+            } else {
+                tweaks.source = StateSource::Later;
+            }
+            main_ = new MainWindow(services_, std::move(tweaks));
+        }
+    } catch (const std::exception& e) {
+        _fail(e.what());
+        return;
+    } catch (...) {
+        // Nothing may leave a timer's slot: the event loop cannot carry it.
+        _fail("unknown error");
+        return;
+    }
+    if (states_) {
+        _reveal();
+    }
+}
+
+void StartupShell::_reveal() {
+    try {
+        if (!states_given_) {
+            main_->show_states(*states_);
+            states_given_ = true;
+        }
+        _enter(StartupStage::Main);
+    } catch (const std::exception& e) {
+        _fail(e.what());
+    } catch (...) {
+        _fail("unknown error");
+    }
+}
+
+void StartupShell::_fail(const char* what) {
+    get_logger("Main")->error("Failed to open main window: {}", what);
+    _enter(StartupStage::Failed);
+    message_boxes().critical(
+        this, QStringLiteral("Startup Error"),
+        QStringLiteral("Could not open the main window:\n\n%1").arg(QString::fromUtf8(what)));
+    emit main_opened(false);
+}
+
+}  // namespace keldo

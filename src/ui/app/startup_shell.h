@@ -1,0 +1,100 @@
+#pragma once
+
+// The temporary window that start-up shows while the main window is prepared: a loading page,
+// then a wait page, then the main window, which is built once. The tweaks' states are read in
+// the background meanwhile, so the pages stay painted and responsive. The shell moves through
+// its stages by one transition function; a step the table does not allow is ignored.
+
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QStackedWidget>
+
+#include <memory>
+#include <optional>
+
+#include "ui/app/app_context.h"
+#include "ui/shell/main_window.h"
+#include "ui/state_loader.h"
+#include "ui/tweak_loader.h"
+
+namespace keldo {
+
+class ConfigManager;
+class ThemeManager;
+
+// A page of the start-up: the product title over a two-line message.
+QWidget* make_loading_page(const QString& message, QWidget* parent = nullptr);
+
+// Where a window of `size` goes to sit in the middle of `area`; halves round down, also when
+// the window is larger than the area.
+QPoint centred_position(const QRect& area, const QSize& size);
+
+enum class StartupStage {
+    Idle,     // built, not started
+    Loading,  // the loading page
+    Login,    // the login page
+    Welcome,  // the first-run welcome page
+    Waiting,  // the wait page, then the main window is opened
+    Opening,  // the main window is opened over the page shown before
+    Main,     // the main window is shown, the shell hidden
+    Failed,   // the main window could not be opened; the shell stays with an error box
+};
+
+const char* stage_name(StartupStage stage);
+
+// Whether the shell may go from one stage to the next.
+bool startup_transition_allowed(StartupStage from, StartupStage to);
+
+class StartupShell : public QStackedWidget {
+    Q_OBJECT
+
+public:
+    static const QString kLoadingMessage;
+    static const QString kWaitMessage;
+
+    explicit StartupShell(const AppServices& services, QWidget* parent = nullptr);
+    ~StartupShell() override;
+
+    // Shows the first page and starts preparing the tweaks.
+    void start();
+    // Opens the main window once (a second call does nothing).
+    void show_main();
+
+    StartupStage stage() const { return stage_; }
+    MainWindow* main_window() const { return main_; }
+    // True once the opening of the main window has begun (and not failed).
+    bool opening() const;
+    QWidget* loading_page() const { return loading_page_; }
+
+signals:
+    // The main window is shown (or could not be built: `ok` false).
+    void main_opened(bool ok);
+    void stage_changed(keldo::StartupStage stage);
+
+private:
+    // Moves to `next` and does what entering it means; false (and nothing done) when the
+    // table does not allow the step.
+    bool _enter(StartupStage next);
+    void _show_only(QWidget* page);
+    void _begin_loading();
+    void _on_loaded(TweakStates states);
+    void _open();
+    void _reveal();
+    void _fail(const char* what);
+    void _centre_on_screen();
+
+    AppServices services_;
+    StartupStage stage_ = StartupStage::Idle;
+    QWidget* loading_page_ = nullptr;
+    QPointer<MainWindow> main_;
+
+    // The engine is built at once; its states are read in the background while the pages show
+    // and the main window is built, and are handed to the window when both are done.
+    std::shared_ptr<TweakEngine> engine_;
+    std::optional<TweakStates> states_;
+    bool states_given_ = false;
+};
+
+}  // namespace keldo

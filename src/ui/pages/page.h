@@ -1,0 +1,32 @@
+#pragma once
+
+// What every page of the main window is: a widget that talks to the window only through these
+// signals, which the window connects once for every page of its page table.
+
+#include <QString>
+#include <QWidget>
+
+namespace keldo {
+
+class Page : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    // Each time the page becomes the current one (a page that shows live facts refreshes).
+    virtual void page_shown() {}
+    // True while the page runs work that must not be cut off: the window then neither closes
+    // nor restarts the program.
+    virtual bool busy() const { return false; }
+
+signals:
+    // A notification for the window's stack: level "success", "warning", "error" or "info".
+    void notify(const QString& message, const QString& level);
+    // Asks the window to show another page.
+    void open_page(const QString& page_id);
+    // One line for the user's activity history ("Applied 3 tweak(s)").
+    void history_line(const QString& line);
+};
+
+}  // namespace keldo

@@ -1,0 +1,50 @@
+#include "ui/tweaks/apply_run.h"
+
+#include <exception>
+
+#include "core/logging.h"
+#include "core/tweak_engine.h"
+
+namespace keldo {
+
+ApplyOutcome run_apply(TweakEngine& engine, const std::vector<std::string>& ids, bool restore_point,
+                       bool backup, const ApplyProgress& progress) {
+    ApplyOutcome outcome;
+    engine.set_progress_callback([&progress](const std::string& message, int current, int total) {
+        try {
+            if (progress) progress(QString::fromStdString(message), current, total);
+        } catch (...) {
+            // A progress report must never end the run.
+        }
+    });
+    try {
+        outcome.results = engine.apply_tweaks(ids, restore_point, backup);
+    } catch (const std::exception& e) {
+        outcome.error = QString::fromUtf8(e.what());
+        outcome.results.clear();
+    } catch (...) {
+        outcome.error = QStringLiteral("unknown error");
+        outcome.results.clear();
+    }
+    engine.set_progress_callback({});
+
+    // What did not apply is read again here, off the interface thread: a PowerShell check
+    // takes a while, and the card should show the system's state, not a guess.
+    std::vector<const BaseTweak*> to_read;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (outcome.results.size() == ids.size() && outcome.results[i].success) {
+            continue;
+        }
+        if (const BaseTweak* tweak = engine.get(ids[i])) {
+            to_read.push_back(tweak);
+        }
+    }
+    try {
+        outcome.states = read_states_in_parallel(to_read);
+    } catch (const std::exception& e) {
+        get_logger("TweaksPage")->warn("Could not read states after apply: {}", e.what());
+    }
+    return outcome;
+}
+
+}  // namespace keldo

@@ -1,0 +1,38 @@
+#pragma once
+
+// One apply run of a list of tweaks, as the tweaks page runs it in the background. It touches
+// no widget: progress leaves it through the callback, the outcome as its value.
+
+#include <QMetaType>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/tweak.h"
+#include "ui/state_loader.h"
+
+namespace keldo {
+
+class TweakEngine;
+
+using TweakResults = std::vector<TweakResult>;
+
+struct ApplyOutcome {
+    // One result per id, in order; empty when the run itself failed.
+    TweakResults results;
+    // The state read again, after the run, of every tweak whose apply did not succeed, so the
+    // page can show what is true.
+    TweakStates states;
+    // Set when the run itself failed (not a single tweak).
+    QString error;
+};
+
+using ApplyProgress = std::function<void(const QString& message, int current, int total)>;
+
+// Runs on the calling thread; never throws.
+ApplyOutcome run_apply(TweakEngine& engine, const std::vector<std::string>& ids, bool restore_point,
+                       bool backup, const ApplyProgress& progress);
+
+}  // namespace keldo
