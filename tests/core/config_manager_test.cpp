@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +212,81 @@ TEST_F(ConfigStore, AFailedSaveKeepsTheValueInMemoryAndTriesAgain) {
     std::filesystem::remove_all(settings_file());
     EXPECT_TRUE(config.save());
     EXPECT_EQ(stored()["theme"], "light");
+}
+
+struct TypedRow {
+    const char* name;
+    Json stored;
+    bool flag;         // auto_backup
+    int width;         // window_width
+    double intensity;  // animation_intensity
+    std::string theme;
+    std::optional<int> x;  // window_x
+};
+
+class TypedSettings : public ConfigStore, public ::testing::WithParamInterface<TypedRow> {};
+
+// A hand-edited file holds any type under any key: each read gets its key's type or default.
+TEST_P(TypedSettings, ReadTheStoredValueOnlyWhenItHasTheKeysType) {
+    const TypedRow& row = GetParam();
+    ConfigManager config;
+    config.update(Json{{"auto_backup", row.stored},
+                       {"window_width", row.stored},
+                       {"animation_intensity", row.stored},
+                       {"theme", row.stored},
+                       {"window_x", row.stored}});
+    EXPECT_EQ(config.get(settings::auto_backup), row.flag);
+    EXPECT_EQ(config.get(settings::window_width), row.width);
+    EXPECT_DOUBLE_EQ(config.get(settings::animation_intensity), row.intensity);
+    EXPECT_EQ(config.get(settings::theme), row.theme);
+    EXPECT_EQ(config.get(settings::window_x), row.x);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, TypedSettings,
+    ::testing::Values(TypedRow{"false", false, false, 1280, 1.35, "dark", std::nullopt},
+                      TypedRow{"whole", 1700, true, 1700, 1700.0, "dark", 1700},
+                      TypedRow{"fraction_cut", -3.9, true, -3, -3.9, "dark", -3},
+                      TypedRow{"huge", 1e300, true, std::numeric_limits<int>::max(), 1e300, "dark",
+                               std::numeric_limits<int>::max()},
+                      TypedRow{"text", "ocean", true, 1280, 1.35, "ocean", std::nullopt},
+                      TypedRow{"null", nullptr, true, 1280, 1.35, "dark", std::nullopt},
+                      TypedRow{"object", Json{{"a", 1}}, true, 1280, 1.35, "dark", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigStore, TheDefaultsTableIsTheDeclaredKeysInOrder) {
+    std::vector<std::string> declared;
+    for (const AnySetting& key : settings::all) {
+        declared.push_back(std::string(std::visit([](const auto& k) { return k.name; }, key)));
+    }
+    EXPECT_EQ(keys_of(config_defaults()), declared);
+    EXPECT_EQ(config_defaults()["animation_intensity"], 1.35);
+    EXPECT_TRUE(config_defaults()["window_x"].is_null());
+}
+
+TEST_F(ConfigStore, ListenersHearWhichKeysChangedAfterTheyAreStored) {
+    ConfigManager config;
+    std::vector<std::vector<std::string>> heard;
+    const int id = config.add_listener([&](const std::vector<std::string>& keys) {
+        EXPECT_EQ(stored()["theme"], config.get("theme")) << "told after the write";
+        heard.push_back(keys);
+    });
+
+    config.set({{settings::theme, std::string("ocean")}, {settings::window_width, 1600}});
+    config.set(settings::theme, std::string("ocean"));  // no change: nothing to tell
+    config.set(settings::window_x, std::optional<int>(40));
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], (std::vector<std::string>{"theme", "window_width"}));
+    EXPECT_EQ(heard[1], std::vector<std::string>{"window_x"});
+    EXPECT_EQ(stored()["window_x"], 40);
+
+    config.reset();
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[2], (std::vector<std::string>{"theme", "window_width", "window_x"}));
+
+    config.remove_listener(id);
+    config.set(settings::theme, std::string("light"));
+    EXPECT_EQ(heard.size(), 3u);
 }
 
 }  // namespace

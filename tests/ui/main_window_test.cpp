@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <future>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "core/config_manager.h"
 #include "fake_message_boxes.h"
@@ -370,6 +372,45 @@ TEST_F(MainWindowTest, WithoutTheWaitPageTheLoadingPageStaysUntilTheWindowOpens)
     ASSERT_TRUE(opened.wait(30000));
     EXPECT_EQ(shell.count(), 1);
     EXPECT_EQ(shell.currentWidget(), loading);
+    shell.main_window()->close();
+}
+
+TEST(StartupStages, TheTransitionTable) {
+    using S = StartupStage;
+    const std::vector<S> all = {S::Idle,    S::Loading, S::Login, S::Welcome,
+                                S::Waiting, S::Opening, S::Main,  S::Failed};
+    const std::map<S, std::set<S>> allowed = {
+        {S::Idle, {S::Loading, S::Login, S::Welcome}},
+        {S::Loading, {S::Waiting, S::Opening}},
+        {S::Login, {S::Welcome, S::Waiting, S::Opening}},
+        {S::Welcome, {S::Waiting, S::Opening}},
+        {S::Waiting, {S::Main, S::Failed}},
+        {S::Opening, {S::Main, S::Failed}},
+        {S::Main, {}},
+        {S::Failed, {S::Waiting, S::Opening}},
+    };
+    for (S from : all) {
+        for (S to : all) {
+            EXPECT_EQ(startup_transition_allowed(from, to), allowed.at(from).count(to) == 1)
+                << stage_name(from) << " -> " << stage_name(to);
+        }
+    }
+}
+
+TEST_F(MainWindowTest, StartupStagesRunLoadingWaitingMainAndASecondRequestIsIgnored) {
+    StartupShell shell(AppServices{config, theme});
+    QList<StartupStage> stages;
+    QObject::connect(&shell, &StartupShell::stage_changed,
+                     [&stages](StartupStage stage) { stages << stage; });
+    QSignalSpy opened(&shell, &StartupShell::main_opened);
+    EXPECT_EQ(shell.stage(), StartupStage::Idle);
+    shell.start();
+    ASSERT_TRUE(opened.wait(30000));
+    shell.show_main();
+    EXPECT_EQ(stages, (QList<StartupStage>{StartupStage::Loading, StartupStage::Waiting,
+                                           StartupStage::Main}));
+    EXPECT_EQ(shell.stage(), StartupStage::Main);
+    EXPECT_TRUE(shell.opening());
     shell.main_window()->close();
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <future>
@@ -26,6 +27,7 @@
 #include "tweaks/registry_tweak.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/state_loader.h"
+#include "ui/support/wait_until.h"
 #include "ui/tweaks/progress_dialog.h"
 #include "ui/tweaks/tweak_card.h"
 #include "ui/widgets/modern_button.h"
@@ -250,6 +252,51 @@ TEST_F(TweaksPageTest, DuringARunRestoresAndSecondRunsAreRefused) {
     EXPECT_EQ(notices.back(), Notice("✓  1 tweak(s) applied successfully.", "success"));
     EXPECT_EQ(idle_log->applies, 0);
     EXPECT_TRUE(applied_log->restores.empty());
+}
+
+TEST_F(TweaksPageTest, ASlowRestoreLeavesTheInterfaceRespondingAndEndsWithTheTrueState) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto restored_now = std::make_shared<std::atomic<bool>>(false);
+    runner->set_handler([released, restored_now](const FakeProcessRunner::Call& call) {
+        if (call.args.back().find("Slow-Restore") != std::string::npos) {
+            released.wait();
+            *restored_now = true;
+            return FakeProcessRunner::exited(0, "");
+        }
+        return FakeProcessRunner::exited(0, *restored_now ? "DEFAULT" : "APPLIED");
+    });
+    engine.register_tweak(std::make_unique<PowerShellTweak>(fake_meta("slow"), "Slow-Apply",
+                                                            "Slow-Restore", "Check-State"));
+    engine.register_tweak(fake_tweak("idle", TweakStatus::DEFAULT));
+    ASSERT_EQ(card("slow").status_text(), QStringLiteral("Applied"));
+
+    card("slow").toggle->click();
+    ASSERT_TRUE(page().restore_busy());
+    EXPECT_TRUE(page().busy());
+    EXPECT_FALSE(page().quick_button()->isEnabled());
+
+    // The tool hangs, yet the interface thread goes on serving its timers.
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(10);
+    ASSERT_TRUE(test::wait_until([&] { return ticks >= 5; }, 5000));
+    EXPECT_TRUE(page().restore_busy());
+
+    card("idle").toggle->click();  // nothing else runs meanwhile
+    EXPECT_FALSE(card("idle").is_selected());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0],
+              Notice("A tweak is being restored — try again when it has finished.", "warning"));
+
+    release.set_value();
+    wait_for_restore();
+    EXPECT_EQ(notices.back(), Notice("Restored: Tweak slow", "success"));
+    EXPECT_EQ(card("slow").status_text(), QStringLiteral("Off")) << "read again afterwards";
+    EXPECT_FALSE(card("slow").is_selected());
+    EXPECT_TRUE(page().quick_button()->isEnabled());
+    EXPECT_TRUE(page().subtitle_text().startsWith("2 tweaks in this category, 0 currently"));
 }
 
 TEST_F(TweaksPageTest, WithoutAutomaticBackupsARunWritesNone) {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 
+#include "ui/support/wait_until.h"
 #include "ui/widgets/avatar_loader.h"
 
 namespace keldo::test {
@@ -91,12 +92,5 @@ private:
     std::shared_ptr<State> state_;
     ScopedAvatarFetch guard_;
 };
-
-// Processes events until `done` holds or the limit passes (a safety net, not a timing check).
-template <typename Pred>
-bool wait_until(Pred done, int limit_ms = 5000) {
-    for (int waited = 0; !done() && waited < limit_ms; waited += 10) QTest::qWait(10);
-    return done();
-}
 
 }  // namespace keldo::test
