@@ -174,21 +174,16 @@ TEST(AvatarLoader, SilentServerEndsInFailure) {
         while (server.hasPendingConnections()) held << server.nextPendingConnection();
     });
 
-    QThread thread;
-    auto* loader = new AvatarLoader(
-        QString("https://127.0.0.1:%1/avatar.png").arg(server.serverPort()), "test/1.0", 300);
-    loader->moveToThread(&thread);
-    QObject::connect(&thread, &QThread::started, loader, &AvatarLoader::run);
-    QObject::connect(&thread, &QThread::finished, loader, &QObject::deleteLater);
-    // Counted on this thread: the loader emits from its own.
+    QObject context;
+    auto* loader =
+        new AvatarLoader(QString("https://127.0.0.1:%1/avatar.png").arg(server.serverPort()),
+                         "test/1.0", 300, &context);
     int failed = 0, finished = 0;
     QObject::connect(loader, &AvatarLoader::failed, &server, [&] { ++failed; });
     QObject::connect(loader, &AvatarLoader::finished, &server, [&] { ++finished; });
-    thread.start();
+    loader->run();
     EXPECT_TRUE(wait_until([&] { return failed == 1; }, 10000));
     EXPECT_EQ(finished, 0);
-    thread.quit();
-    thread.wait();
 }
 
 TEST(ProfileChip, GuestFormAndUsers) {

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include "ui/shell/profile_chip.h"
@@ -19,7 +18,6 @@ namespace keldo {
 namespace {
 
 constexpr int kAvatarSize = 40;
-constexpr int kStopWaitMs = 2000;
 constexpr int kTimeoutMs = 8000;
 const QByteArray kUserAgent = QByteArrayLiteral("VudavoReravuzid/1.1");
 
@@ -168,7 +166,7 @@ void Sidebar::set_user(const QString& display_name, const QString& username,
     if (avatar_url.isEmpty()) return;
 
     const quint64 generation = generation_;
-    _avatar_thread = start_avatar_download(
+    _avatar_download = start_avatar_download(
         avatar_url, kUserAgent, kTimeoutMs, this,
         [this, generation](const QByteArray& data) {
             if (generation == generation_) _on_avatar_data(data);
@@ -179,7 +177,7 @@ void Sidebar::set_user(const QString& display_name, const QString& username,
 }
 
 bool Sidebar::avatar_download_running() const {
-    return _avatar_thread && _avatar_thread->isRunning();
+    return _avatar_download && _avatar_download->running();
 }
 
 void Sidebar::_on_avatar_data(const QByteArray& data) {
@@ -204,11 +202,8 @@ QPixmap Sidebar::_circular_pixmap(const QPixmap& pix, int size) {
 
 void Sidebar::_stop_avatar_thread() {
     ++generation_;
-    if (_avatar_thread && _avatar_thread->isRunning()) {
-        _avatar_thread->quit();
-        _avatar_thread->wait(kStopWaitMs);
-    }
-    _avatar_thread = nullptr;
+    if (_avatar_download) _avatar_download->abort();
+    _avatar_download = nullptr;
 }
 
 void Sidebar::closeEvent(QCloseEvent* event) {

@@ -13,7 +13,6 @@
 
 class QLabel;
 class QPushButton;
-class QThread;
 
 namespace keldo {
 
@@ -34,7 +33,7 @@ public:
     void set_user(const QString& display_name, const QString& username = QString(),
                   const QString& avatar_url = QString());
 
-    // Ends a running avatar download (waits for it at most two seconds).
+    // Ends a running avatar download at once; its picture is never shown.
     void _stop_avatar_thread();
 
     QPushButton* button(const QString& page_id) const { return buttons_.value(page_id); }
@@ -68,7 +67,7 @@ private:
     QLabel* avatar_ = nullptr;
     QLabel* admin_ = nullptr;
     quint64 generation_ = 0;
-    QPointer<QThread> _avatar_thread;
+    QPointer<AvatarLoader> _avatar_download;
 };
 
 }  // namespace keldo

@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QThread>
 #include <algorithm>
 
 #include "ui/widgets/avatar_loader.h"
@@ -12,7 +11,6 @@ namespace keldo {
 
 namespace {
 
-constexpr int kStopWaitMs = 300;
 constexpr int kTimeoutMs = 12000;
 const QByteArray kUserAgent = QByteArrayLiteral("Mozilla/5.0 VudavoReravuzid/1.2");
 
@@ -64,7 +62,7 @@ AvatarLabel::~AvatarLabel() {
 }
 
 bool AvatarLabel::is_loading() const {
-    return thread_ && thread_->isRunning();
+    return download_ && download_->running();
 }
 
 void AvatarLabel::set_letter(const QString& letter) {
@@ -86,7 +84,7 @@ void AvatarLabel::load_url(const QString& url, const QString& fallback_letter) {
     if (url.isEmpty()) return;
 
     const quint64 generation = generation_;
-    thread_ = start_avatar_download(
+    download_ = start_avatar_download(
         url, kUserAgent, kTimeoutMs, this,
         [this, generation](const QByteArray& data) {
             if (generation == generation_) _on_data(data);
@@ -113,16 +111,10 @@ void AvatarLabel::_on_fail() {
     emit load_done(false);
 }
 
-// The thread has no Qt parent and deletes itself when it ends, so a download that outlives
-// this call (or this label) is never destroyed while it still runs; its result is dropped
-// because the generation has moved on.
 void AvatarLabel::_stop() {
     ++generation_;
-    if (thread_) {
-        thread_->quit();
-        thread_->wait(kStopWaitMs);
-    }
-    thread_ = nullptr;
+    if (download_) download_->abort();
+    download_ = nullptr;
 }
 
 }  // namespace keldo

@@ -7,8 +7,6 @@
 #include <QPixmap>
 #include <QPointer>
 
-class QThread;
-
 namespace keldo {
 
 class AvatarLoader;
@@ -43,7 +41,7 @@ private:
     int size_;
     bool showing_picture_ = false;
     quint64 generation_ = 0;
-    QPointer<QThread> thread_;
+    QPointer<AvatarLoader> download_;
 };
 
 }  // namespace keldo

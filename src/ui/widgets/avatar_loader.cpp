@@ -5,8 +5,11 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+
 #include <mutex>
 #include <utility>
+
+#include "ui/support/background.h"
 
 namespace keldo {
 
@@ -22,10 +25,17 @@ AvatarLoader::FetchFunction& fetch_slot() {
     return fetch;
 }
 
+QNetworkAccessManager& network() {
+    // One manager for the interface thread's downloads: it keeps connections and TLS
+    // sessions for the next picture.
+    static QNetworkAccessManager* manager = new QNetworkAccessManager;
+    return *manager;
+}
+
 }  // namespace
 
-AvatarLoader::AvatarLoader(QString url, QByteArray user_agent, int timeout_ms, QObject* parent)
-    : QObject(parent),
+AvatarLoader::AvatarLoader(QString url, QByteArray user_agent, int timeout_ms, QObject* context)
+    : QObject(context),
       url_(std::move(url)),
       user_agent_(std::move(user_agent)),
       timeout_ms_(timeout_ms) {}
@@ -42,8 +52,11 @@ void AvatarLoader::set_fetch_function(FetchFunction fetch) {
 }
 
 void AvatarLoader::run() {
+    if (running_) return;
+    running_ = true;
     if (!is_allowed_url(url_)) {
-        emit failed();
+        // Reported from the event loop, as every other outcome is.
+        QTimer::singleShot(0, this, [this] { _end(std::nullopt); });
         return;
     }
     FetchFunction fetch;
@@ -52,21 +65,19 @@ void AvatarLoader::run() {
         fetch = fetch_slot();
     }
     if (fetch) {
-        const std::optional<QByteArray> body = fetch(url_, user_agent_, timeout_ms_);
-        if (body && body->size() <= kMaxBytes) {
-            emit finished(*body);
-        } else {
-            emit failed();
-        }
+        run_in_background(
+            this,
+            [fetch, url = url_, agent = user_agent_, timeout = timeout_ms_] {
+                return fetch(url, agent, timeout);
+            },
+            [this](const std::optional<QByteArray>& body) { _end(body); },
+            [this](const QString&) { _end(std::nullopt); });
         return;
     }
     _fetch_from_network();
 }
 
-// Asynchronous on this thread's event loop, so a request to end the thread is honoured at
-// once instead of after the time-out.
 void AvatarLoader::_fetch_from_network() {
-    auto* network = new QNetworkAccessManager(this);
     QNetworkRequest request{QUrl(url_)};
     request.setHeader(QNetworkRequest::UserAgentHeader, user_agent_);
     request.setTransferTimeout(timeout_ms_);
@@ -74,7 +85,10 @@ void AvatarLoader::_fetch_from_network() {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
 
-    QNetworkReply* reply = network->get(request);
+    QNetworkReply* reply = network().get(request);
+    reply_ = reply;
+    // Owned here, so aborting or destroying the loader ends the request with it.
+    reply->setParent(this);
     // The transfer time-out only catches silence; a server that trickles bytes would keep
     // the download alive for ever, so the whole request also has a deadline.
     QTimer::singleShot(timeout_ms_, reply, [reply] {
@@ -88,34 +102,43 @@ void AvatarLoader::_fetch_from_network() {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300 ||
             reply->url().scheme() != QLatin1String("https")) {
-            emit failed();
+            _end(std::nullopt);
             return;
         }
-        const QByteArray body = reply->readAll();
-        if (body.size() > kMaxBytes) {
-            emit failed();
-            return;
-        }
-        emit finished(body);
+        _end(reply->readAll());
     });
 }
 
-QThread* start_avatar_download(const QString& url, const QByteArray& user_agent, int timeout_ms,
-                               QObject* context, std::function<void(const QByteArray&)> on_data,
-                               std::function<void()> on_fail) {
-    auto* thread = new QThread;
-    auto* worker = new AvatarLoader(url, user_agent, timeout_ms);
-    worker->moveToThread(thread);
-    QObject::connect(thread, &QThread::started, worker, &AvatarLoader::run);
-    // Direct: ends the loader's thread from within it, without a trip through another thread.
-    QObject::connect(worker, &AvatarLoader::finished, thread, &QThread::quit, Qt::DirectConnection);
-    QObject::connect(worker, &AvatarLoader::failed, thread, &QThread::quit, Qt::DirectConnection);
-    QObject::connect(worker, &AvatarLoader::finished, context, std::move(on_data));
-    QObject::connect(worker, &AvatarLoader::failed, context, std::move(on_fail));
-    QObject::connect(thread, &QThread::finished, worker, &QObject::deleteLater);
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
-    return thread;
+void AvatarLoader::_end(const std::optional<QByteArray>& body) {
+    if (!running_) return;
+    running_ = false;
+    if (body && body->size() <= kMaxBytes) {
+        emit finished(*body);
+    } else {
+        emit failed();
+    }
+    deleteLater();
+}
+
+void AvatarLoader::abort() {
+    if (!running_) return;
+    running_ = false;
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+    }
+    deleteLater();
+}
+
+AvatarLoader* start_avatar_download(const QString& url, const QByteArray& user_agent,
+                                    int timeout_ms, QObject* context,
+                                    std::function<void(const QByteArray&)> on_data,
+                                    std::function<void()> on_fail) {
+    auto* loader = new AvatarLoader(url, user_agent, timeout_ms, context);
+    QObject::connect(loader, &AvatarLoader::finished, context, std::move(on_data));
+    QObject::connect(loader, &AvatarLoader::failed, context, std::move(on_fail));
+    loader->run();
+    return loader;
 }
 
 }  // namespace keldo

@@ -1,15 +1,19 @@
 #pragma once
 
-// Downloads one avatar picture on a worker thread. Only https addresses are fetched: the
-// picture comes from an address stored in a session file, and a plain http fetch would let
-// anyone on the network see or swap it.
+// Downloads one avatar picture without a thread of its own: the network manager is
+// asynchronous already, so the download runs on the event loop of the thread that starts it.
+// Only https addresses are fetched: the picture comes from an address stored in a session
+// file, and a plain http fetch would let anyone on the network see or swap it.
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
-#include <QThread>
+
 #include <functional>
 #include <optional>
+
+class QNetworkReply;
 
 namespace keldo {
 
@@ -17,20 +21,25 @@ class AvatarLoader : public QObject {
     Q_OBJECT
 
 public:
-    AvatarLoader(QString url, QByteArray user_agent, int timeout_ms, QObject* parent = nullptr);
-
     // Pictures larger than this are refused rather than held in memory.
     static constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
 
     static bool is_allowed_url(const QString& url);
 
-    // Replaces the network fetch (runs on the worker thread; nullopt means failure).
+    // Replaces the network fetch (tests). It runs in the background and blocks there until
+    // it has an answer; nullopt means failure.
     using FetchFunction = std::function<std::optional<QByteArray>(
         const QString& url, const QByteArray& user_agent, int timeout_ms)>;
     static void set_fetch_function(FetchFunction fetch);
 
-public slots:
+    // The download lives as `context`'s child: it ends, unheard, when `context` is destroyed.
+    AvatarLoader(QString url, QByteArray user_agent, int timeout_ms, QObject* context);
+
+    // Starts the fetch; `finished` or `failed` follows once, unless the loader is aborted.
     void run();
+    // Ends the download at once; neither signal follows. The loader deletes itself.
+    void abort();
+    bool running() const { return running_; }
 
 signals:
     void finished(const QByteArray& data);
@@ -38,19 +47,21 @@ signals:
 
 private:
     void _fetch_from_network();
+    void _end(const std::optional<QByteArray>& body);
 
     QString url_;
     QByteArray user_agent_;
     int timeout_ms_;
+    bool running_ = false;
+    QPointer<QNetworkReply> reply_;
 };
 
-// Starts one download on a thread of its own and returns that thread. `on_data` or `on_fail`
-// runs on `context`'s thread, never after `context` is gone. The thread has no Qt parent and
-// deletes itself (and its loader) when it ends, so one that outlives a wait is never destroyed
-// while running.
-QThread* start_avatar_download(const QString& url, const QByteArray& user_agent, int timeout_ms,
-                               QObject* context, std::function<void(const QByteArray&)> on_data,
-                               std::function<void()> on_fail);
+// Starts one download and returns it. `on_data` or `on_fail` runs on `context`'s thread,
+// never after `context` is gone; the loader deletes itself when it ends.
+AvatarLoader* start_avatar_download(const QString& url, const QByteArray& user_agent,
+                                    int timeout_ms, QObject* context,
+                                    std::function<void(const QByteArray&)> on_data,
+                                    std::function<void()> on_fail);
 
 // Installs a fetch function for the life of the guard.
 class ScopedAvatarFetch {

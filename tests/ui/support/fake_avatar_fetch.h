@@ -1,7 +1,7 @@
 #pragma once
 
-// A stand-in for the avatar download: answers per address after a delay, on the loader's
-// own thread, and counts finished fetches so a test can wait for stragglers.
+// A stand-in for the avatar download: answers per address after a delay, in the
+// background, and counts finished fetches so a test can wait for stragglers.
 
 #include <QBuffer>
 #include <QByteArray>
