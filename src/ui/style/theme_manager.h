@@ -1,31 +1,13 @@
 #pragma once
 
-// The colour palettes and the application style sheet generated from one palette and one
+// The application style sheet generated from one palette and one
 // accent colour. The manager only builds text; whoever owns a window applies it.
 
-#include <QMap>
 #include <QString>
-#include <QStringList>
-#include <vector>
+
+#include "ui/style/palettes.h"
 
 namespace keldo {
-
-using ColorMap = QMap<QString, QString>;
-
-// One palette: its id and its 21 keys (`name` plus 20 colour texts).
-struct ThemePalette {
-    QString id;
-    ColorMap colors;
-};
-
-// Every palette, in the order in which the settings page lists them.
-extern const std::vector<ThemePalette> THEMES;
-
-// The palette of `theme_id`, or nullptr when there is none.
-const ThemePalette* find_theme(const QString& theme_id);
-
-// The keys every palette carries, in table order (`name` first).
-const QStringList& palette_keys();
 
 class ThemeManager {
 public:
