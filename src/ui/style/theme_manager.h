@@ -1,7 +1,7 @@
 #pragma once
 
-// The application style sheet generated from one palette and one
-// accent colour. The manager only builds text; whoever owns a window applies it.
+// The application style sheet generated from one palette and one accent colour. The manager
+// only builds text; whoever owns a window applies it.
 
 #include <QString>
 
