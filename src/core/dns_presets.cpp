@@ -1,5 +1,7 @@
 #include "core/dns_presets.h"
 
+#include <exception>
+
 #include "core/admin_rights.h"
 #include "core/text.h"
 #include "platform/process_runner.h"
@@ -172,8 +174,14 @@ std::pair<bool, std::string> _run(const std::vector<std::string>& command,
     if (!tool) {
         return {false, command.front() + " cannot be started: it is not one of the system tools"};
     }
-    const auto result = platform::process_runner().run(
-        *tool, std::vector<std::string>(command.begin() + 1, command.end()), timeout);
+    platform::ProcessResult result;
+    try {
+        result = platform::process_runner().run(
+            *tool, std::vector<std::string>(command.begin() + 1, command.end()), timeout);
+    } catch (const std::exception& e) {
+        // A failure is an answer here, never an exception for the page or the tool.
+        return {false, command.front() + " cannot be started: " + e.what()};
+    }
     if (!result.started || result.timed_out) return {false, result.failure};
     return {result.exit_code == 0, trimmed(result.out + result.err)};
 }

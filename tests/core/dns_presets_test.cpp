@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,12 @@ TEST_F(DnsTest, RunStartsOnlyTheSystemTools) {
     EXPECT_TRUE(runner_->calls().empty());
     _run({"netsh", "x"}, std::chrono::seconds(3));
     EXPECT_EQ(runner_->calls().back().timeout, std::chrono::seconds(3));
+
+    runner_->set_handler([](const FakeProcessRunner::Call&) -> ProcessResult {
+        throw std::runtime_error("no more processes");
+    });
+    EXPECT_EQ(_run({"ipconfig", "/flushdns"}),
+              std::make_pair(false, std::string("ipconfig cannot be started: no more processes")));
 }
 
 TEST_F(DnsTest, AnUnknownPresetIsNamedBeforeTheRightsAreChecked) {
