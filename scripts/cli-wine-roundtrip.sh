@@ -95,6 +95,16 @@ code=$?
 set -e
 [ "$code" = 2 ] || fail "unknown id exited with $code, expected 2"
 
+# The DNS listing runs Wine's netsh and reads the adapters through the adapter addresses API;
+# an unknown preset is a usage error before anything runs.
+cli dns --json >"$work/dns.json" || fail "dns exited with $?"
+grep -q '"id": "cloudflare"' "$work/dns.json" || fail "dns --json lists no presets: $(cat "$work/dns.json")"
+set +e
+cli dns apply no_such_preset >/dev/null 2>&1
+code=$?
+set -e
+[ "$code" = 2 ] || fail "unknown DNS preset exited with $code, expected 2"
+
 if [ "$failures" -ne 0 ]; then
     echo "cli wine round trip: $failures check(s) failed" >&2
     exit 1

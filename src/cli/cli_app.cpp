@@ -23,6 +23,7 @@ CommandFunction find_command(const std::string& name) {
     if (name == "apply") return run_apply;
     if (name == "restore") return run_restore;
     if (name == "backups") return run_backups;
+    if (name == "dns") return run_dns;
     return nullptr;
 }
 

@@ -16,11 +16,15 @@ Commands:
                                     apply tweaks, after a value backup of each
   restore ID... [--json]            restore tweaks from their latest value backup
   backups [ID] [--json]             the value backups, newest first
+  dns [--json]                      the DNS presets, the active adapters and the
+                                    DNS servers each of them uses now
+  dns apply PRESET [--adapter NAME] [--json]
+                                    switch the adapters' DNS servers to a preset
 
 Run 'keldos-optimizer-cli COMMAND --help' for the details of a command.
 
 Exit status: 0 when everything asked for succeeded, 1 when an operation failed,
-2 for a usage error or an unknown tweak id.
+2 for a usage error, an unknown tweak id or an unknown DNS preset.
 )";
 
 constexpr const char* kList = R"(Usage: keldos-optimizer-cli list [--category NAME] [--json]
@@ -91,6 +95,30 @@ Options:
   -h, --help   this text
 )";
 
+constexpr const char* kDns = R"(Usage: keldos-optimizer-cli dns [--json]
+       keldos-optimizer-cli dns apply PRESET [--adapter NAME] [--json]
+
+Without 'apply': lists the DNS presets, the active network adapters (as netsh
+shows them) and the IPv4 DNS servers each adapter uses now.
+
+'dns apply' needs administrator rights. It sets the preset's servers on every
+active adapter (PRESET 'dhcp' returns them to the servers DHCP assigns), flushes
+the DNS cache, prints one line per adapter and then, for each adapter that was
+changed, the servers it uses afterwards, so a change that did not take effect
+shows. Presets: dhcp, cloudflare, google, quad9, adguard, opendns.
+
+Options:
+  --adapter NAME   change only this adapter. NAME must be one of the active
+                   adapters that 'dns' lists (letter case does not matter);
+                   for any other name nothing is changed and the status is 1
+  --json           the listing, or the results of 'dns apply', as JSON
+  -h, --help       this text
+
+Exit status of 'dns apply': 0 when at least one adapter was changed, 1 when
+none was (no rights, no active adapter, every change failed), 2 for a usage
+error or an unknown preset.
+)";
+
 }  // namespace
 
 std::string help_text(const std::string& command) {
@@ -101,6 +129,7 @@ std::string help_text(const std::string& command) {
     if (command == "apply") return kApply;
     if (command == "restore") return kRestore;
     if (command == "backups") return kBackups;
+    if (command == "dns") return kDns;
     return {};
 }
 

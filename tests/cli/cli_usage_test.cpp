@@ -63,7 +63,8 @@ TEST_F(CliTest, UsageErrorPointsToTheCommandsHelp) {
 }
 
 TEST_F(CliTest, EveryCommandHasHelp) {
-    for (const std::string command : {"list", "show", "status", "apply", "restore", "backups"}) {
+    for (const std::string command :
+         {"list", "show", "status", "apply", "restore", "backups", "dns"}) {
         // --help wins over everything else on the line, even a missing or unknown id.
         const CliRun r = run({command, "nope_id", "--help"});
         EXPECT_EQ(r.status, 0) << command;

@@ -9,12 +9,18 @@
 //                 Windows in the console's OEM code page, as the real tools do)
 //   --is-open N   write "open" or "closed": whether descriptor (on Windows: handle value) N,
 //                 one of the runner's process, reached this one
+// A tool with a file beside it named like itself plus ".answer" ignores its arguments, writes
+// that file's bytes to standard output and exits with 0: it plays a real tool's answer to
+// arguments of the real tool's form.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +72,30 @@ std::vector<std::string> arguments(int argc, char** argv) {
 #endif
 }
 
+// This executable's own path plus ".answer".
+std::filesystem::path answer_file(char** argv) {
+#ifdef _WIN32
+    (void)argv;
+    std::wstring buffer(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0 || n >= buffer.size()) return {};
+    buffer.resize(n);
+    return std::filesystem::path(buffer + L".answer");
+#else
+    return argv[0] ? std::filesystem::path(std::string(argv[0]) + ".answer")
+                   : std::filesystem::path();
+#endif
+}
+
+bool write_answer(char** argv) {
+    const std::filesystem::path file = answer_file(argv);
+    if (file.empty()) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    write(stdout, std::string(std::istreambuf_iterator<char>(in), {}));
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +103,7 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
+    if (write_answer(argv)) return 0;
     const auto args = arguments(argc, argv);
     int code = 0;
     for (std::size_t i = 1; i < args.size(); ++i) {
