@@ -20,10 +20,10 @@
 #include "platform/process_runner.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
+#include "tweaks/catalog_engine.h"
+#include "tweaks/state_reader.h"
 #include "ui/shell/main_window.h"
-#include "ui/state_loader.h"
 #include "ui/style/theme_manager.h"
-#include "ui/tweak_loader.h"
 
 namespace {
 

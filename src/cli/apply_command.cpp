@@ -72,7 +72,7 @@ int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool resto
             }
         }
 
-        if (const auto* reg = dynamic_cast<const RegistryTweak*>(&t)) {
+        if (const auto* reg = tweak_as<RegistryTweak>(t)) {
             for (const auto& v : reg->values_to_set) {
                 const Json current = read_registry(v.hive, v.path, v.name);
                 entry["writes"].push_back({{"value_key", v.value_key()},
@@ -84,13 +84,13 @@ int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool resto
                         << display_value(v.value) << " (" << reg_type_name(v.reg_type) << ")\n";
                 }
             }
-        } else if (const auto* ps = dynamic_cast<const PowerShellTweak*>(&t)) {
+        } else if (const auto* ps = tweak_as<PowerShellTweak>(t)) {
             entry["script"] = ps->apply_script;
             if (!json) {
                 out << "  would run this PowerShell script:\n";
                 print_indented(out, ps->apply_script, "    ");
             }
-        } else if (const auto* svc = dynamic_cast<const ServiceTweak*>(&t)) {
+        } else if (const auto* svc = tweak_as<ServiceTweak>(t)) {
             // The same arguments the tweak passes: "start=" and the type are two words.
             const std::vector<std::vector<std::string>> commands = {
                 {"sc", "config", svc->service_name,

@@ -125,15 +125,15 @@ int run_show(CommandContext& ctx, const std::vector<std::string>& args) {
         print_indented(out, *text, "  ");
     }
 
-    if (const auto* reg = dynamic_cast<const RegistryTweak*>(&tweak)) {
+    if (const auto* reg = tweak_as<RegistryTweak>(tweak)) {
         print_registry_values(out, "Writes", reg->values_to_set);
         print_registry_values(out, "Defaults", reg->default_values);
-    } else if (const auto* ps = dynamic_cast<const PowerShellTweak*>(&tweak)) {
+    } else if (const auto* ps = tweak_as<PowerShellTweak>(tweak)) {
         print_script(out, "Apply script", ps->apply_script);
         print_script(out, "Restore script", ps->restore_script);
         print_script(out, "State check script", ps->state_check_script);
         out << "\nApplied when the state check prints: " << ps->applied_indicator << '\n';
-    } else if (const auto* svc = dynamic_cast<const ServiceTweak*>(&tweak)) {
+    } else if (const auto* svc = tweak_as<ServiceTweak>(tweak)) {
         out << "\nService: " << svc->service_name << " (start type " << svc->desired_start_type
             << ", " << svc->desired_state << ")\n";
     }

@@ -13,7 +13,7 @@
 
 #include "cli/cli_app.h"
 #include "cli/console_logging.h"
-#include "cli/system_connection.h"
+#include "core/system_connection.h"
 #include "platform/program_folder.h"
 #include "tweaks/catalog.h"
 
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
 
         cli::CliEnvironment env;
         env.make_catalog = [] { return get_all_tweaks(); };
-        env.connect_system = [] { return cli::connect_to_system(platform::program_folder()); };
+        env.connect_system = [] { return connect_to_system(platform::program_folder()); };
         return cli::run_cli(args, std::cout, std::cerr, env);
     } catch (const std::exception& e) {
         std::cerr << cli::kProgramName << ": unexpected error: " << e.what() << '\n';

@@ -3,21 +3,9 @@
 #include "cli/commands.h"
 #include "cli/text_table.h"
 #include "cli/usage_error.h"
+#include "tweaks/state_reader.h"
 
 namespace keldo::cli {
-
-namespace {
-
-// A state check that throws is a failed check, not a reason to stop listing the others.
-TweakStatus read_state(const BaseTweak& tweak) {
-    try {
-        return tweak.get_current_state();
-    } catch (...) {
-        return TweakStatus::ERROR;
-    }
-}
-
-}  // namespace
 
 int run_status(CommandContext& ctx, const std::vector<std::string>& args) {
     const auto parsed = ParsedArguments::parse("status", args, {{"--json", false}});
@@ -38,11 +26,15 @@ int run_status(CommandContext& ctx, const std::vector<std::string>& args) {
         return kExitFailed;
     }
 
+    // The slow checks run in parallel, as the window reads them. A check that fails is a
+    // failed check, not a reason to stop listing the others.
+    const TweakStates states = read_states_in_parallel(tweaks);
     Json list = Json::array();
     TextTable table;
     bool all_read = true;
     for (const auto* t : tweaks) {
-        const TweakStatus status = read_state(*t);
+        const StateReading& reading = states.at(t->meta.id);
+        const TweakStatus status = reading.status.value_or(TweakStatus::ERROR);
         all_read = all_read && status != TweakStatus::ERROR;
         const std::string state{to_string(status)};
         if (parsed.flag("--json")) {

@@ -2,21 +2,11 @@
 
 #include "tweaks/powershell_tweak.h"
 #include "tweaks/registry_tweak.h"
-#include "tweaks/service_tweak.h"
 
 namespace keldo::cli {
 
 std::string kind_name(const BaseTweak& tweak) {
-    if (dynamic_cast<const RegistryTweak*>(&tweak) != nullptr) {
-        return "registry";
-    }
-    if (dynamic_cast<const PowerShellTweak*>(&tweak) != nullptr) {
-        return "powershell";
-    }
-    if (dynamic_cast<const ServiceTweak*>(&tweak) != nullptr) {
-        return "service";
-    }
-    return "other";
+    return std::string(to_string(tweak.kind()));
 }
 
 std::string reg_type_name(std::uint32_t type) {
@@ -66,11 +56,11 @@ Json tweak_to_json(const BaseTweak& tweak) {
     j["expected_benefit"] = m.expected_benefit;
     j["potential_downside"] = m.potential_downside;
 
-    const auto* reg = dynamic_cast<const RegistryTweak*>(&tweak);
+    const auto* reg = tweak_as<RegistryTweak>(tweak);
     j["values_to_set"] = reg ? registry_values_json(reg->values_to_set) : Json::array();
     j["default_values"] = reg ? registry_values_json(reg->default_values) : Json::array();
 
-    if (const auto* ps = dynamic_cast<const PowerShellTweak*>(&tweak)) {
+    if (const auto* ps = tweak_as<PowerShellTweak>(tweak)) {
         j["apply_script"] = ps->apply_script;
         j["restore_script"] = ps->restore_script;
         j["state_check_script"] = ps->state_check_script;

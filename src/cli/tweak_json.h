@@ -13,7 +13,7 @@
 
 namespace keldo::cli {
 
-// "registry", "powershell" or "service".
+// "registry", "powershell", "service" or "other".
 std::string kind_name(const BaseTweak& tweak);
 
 // "REG_DWORD", "REG_SZ", ... as Windows names the type.

@@ -42,7 +42,7 @@ std::function<void(int)>& exit_function() {
 
 bool is_admin() {
     try {
-        return platform::admin_backend().is_user_an_admin();
+        return platform::admin_backend()->is_user_an_admin();
     } catch (const std::exception& e) {
         log()->warn("Failed to check admin status: {}", e.what());
         return false;
@@ -83,7 +83,7 @@ bool request_admin(const std::vector<std::string>& extra_args, bool exit_current
         const std::string parameters =
             build_elevation_parameters(platform::command_line_arguments(), extra_args);
         const std::string file = platform::path_to_utf8(platform::executable_path());
-        const long long answer = platform::admin_backend().shell_execute_runas(file, parameters);
+        const long long answer = platform::admin_backend()->shell_execute_runas(file, parameters);
 
         if (answer > 32) {
             log()->info("Elevation requested. Closing non-admin process.");

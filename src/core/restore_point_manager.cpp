@@ -74,7 +74,7 @@ std::pair<bool, std::string> RestorePointManager::create_restore_point(
             return {false, text};
         }
         std::string used = description.empty() ? std::string(DESCRIPTION) : description;
-        auto result = platform::process_runner().run(
+        auto result = platform::process_runner()->run(
             platform::Tool::PowerShell,
             {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", checkpoint_script(used)},
             std::chrono::seconds(45));

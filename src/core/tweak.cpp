@@ -18,4 +18,14 @@ std::string_view to_string(TweakStatus status) {
     return "unknown";
 }
 
+std::string_view to_string(TweakKind kind) {
+    switch (kind) {
+        case TweakKind::Registry: return "registry";
+        case TweakKind::Service: return "service";
+        case TweakKind::PowerShell: return "powershell";
+        case TweakKind::Other: return "other";
+    }
+    return "other";
+}
+
 }  // namespace keldo

@@ -18,6 +18,14 @@ enum class TweakStatus { UNKNOWN, APPLIED, DEFAULT, PARTIAL, ERROR };
 // "unknown", "applied", "default", "partial", "error"
 std::string_view to_string(TweakStatus status);
 
+// What a tweak changes the system through. A tweak of kind Registry, Service or PowerShell is
+// a RegistryTweak, ServiceTweak or PowerShellTweak (and only those answer so), which lets a
+// caller that needs a kind's own fields reach them after checking the kind.
+enum class TweakKind { Registry, Service, PowerShell, Other };
+
+// "registry", "service", "powershell", "other"
+std::string_view to_string(TweakKind kind);
+
 struct TweakResult {
     bool success = false;
     std::string message;
@@ -49,6 +57,13 @@ public:
     BaseTweak(const BaseTweak&) = delete;
     BaseTweak& operator=(const BaseTweak&) = delete;
 
+    virtual TweakKind kind() const = 0;
+
+    // Equal for tweaks whose state checks test the same system setting, so that one run of
+    // the check can answer for all of them; empty for a tweak whose state is quick to read
+    // (a registry read, or nothing to run).
+    virtual std::string state_check_key() const { return {}; }
+
     virtual TweakStatus get_current_state() const = 0;
     // The raw values a backup of this tweak records.
     virtual Json get_current_values() const = 0;
@@ -59,5 +74,12 @@ public:
 
     const TweakMeta meta;
 };
+
+// The tweak as its kind's own class `T` (which names its kind in `T::kKind`), or nullptr when
+// the tweak is of another kind.
+template <class T>
+const T* tweak_as(const BaseTweak& tweak) {
+    return tweak.kind() == T::kKind ? static_cast<const T*>(&tweak) : nullptr;
+}
 
 }  // namespace keldo

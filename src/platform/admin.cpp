@@ -1,33 +1,18 @@
 #include "platform/admin.h"
 
-#include <mutex>
-
 namespace keldo::platform {
 
-namespace {
-
-std::mutex& backend_mutex() {
-    static std::mutex mutex;
-    return mutex;
+Replaceable<AdminBackend>& admin_backend_slot() {
+    static Replaceable<AdminBackend> slot(make_system_admin_backend);
+    return slot;
 }
 
-std::shared_ptr<AdminBackend>& backend_slot() {
-    static std::shared_ptr<AdminBackend> backend = make_system_admin_backend();
-    return backend;
-}
-
-}  // namespace
-
-AdminBackend& admin_backend() {
-    std::lock_guard lock(backend_mutex());
-    return *backend_slot();
+std::shared_ptr<AdminBackend> admin_backend() {
+    return admin_backend_slot().current();
 }
 
 std::shared_ptr<AdminBackend> install_admin_backend(std::shared_ptr<AdminBackend> backend) {
-    std::lock_guard lock(backend_mutex());
-    if (!backend) backend = make_system_admin_backend();
-    std::swap(backend_slot(), backend);
-    return backend;
+    return admin_backend_slot().install(std::move(backend));
 }
 
 }  // namespace keldo::platform

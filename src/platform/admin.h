@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/replaceable.h"
+
 namespace keldo::platform {
 
 class AdminBackend {
@@ -19,25 +21,17 @@ public:
                                           const std::string& parameters) = 0;
 };
 
-// The backend in use; by default the system's own.
-AdminBackend& admin_backend();
-// Installs `backend` (nullptr: the system's own) and returns the previous one.
-std::shared_ptr<AdminBackend> install_admin_backend(std::shared_ptr<AdminBackend> backend);
-
 // The system's own backend: IsUserAnAdmin and ShellExecuteW on Windows; effective user id 0
 // and a declined prompt elsewhere.
 std::shared_ptr<AdminBackend> make_system_admin_backend();
 
-class ScopedAdminBackend {
-public:
-    explicit ScopedAdminBackend(std::shared_ptr<AdminBackend> backend)
-        : previous_(install_admin_backend(std::move(backend))) {}
-    ~ScopedAdminBackend() { install_admin_backend(std::move(previous_)); }
-    ScopedAdminBackend(const ScopedAdminBackend&) = delete;
-    ScopedAdminBackend& operator=(const ScopedAdminBackend&) = delete;
+// The backend in use; by default the system's own. Shared: a caller holding it keeps it
+// alive even if another is installed meanwhile.
+Replaceable<AdminBackend>& admin_backend_slot();
+std::shared_ptr<AdminBackend> admin_backend();
+// Installs `backend` (nullptr: the system's own) and returns the previous one.
+std::shared_ptr<AdminBackend> install_admin_backend(std::shared_ptr<AdminBackend> backend);
 
-private:
-    std::shared_ptr<AdminBackend> previous_;
-};
+using ScopedAdminBackend = ScopedBackend<AdminBackend, &admin_backend_slot>;
 
 }  // namespace keldo::platform

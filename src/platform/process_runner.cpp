@@ -1,33 +1,18 @@
 #include "platform/process_runner.h"
 
-#include <mutex>
-
 namespace keldo::platform {
 
-namespace {
-
-std::mutex& runner_mutex() {
-    static std::mutex mutex;
-    return mutex;
+Replaceable<ProcessRunner>& process_runner_slot() {
+    static Replaceable<ProcessRunner> slot([] { return make_system_process_runner(); });
+    return slot;
 }
 
-std::shared_ptr<ProcessRunner>& runner_slot() {
-    static std::shared_ptr<ProcessRunner> runner = make_system_process_runner();
-    return runner;
-}
-
-}  // namespace
-
-ProcessRunner& process_runner() {
-    std::lock_guard lock(runner_mutex());
-    return *runner_slot();
+std::shared_ptr<ProcessRunner> process_runner() {
+    return process_runner_slot().current();
 }
 
 std::shared_ptr<ProcessRunner> install_process_runner(std::shared_ptr<ProcessRunner> runner) {
-    std::lock_guard lock(runner_mutex());
-    if (!runner) runner = make_system_process_runner();
-    std::swap(runner_slot(), runner);
-    return runner;
+    return process_runner_slot().install(std::move(runner));
 }
 
 std::string tool_name(Tool tool) {

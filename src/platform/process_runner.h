@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/replaceable.h"
+
 namespace keldo::platform {
 
 enum class Tool { Sc, PowerShell, Netsh, Ipconfig };
@@ -31,21 +33,14 @@ public:
                               std::chrono::milliseconds timeout) = 0;
 };
 
-// The runner in use; by default the real one.
-ProcessRunner& process_runner();
+// The runner in use; by default the real one. Shared: a caller holding it keeps it alive even
+// if another is installed meanwhile.
+Replaceable<ProcessRunner>& process_runner_slot();
+std::shared_ptr<ProcessRunner> process_runner();
+// Installs `runner` (nullptr: the real one) and returns the previous one.
 std::shared_ptr<ProcessRunner> install_process_runner(std::shared_ptr<ProcessRunner> runner);
 
-class ScopedProcessRunner {
-public:
-    explicit ScopedProcessRunner(std::shared_ptr<ProcessRunner> runner)
-        : previous_(install_process_runner(std::move(runner))) {}
-    ~ScopedProcessRunner() { install_process_runner(std::move(previous_)); }
-    ScopedProcessRunner(const ScopedProcessRunner&) = delete;
-    ScopedProcessRunner& operator=(const ScopedProcessRunner&) = delete;
-
-private:
-    std::shared_ptr<ProcessRunner> previous_;
-};
+using ScopedProcessRunner = ScopedBackend<ProcessRunner, &process_runner_slot>;
 
 // The real runner. Each tool is started by its absolute path: on Windows in the system folder
 // (GetSystemDirectoryW), never found by search, because the program's own folder is

@@ -1,7 +1,5 @@
 #include "platform/registry.h"
 
-#include <mutex>
-
 #include "platform/memory_registry.h"
 
 namespace keldo::platform {
@@ -16,29 +14,20 @@ std::shared_ptr<RegistryBackend> default_backend() {
 #endif
 }
 
-std::mutex& backend_mutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<RegistryBackend>& backend_slot() {
-    static std::shared_ptr<RegistryBackend> backend = default_backend();
-    return backend;
-}
-
 }  // namespace
 
-RegistryBackend& registry() {
-    std::lock_guard lock(backend_mutex());
-    return *backend_slot();
+Replaceable<RegistryBackend>& registry_slot() {
+    static Replaceable<RegistryBackend> slot(default_backend);
+    return slot;
+}
+
+std::shared_ptr<RegistryBackend> registry() {
+    return registry_slot().current();
 }
 
 std::shared_ptr<RegistryBackend> install_registry_backend(
     std::shared_ptr<RegistryBackend> backend) {
-    std::lock_guard lock(backend_mutex());
-    if (!backend) backend = default_backend();
-    std::swap(backend_slot(), backend);
-    return backend;
+    return registry_slot().install(std::move(backend));
 }
 
 std::shared_ptr<RegistryBackend> make_memory_registry() {

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/replaceable.h"
+
 namespace keldo::platform {
 
 enum class RootKey { LocalMachine, CurrentUser, ClassesRoot, Users };
@@ -83,25 +85,20 @@ public:
     virtual RegError delete_value(RootKey root, std::string_view path, std::string_view name) = 0;
 };
 
-// The backend in use. Before anything is installed this is the system's default backend:
+// The backends in use. Before anything is installed this is the system's default backend:
 // the Win32 registry on Windows, an in-memory stand-in elsewhere.
-RegistryBackend& registry();
+Replaceable<RegistryBackend>& registry_slot();
 
-// Installs `backend` as the process-wide backend and returns the previous one.
+// The backend in use, shared: a caller holding it keeps it alive even if another is
+// installed meanwhile.
+std::shared_ptr<RegistryBackend> registry();
+
+// Installs `backend` (nullptr: the default) as the process-wide backend and returns the
+// previous one.
 std::shared_ptr<RegistryBackend> install_registry_backend(std::shared_ptr<RegistryBackend> backend);
 
 // Replaces the backend for the lifetime of the guard (tests, the program's start).
-class ScopedRegistryBackend {
-public:
-    explicit ScopedRegistryBackend(std::shared_ptr<RegistryBackend> backend)
-        : previous_(install_registry_backend(std::move(backend))) {}
-    ~ScopedRegistryBackend() { install_registry_backend(std::move(previous_)); }
-    ScopedRegistryBackend(const ScopedRegistryBackend&) = delete;
-    ScopedRegistryBackend& operator=(const ScopedRegistryBackend&) = delete;
-
-private:
-    std::shared_ptr<RegistryBackend> previous_;
-};
+using ScopedRegistryBackend = ScopedBackend<RegistryBackend, &registry_slot>;
 
 // An in-memory registry with the real one's semantics (keys created along a path, typed
 // values, case-insensitive names). Used by tests and as the base of the file stand-in.

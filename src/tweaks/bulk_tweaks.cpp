@@ -56,7 +56,8 @@ std::unique_ptr<RegistryTweak> reg(std::string id, std::string name, std::string
 std::unique_ptr<PowerShellTweak> powershell(std::string id, std::string name, std::string category,
                                             Texts t, bool admin, bool restart,
                                             std::string apply_script, std::string restore_script,
-                                            std::string state_check_script) {
+                                            std::string state_check_script,
+                                            std::string checked_setting = {}) {
     TweakMeta meta;
     meta.id = std::move(id);
     meta.name = std::move(name);
@@ -68,9 +69,9 @@ std::unique_ptr<PowerShellTweak> powershell(std::string id, std::string name, st
     meta.potential_downside = std::move(t.potential_downside);
     meta.requires_admin = admin;
     meta.restart_required = restart;
-    return std::make_unique<PowerShellTweak>(std::move(meta), std::move(apply_script),
-                                             std::move(restore_script),
-                                             std::move(state_check_script), "APPLIED");
+    return std::make_unique<PowerShellTweak>(
+        std::move(meta), std::move(apply_script), std::move(restore_script),
+        std::move(state_check_script), "APPLIED", std::move(checked_setting));
 }
 
 void append_rows(TweakList& out, const std::string& category, std::vector<Row> rows) {
@@ -358,7 +359,8 @@ void append_storage(TweakList& out) {
                 kNoRestart,
                 R"ps(Disable-ScheduledTask -TaskName "ScheduledDefrag" -TaskPath "\Microsoft\Windows\Defrag\" -ErrorAction SilentlyContinue; "APPLIED")ps",
                 R"ps(Enable-ScheduledTask -TaskName "ScheduledDefrag" -TaskPath "\Microsoft\Windows\Defrag\" -ErrorAction SilentlyContinue; "RESTORED")ps",
-                R"ps($t=Get-ScheduledTask -TaskName ScheduledDefrag -TaskPath "\Microsoft\Windows\Defrag\" -EA SilentlyContinue; if($t -and $t.State -eq "Disabled"){"APPLIED"}else{"DEFAULT"})ps"));
+                R"ps($t=Get-ScheduledTask -TaskName ScheduledDefrag -TaskPath "\Microsoft\Windows\Defrag\" -EA SilentlyContinue; if($t -and $t.State -eq "Disabled"){"APPLIED"}else{"DEFAULT"})ps",
+                checked_settings::kScheduledDefrag));
         } else {
             out.push_back(reg(std::move(row.id), std::move(row.name), category,
                               std::move(row.texts), row.admin, row.restart,
@@ -622,7 +624,8 @@ void append_power_plan(TweakList& out) {
         kUser, kNoRestart,
         R"ps(powercfg /setactive 8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c; if($LASTEXITCODE -ne 0){powercfg -duplicatescheme 8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c|Out-Null; powercfg /setactive 8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c}; "APPLIED")ps",
         R"ps(powercfg /setactive 381b4222-f694-41f0-9685-ff5bb260df2e; "RESTORED")ps",
-        R"ps($a=powercfg /getactivescheme; if($a -match "8c5e7fda"){"APPLIED"}else{"DEFAULT"})ps"));
+        R"ps($a=powercfg /getactivescheme; if($a -match "8c5e7fda"){"APPLIED"}else{"DEFAULT"})ps",
+        checked_settings::kHighPerformanceScheme));
 }
 
 // ---- group 8: Debloat services ---------------------------------------------------------
@@ -790,7 +793,8 @@ void append_hardware(TweakList& out) {
          "Large hiberfil.sys.", "Frees disk space.", "No hibernate / hybrid sleep."},
         kAdmin, kNoRestart, R"ps(powercfg /hibernate off; "APPLIED")ps",
         R"ps(powercfg /hibernate on; "RESTORED")ps",
-        R"ps($h=Get-ItemProperty HKLM:\SYSTEM\CurrentControlSet\Control\Power -Name HibernateEnabled -EA SilentlyContinue; if($h -and $h.HibernateEnabled -eq 0){"APPLIED"}else{"DEFAULT"})ps"));
+        R"ps($h=Get-ItemProperty HKLM:\SYSTEM\CurrentControlSet\Control\Power -Name HibernateEnabled -EA SilentlyContinue; if($h -and $h.HibernateEnabled -eq 0){"APPLIED"}else{"DEFAULT"})ps",
+        checked_settings::kHibernation));
 
     append_rows(
         out, category,
@@ -911,7 +915,8 @@ void append_closing(TweakList& out) {
         kAdmin, kNoRestart,
         R"ps(Disable-MMAgent -MemoryCompression -EA SilentlyContinue; 'APPLIED')ps",
         R"ps(Enable-MMAgent -MemoryCompression -EA SilentlyContinue; 'RESTORED')ps",
-        R"ps(if((Get-MMAgent).MemoryCompression -eq $false){'APPLIED'}else{'DEFAULT'})ps"));
+        R"ps(if((Get-MMAgent).MemoryCompression -eq $false){'APPLIED'}else{'DEFAULT'})ps",
+        checked_settings::kMemoryCompression));
 
     append_rows(out, "Performance",
                 {

@@ -18,6 +18,15 @@ TweakList get_storage_tweaks();
 TweakList get_network_tweaks();
 TweakList get_bulk_tweaks();
 
+// The system settings that the state checks of more than one catalog entry test, each entry
+// with a check of its own writing. Entries naming the same one always report one state.
+namespace checked_settings {
+inline constexpr const char* kMemoryCompression = "memory-compression";
+inline constexpr const char* kHighPerformanceScheme = "high-performance-scheme";
+inline constexpr const char* kHibernation = "hibernation";
+inline constexpr const char* kScheduledDefrag = "scheduled-defrag";
+}  // namespace checked_settings
+
 // The nine hand-written lists above, concatenated in their order.
 TweakList get_core_tweaks();
 

@@ -111,7 +111,7 @@ TweakList get_performance_tweaks() {
         R"ps(Disable-MMAgent -MemoryCompression -ErrorAction SilentlyContinue; Write-Output 'APPLIED')ps",
         R"ps(Enable-MMAgent -MemoryCompression -ErrorAction SilentlyContinue; Write-Output 'RESTORED')ps",
         R"ps((Get-MMAgent).MemoryCompression | ForEach-Object { if ($_ -eq $false) { 'APPLIED' } else { 'DEFAULT' } })ps",
-        "APPLIED"));
+        "APPLIED", checked_settings::kMemoryCompression));
 
     return tweaks;
 }

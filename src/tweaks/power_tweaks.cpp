@@ -47,7 +47,7 @@ Write-Output "APPLIED")ps",
 Write-Output "RESTORED")ps",
         R"ps($active = powercfg /getactivescheme
 if ($active -match "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c") { "APPLIED" } else { "DEFAULT" })ps",
-        "APPLIED"));
+        "APPLIED", checked_settings::kHighPerformanceScheme));
 
     tweaks.push_back(std::make_unique<RegistryTweak>(
         TweakMeta{
@@ -84,7 +84,7 @@ if ($active -match "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c") { "APPLIED" } else { 
         R"ps(powercfg /hibernate on; Write-Output 'RESTORED')ps",
         R"ps($h = Get-ItemProperty -Path "HKLM:\SYSTEM\CurrentControlSet\Control\Power" -Name HibernateEnabled -ErrorAction SilentlyContinue
 if ($h -and $h.HibernateEnabled -eq 0) { "APPLIED" } else { "DEFAULT" })ps",
-        "APPLIED"));
+        "APPLIED", checked_settings::kHibernation));
 
     return tweaks;
 }

@@ -11,15 +11,26 @@ namespace keldo {
 
 PowerShellTweak::PowerShellTweak(TweakMeta meta, std::string apply_script,
                                  std::string restore_script, std::string state_check_script,
-                                 std::string applied_indicator)
+                                 std::string applied_indicator, std::string checked_setting)
     : BaseTweak(std::move(meta)),
       apply_script(std::move(apply_script)),
       restore_script(std::move(restore_script)),
       state_check_script(std::move(state_check_script)),
-      applied_indicator(std::move(applied_indicator)) {}
+      applied_indicator(std::move(applied_indicator)),
+      checked_setting(std::move(checked_setting)) {}
+
+std::string PowerShellTweak::state_check_key() const {
+    if (state_check_script.empty()) {
+        return {};  // no check to run: the state is known at once
+    }
+    if (!checked_setting.empty()) {
+        return "setting:" + checked_setting;
+    }
+    return "ps:" + applied_indicator + "\n" + state_check_script;
+}
 
 std::pair<bool, std::string> PowerShellTweak::_run_ps(const std::string& script) const {
-    auto result = platform::process_runner().run(
+    auto result = platform::process_runner()->run(
         platform::Tool::PowerShell,
         {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script}, std::chrono::seconds(60));
     if (!result.started || result.timed_out) return {false, result.failure};

@@ -134,7 +134,7 @@ platform::RootKey hive_from_short_form(const std::string& hive) {
 
 Json read_registry(const std::string& hive, const std::string& path, const std::string& name,
                    const Json& def) {
-    auto answer = platform::registry().query_value(hive_from_short_form(hive), path, name);
+    auto answer = platform::registry()->query_value(hive_from_short_form(hive), path, name);
     if (const auto* data = std::get_if<RegData>(&answer)) return to_json(*data);
     return def;
 }
@@ -142,7 +142,7 @@ Json read_registry(const std::string& hive, const std::string& path, const std::
 bool write_registry(const std::string& hive, const std::string& path, const std::string& name,
                     const Json& value, std::uint32_t reg_type) {
     RegData data = to_reg_data(value, reg_type);  // throws RegistryValueError
-    auto error = platform::registry().set_value(hive_from_short_form(hive), path, name, data);
+    auto error = platform::registry()->set_value(hive_from_short_form(hive), path, name, data);
     if (error.status == platform::RegStatus::Ok) return true;
     get_logger("Tweaks.Base")
         ->error("Registry write failed {}\\{}\\{}: {}", hive, path, name,
@@ -153,7 +153,7 @@ bool write_registry(const std::string& hive, const std::string& path, const std:
 
 bool delete_registry_value(const std::string& hive, const std::string& path,
                            const std::string& name) {
-    auto error = platform::registry().delete_value(hive_from_short_form(hive), path, name);
+    auto error = platform::registry()->delete_value(hive_from_short_form(hive), path, name);
     return error.status == platform::RegStatus::Ok;
 }
 

@@ -12,6 +12,8 @@ public:
     RegistryTweak(TweakMeta meta, std::vector<RegistryValue> values_to_set,
                   std::vector<RegistryValue> default_values = {});
 
+    static constexpr TweakKind kKind = TweakKind::Registry;
+    TweakKind kind() const final { return kKind; }
     TweakStatus get_current_state() const override;
     Json get_current_values() const override;
     TweakResult apply() const override;

@@ -34,9 +34,13 @@ ServiceTweak::ServiceTweak(TweakMeta meta, std::string service_name, std::string
       desired_start_type(std::move(desired_start_type)),
       desired_state(std::move(desired_state)) {}
 
+std::string ServiceTweak::state_check_key() const {
+    return "sc:" + service_name + "\n" + desired_start_type;
+}
+
 std::pair<bool, std::string> ServiceTweak::_run_sc(const std::vector<std::string>& args) const {
     auto result =
-        platform::process_runner().run(platform::Tool::Sc, args, std::chrono::seconds(30));
+        platform::process_runner()->run(platform::Tool::Sc, args, std::chrono::seconds(30));
     if (!result.started || result.timed_out) return {false, result.failure};
     return {result.exit_code == 0, trimmed(result.out + result.err)};
 }

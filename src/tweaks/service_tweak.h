@@ -14,6 +14,10 @@ public:
                  std::string desired_start_type = "disabled",
                  std::string desired_state = "stopped");
 
+    static constexpr TweakKind kKind = TweakKind::Service;
+    TweakKind kind() const final { return kKind; }
+    // Tweaks of the same service and start type share one run of sc.
+    std::string state_check_key() const override;
     TweakStatus get_current_state() const override;
     Json get_current_values() const override;
     TweakResult apply() const override;

@@ -58,7 +58,7 @@ Write-Output "APPLIED")ps",
 Write-Output "RESTORED")ps",
         R"ps($t = Get-ScheduledTask -TaskName "ScheduledDefrag" -TaskPath "\Microsoft\Windows\Defrag\" -ErrorAction SilentlyContinue
 if ($t -and $t.State -eq "Disabled") { "APPLIED" } else { "DEFAULT" })ps",
-        "APPLIED"));
+        "APPLIED", checked_settings::kScheduledDefrag));
 
     return tweaks;
 }

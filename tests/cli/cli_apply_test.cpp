@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "cli/system_connection.h"
+#include "core/system_connection.h"
 #include "cli_fixture.h"
 #include "platform/program_folder.h"
 #include "support/fake_tweak.h"
@@ -195,7 +195,7 @@ TEST_F(CliApplyTest, BrokenRegistryFileIsAnErrorAndStaysUntouched) {
     std::ofstream(file) << "{ not json";
     cli::CliEnvironment env;
     env.make_catalog = make_cli_test_catalog;
-    env.connect_system = [this] { return cli::connect_to_system(folder_); };
+    env.connect_system = [this] { return connect_to_system(folder_); };
     {
         // Whatever the connection installs must not outlive this test.
         platform::ScopedRegistryBackend keep(platform::make_memory_registry());
@@ -216,7 +216,7 @@ TEST_F(CliApplyTest, BrokenRegistryFileIsAnErrorAndStaysUntouched) {
 TEST_F(CliApplyTest, RegistryFilePersistsBetweenRuns) {
     cli::CliEnvironment env;
     env.make_catalog = make_cli_test_catalog;
-    env.connect_system = [this] { return cli::connect_to_system(folder_); };
+    env.connect_system = [this] { return connect_to_system(folder_); };
     platform::ScopedRegistryBackend keep(platform::make_memory_registry());
     platform::ScopedProcessRunner keep_runner(runner_);
 

@@ -169,12 +169,12 @@ TEST(ProcessRunner, TheInstalledRunnerIsReplacedForTheGuardsLifetime) {
             return r;
         }
     };
-    ProcessRunner* before = &process_runner();
+    const ProcessRunner* before = process_runner().get();
     {
         ScopedProcessRunner guard(std::make_shared<Recorder>());
-        EXPECT_EQ(process_runner().run(Tool::Sc, {"seen"}, 1s).out, "seen");
+        EXPECT_EQ(process_runner()->run(Tool::Sc, {"seen"}, 1s).out, "seen");
     }
-    EXPECT_EQ(&process_runner(), before);
+    EXPECT_EQ(process_runner().get(), before);
 }
 
 }  // namespace

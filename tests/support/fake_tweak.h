@@ -37,6 +37,7 @@ public:
     FakeTweak(TweakMeta meta, FakeTweakBehaviour behaviour = {},
               std::shared_ptr<FakeTweakLog> log = std::make_shared<FakeTweakLog>());
 
+    TweakKind kind() const override { return TweakKind::Other; }
     TweakStatus get_current_state() const override;
     Json get_current_values() const override;
     TweakResult apply() const override;

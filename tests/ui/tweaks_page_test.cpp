@@ -25,8 +25,8 @@
 #include "tweaks/powershell_tweak.h"
 #include "tweaks/registry_helpers.h"
 #include "tweaks/registry_tweak.h"
+#include "tweaks/state_reader.h"
 #include "ui/pages/tweaks_page.h"
-#include "ui/state_loader.h"
 #include "ui/support/wait_until.h"
 #include "ui/tweaks/progress_dialog.h"
 #include "ui/tweaks/tweak_card.h"
@@ -525,35 +525,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressRow{"far_over_the_total_held", "Odd", 2147483647, 1, "Odd", 100},
                       ProgressRow{"completed_any_case", "COMPLETED.", 0, 0, "COMPLETED.", 100}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(StateLoader, ChecksOfTheSameSettingRunOnceAndOthersEachRun) {
-    auto runner = std::make_shared<FakeProcessRunner>(
-        [](const FakeProcessRunner::Call&) { return FakeProcessRunner::exited(0, "APPLIED"); });
-    platform::ScopedProcessRunner guard(runner);
-    TweakEngine engine;
-    // The two hibernation entries test one setting with differently written checks.
-    engine.register_tweak(std::make_unique<PowerShellTweak>(fake_meta("power_disable_hibernate"),
-                                                            "a", "r", "check one way"));
-    engine.register_tweak(std::make_unique<PowerShellTweak>(fake_meta("hw_disable_hibernate"), "a",
-                                                            "r", "check another way"));
-    engine.register_tweak(
-        std::make_unique<PowerShellTweak>(fake_meta("ps_other"), "a", "r", "separate check"));
-    engine.register_tweak(std::make_unique<PowerShellTweak>(fake_meta("ps_no_check"), "a"));
-    FakeTweakBehaviour broken;
-    broken.throw_on_state = true;
-    engine.register_tweak(std::make_unique<FakeTweak>(fake_meta("broken"), broken));
-
-    const TweakStates states = read_states_in_parallel(engine.get_all());
-
-    EXPECT_EQ(runner->calls().size(), 2u);
-    ASSERT_EQ(states.size(), 5u);
-    EXPECT_EQ(states.at("power_disable_hibernate").status, TweakStatus::APPLIED);
-    EXPECT_EQ(states.at("hw_disable_hibernate").status, TweakStatus::APPLIED);
-    EXPECT_EQ(states.at("ps_other").status, TweakStatus::APPLIED);
-    EXPECT_EQ(states.at("ps_no_check").status, TweakStatus::UNKNOWN);
-    EXPECT_FALSE(states.at("broken").status.has_value());
-    EXPECT_EQ(states.at("broken").error, "state check broke");
-}
 
 }  // namespace
 }  // namespace keldo

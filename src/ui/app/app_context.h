@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "ui/state_loader.h"
-#include "ui/tweak_loader.h"
+#include "tweaks/catalog_engine.h"
+#include "tweaks/state_reader.h"
 
 namespace keldo {
 

@@ -14,10 +14,10 @@
 #include <memory>
 #include <optional>
 
+#include "tweaks/catalog_engine.h"
+#include "tweaks/state_reader.h"
 #include "ui/app/app_context.h"
 #include "ui/shell/main_window.h"
-#include "ui/state_loader.h"
-#include "ui/tweak_loader.h"
 
 namespace keldo {
 

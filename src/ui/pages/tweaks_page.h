@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "tweaks/catalog_engine.h"
+#include "tweaks/state_reader.h"
 #include "ui/pages/page.h"
-#include "ui/state_loader.h"
-#include "ui/tweak_loader.h"
 #include "ui/tweaks/apply_run.h"
 #include "ui/tweaks/progress_dialog.h"
 

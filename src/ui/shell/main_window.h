@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/json.h"
+#include "tweaks/catalog_engine.h"
 #include "ui/app/app_context.h"
 #include "ui/shell/page_table.h"
-#include "ui/tweak_loader.h"
 
 class QStackedWidget;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/tweak.h"
-#include "ui/state_loader.h"
+#include "tweaks/state_reader.h"
 
 namespace keldo {
 

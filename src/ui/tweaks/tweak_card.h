@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "core/tweak.h"
-#include "ui/state_loader.h"
+#include "tweaks/state_reader.h"
 #include "ui/widgets/glass_card.h"
 
 class QCheckBox;

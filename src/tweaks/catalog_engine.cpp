@@ -1,4 +1,4 @@
-#include "ui/tweak_loader.h"
+#include "tweaks/catalog_engine.h"
 
 #include <exception>
 

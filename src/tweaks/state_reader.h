@@ -1,9 +1,9 @@
 #pragma once
 
 // Reads the current state of many tweaks at once. Most tweaks answer from one registry read;
-// a few start PowerShell, which takes a noticeable time per run. The states are read off the
-// interface thread and in parallel, and tweaks whose checks test the same system setting share
-// one run of that check.
+// a few start PowerShell or sc, which takes a noticeable time per run. Those slow checks run in
+// parallel, and tweaks whose checks test the same system setting (BaseTweak::state_check_key)
+// share one run of that check. Runs on any thread.
 
 #include <optional>
 #include <string>
@@ -31,9 +31,5 @@ TweakStates read_states_one_by_one(const std::vector<const BaseTweak*>& tweaks);
 // Every slow check on its own thread (a check shared by several tweaks runs once), the quick
 // registry reads together on one more; returns when all are done.
 TweakStates read_states_in_parallel(const std::vector<const BaseTweak*>& tweaks);
-
-// The key of the tool-run check a tweak's state comes from, equal for tweaks whose checks
-// test the same setting; empty for tweaks that read only the registry.
-std::string shared_check_key(const BaseTweak& tweak);
 
 }  // namespace keldo

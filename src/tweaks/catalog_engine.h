@@ -1,20 +1,20 @@
 #pragma once
 
-// Everything the main window needs of the tweaks before it can be built: the engine with the
-// whole catalog registered, and the current state of every tweak. Runs on any thread, so the
+// The engine with the whole catalog registered, and the current state of every tweak: all a
+// client needs of the tweaks before it can show them. Runs on any thread, so the window's
 // start-up can do it while its loading page is on screen.
 
 #include <memory>
 
 #include "core/tweak_engine.h"
-#include "ui/state_loader.h"
+#include "tweaks/state_reader.h"
 
 namespace keldo {
 
 // Where the tweak cards take their states from.
 enum class StateSource {
     Given,        // `states`, read beforehand
-    Later,        // being read elsewhere now; handed over once done (MainWindow::show_states)
+    Later,        // being read elsewhere now; handed over once done
     ReadByCards,  // each card reads its own while it is built, one after the other
 };
 

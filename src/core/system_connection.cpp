@@ -1,9 +1,9 @@
-#include "cli/system_connection.h"
+#include "core/system_connection.h"
 
 #include "platform/process_runner.h"
 #include "platform/registry.h"
 
-namespace keldo::cli {
+namespace keldo {
 
 std::string connect_to_system(const std::filesystem::path& program_folder) {
 #ifdef _WIN32
@@ -26,4 +26,4 @@ std::string connect_to_system(const std::filesystem::path& program_folder) {
     return {};
 }
 
-}  // namespace keldo::cli
+}  // namespace keldo

@@ -1,34 +1,11 @@
-#include "ui/state_loader.h"
+#include "tweaks/state_reader.h"
 
 #include <exception>
 #include <future>
 #include <map>
 #include <system_error>
 
-#include "tweaks/powershell_tweak.h"
-#include "tweaks/service_tweak.h"
-
 namespace keldo {
-
-namespace {
-
-// Catalog entries whose PowerShell checks are written differently but test the same setting:
-// each pair always reports one state, so one run serves both.
-const std::map<std::string, std::string, std::less<>>& same_check_pairs() {
-    static const std::map<std::string, std::string, std::less<>> pairs = {
-        {"perf_disable_mem_compression", "memory-compression"},
-        {"perf_mem_compress_off", "memory-compression"},
-        {"power_high_performance", "high-performance-scheme"},
-        {"cpu_high_perf_plan", "high-performance-scheme"},
-        {"power_disable_hibernate", "hibernation"},
-        {"hw_disable_hibernate", "hibernation"},
-        {"storage_disable_defrag_ssd", "scheduled-defrag"},
-        {"stor_disable_defrag_task", "scheduled-defrag"},
-    };
-    return pairs;
-}
-
-}  // namespace
 
 StateReading read_state(const BaseTweak& tweak) {
     try {
@@ -38,24 +15,6 @@ StateReading read_state(const BaseTweak& tweak) {
     } catch (...) {
         return {std::nullopt, "unknown error"};
     }
-}
-
-std::string shared_check_key(const BaseTweak& tweak) {
-    if (const auto* ps = dynamic_cast<const PowerShellTweak*>(&tweak)) {
-        if (ps->state_check_script.empty()) {
-            return {};  // no check to run: the state is known at once
-        }
-        const auto& pairs = same_check_pairs();
-        if (auto it = pairs.find(tweak.meta.id);
-            it != pairs.end() && ps->applied_indicator == "APPLIED") {
-            return "pair:" + it->second;
-        }
-        return "ps:" + ps->applied_indicator + "\n" + ps->state_check_script;
-    }
-    if (const auto* service = dynamic_cast<const ServiceTweak*>(&tweak)) {
-        return "sc:" + service->service_name + "\n" + service->desired_start_type;
-    }
-    return {};
 }
 
 TweakStates read_states_one_by_one(const std::vector<const BaseTweak*>& tweaks) {
@@ -76,7 +35,7 @@ TweakStates read_states_in_parallel(const std::vector<const BaseTweak*>& tweaks)
         if (tweak == nullptr) {
             continue;
         }
-        std::string key = shared_check_key(*tweak);
+        std::string key = tweak->state_check_key();
         if (key.empty()) {
             quick.push_back(tweak);
         } else {
