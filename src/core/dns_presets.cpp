@@ -176,7 +176,7 @@ std::pair<bool, std::string> _run(const std::vector<std::string>& command,
     }
     platform::ProcessResult result;
     try {
-        result = platform::process_runner().run(
+        result = platform::process_runner()->run(
             *tool, std::vector<std::string>(command.begin() + 1, command.end()), timeout);
     } catch (const std::exception& e) {
         // A failure is an answer here, never an exception for the page or the tool.
