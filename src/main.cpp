@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "core/admin_rights.h"
 #include "core/config_manager.h"
 #include "core/logging.h"
 #include "core/strings.h"
-#include "platform/process_runner.h"
+#include "core/system_connection.h"
 #include "platform/program_folder.h"
-#include "platform/registry.h"
 #include "ui/app/app_setup.h"
 #include "ui/app/startup_shell.h"
 #include "ui/style/theme_manager.h"
@@ -24,27 +24,15 @@
 
 namespace {
 
-void install_system_facilities() {
-    namespace platform = keldo::platform;
-#ifdef _WIN32
-    platform::install_registry_backend(platform::make_win32_registry());
-#else
-    // No Windows registry here: the program keeps its registry in a file of its own.
-    std::string error;
-    const auto path = platform::program_folder() / "registry.json";
-    platform::install_registry_backend(platform::make_file_registry(path.string(), &error));
-    if (!error.empty()) {
-        keldo::get_logger("Main")->error("Registry file {} is unreadable: {}", path.string(),
-                                         error);
-    }
-#endif
-    platform::install_process_runner(platform::make_system_process_runner());
-}
-
 int run(int argc, char* argv[]) {
     auto log = keldo::get_logger("Main");
     log->info("Starting KELDO'S OPTIMIZER");
-    install_system_facilities();
+    // An unreadable registry file is refused as the command-line tool refuses it: starting
+    // with an empty registry would let the first change replace the user's file.
+    if (const std::string error = keldo::connect_to_system(keldo::platform::program_folder());
+        !error.empty()) {
+        throw std::runtime_error(error);
+    }
 
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
@@ -90,8 +78,8 @@ int report_startup_failure(int argc, char* argv[], const char* what) {
         if (QApplication::instance() == nullptr) {
             own = std::make_unique<QApplication>(argc, argv);
         }
-        keldo::message_boxes().critical(nullptr, QStringLiteral("KELDO'S OPTIMIZER — Error"),
-                                        QString::fromUtf8(what));
+        keldo::message_boxes()->critical(nullptr, QStringLiteral("KELDO'S OPTIMIZER — Error"),
+                                         QString::fromUtf8(what));
     } catch (...) {
         // Nothing more can be shown; the exit code still tells.
     }

@@ -247,7 +247,7 @@ void StartupShell::_reveal() {
 void StartupShell::_fail(const char* what) {
     get_logger("Main")->error("Failed to open main window: {}", what);
     _enter(StartupStage::Failed);
-    message_boxes().critical(
+    message_boxes()->critical(
         this, QStringLiteral("Startup Error"),
         QStringLiteral("Could not open the main window:\n\n%1").arg(QString::fromUtf8(what)));
     emit main_opened(false);

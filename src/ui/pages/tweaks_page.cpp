@@ -355,7 +355,7 @@ bool TweaksPage::_confirm(int count) {
         return true;
     }
     if (!is_admin()) {
-        message_boxes().warning(
+        message_boxes()->warning(
             this, QStringLiteral("Administrator required"),
             QStringLiteral("Many tweaks will not apply correctly unless the application is "
                            "running as Administrator.\n\n"
@@ -378,7 +378,7 @@ bool TweaksPage::_confirm(int count) {
         QStringLiteral("Do you really want to apply %1 tweak(s)?\n\n%2\n\nContinue?")
             .arg(count)
             .arg(notes.join(QLatin1Char('\n')));
-    return message_boxes().question(this, QStringLiteral("Confirm Apply"), text);
+    return message_boxes()->question(this, QStringLiteral("Confirm Apply"), text);
 }
 
 void TweaksPage::_run_apply(const std::vector<std::string>& ids, bool confirmed) {
@@ -579,7 +579,7 @@ void TweaksPage::_show_info(const QString& id) {
             .arg(text(m.name), text(m.description), text(m.why_it_exists), text(m.what_it_changes),
                  text(m.expected_benefit), text(m.potential_downside), yes_no(m.requires_admin),
                  yes_no(m.restart_required), yes_no(m.reversible));
-    message_boxes().information(this, QStringLiteral("Tweak Information"), html);
+    message_boxes()->information(this, QStringLiteral("Tweak Information"), html);
 }
 
 QString TweaksPage::title_text() const {

@@ -23,23 +23,21 @@ public:
     }
 };
 
-std::shared_ptr<MessageBoxBackend>& current() {
-    static std::shared_ptr<MessageBoxBackend> backend = std::make_shared<QtMessageBoxes>();
-    return backend;
-}
-
 }  // namespace
 
-MessageBoxBackend& message_boxes() {
-    return *current();
+platform::Replaceable<MessageBoxBackend>& message_box_slot() {
+    static platform::Replaceable<MessageBoxBackend> slot(
+        [] { return std::make_shared<QtMessageBoxes>(); });
+    return slot;
+}
+
+std::shared_ptr<MessageBoxBackend> message_boxes() {
+    return message_box_slot().current();
 }
 
 std::shared_ptr<MessageBoxBackend> install_message_box_backend(
     std::shared_ptr<MessageBoxBackend> backend) {
-    if (!backend) {
-        backend = std::make_shared<QtMessageBoxes>();
-    }
-    return std::exchange(current(), std::move(backend));
+    return message_box_slot().install(std::move(backend));
 }
 
 }  // namespace keldo

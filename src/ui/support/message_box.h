@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "platform/replaceable.h"
+
 class QWidget;
 
 namespace keldo {
@@ -21,21 +23,14 @@ public:
     virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 
-// The backend in use: real QMessageBox dialogs unless a test installed another.
-MessageBoxBackend& message_boxes();
+platform::Replaceable<MessageBoxBackend>& message_box_slot();
+
+// The backend in use: real QMessageBox dialogs unless a test installed another. Shared, so a
+// box still open while a test swaps the backend keeps its own.
+std::shared_ptr<MessageBoxBackend> message_boxes();
 std::shared_ptr<MessageBoxBackend> install_message_box_backend(
     std::shared_ptr<MessageBoxBackend> backend);
 
-class ScopedMessageBoxBackend {
-public:
-    explicit ScopedMessageBoxBackend(std::shared_ptr<MessageBoxBackend> backend)
-        : previous_(install_message_box_backend(std::move(backend))) {}
-    ~ScopedMessageBoxBackend() { install_message_box_backend(std::move(previous_)); }
-    ScopedMessageBoxBackend(const ScopedMessageBoxBackend&) = delete;
-    ScopedMessageBoxBackend& operator=(const ScopedMessageBoxBackend&) = delete;
-
-private:
-    std::shared_ptr<MessageBoxBackend> previous_;
-};
+using ScopedMessageBoxBackend = platform::ScopedBackend<MessageBoxBackend, &message_box_slot>;
 
 }  // namespace keldo

@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <mutex>
 #include <utility>
 
 #include "ui/support/background.h"
@@ -14,16 +13,6 @@
 namespace keldo {
 
 namespace {
-
-std::mutex& fetch_mutex() {
-    static std::mutex m;
-    return m;
-}
-
-AvatarLoader::FetchFunction& fetch_slot() {
-    static AvatarLoader::FetchFunction fetch;
-    return fetch;
-}
 
 QNetworkAccessManager& network() {
     // One manager for the interface thread's downloads: it keeps connections and TLS
@@ -46,9 +35,10 @@ bool AvatarLoader::is_allowed_url(const QString& url) {
            !parsed.host().isEmpty();
 }
 
-void AvatarLoader::set_fetch_function(FetchFunction fetch) {
-    std::lock_guard lock(fetch_mutex());
-    fetch_slot() = std::move(fetch);
+platform::Replaceable<AvatarLoader::FetchFunction>& avatar_fetch_slot() {
+    static platform::Replaceable<AvatarLoader::FetchFunction> slot(
+        [] { return std::shared_ptr<AvatarLoader::FetchFunction>(); });
+    return slot;
 }
 
 void AvatarLoader::run() {
@@ -59,16 +49,12 @@ void AvatarLoader::run() {
         QTimer::singleShot(0, this, [this] { _end(std::nullopt); });
         return;
     }
-    FetchFunction fetch;
-    {
-        std::lock_guard lock(fetch_mutex());
-        fetch = fetch_slot();
-    }
-    if (fetch) {
+    const std::shared_ptr<FetchFunction> fetch = avatar_fetch_slot().current();
+    if (fetch && *fetch) {
         run_in_background(
             this,
             [fetch, url = url_, agent = user_agent_, timeout = timeout_ms_] {
-                return fetch(url, agent, timeout);
+                return (*fetch)(url, agent, timeout);
             },
             [this](const std::optional<QByteArray>& body) { _end(body); },
             [this](const QString&) { _end(std::nullopt); });

@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/replaceable.h"
+
 class QNetworkReply;
 
 namespace keldo {
@@ -26,11 +28,10 @@ public:
 
     static bool is_allowed_url(const QString& url);
 
-    // Replaces the network fetch (tests). It runs in the background and blocks there until
-    // it has an answer; nullopt means failure.
+    // Replaces the network fetch (tests, through ScopedAvatarFetch). It runs in the
+    // background and blocks there until it has an answer; nullopt means failure.
     using FetchFunction = std::function<std::optional<QByteArray>(
         const QString& url, const QByteArray& user_agent, int timeout_ms)>;
-    static void set_fetch_function(FetchFunction fetch);
 
     // The download lives as `context`'s child: it ends, unheard, when `context` is destroyed.
     AvatarLoader(QString url, QByteArray user_agent, int timeout_ms, QObject* context);
@@ -63,15 +64,15 @@ AvatarLoader* start_avatar_download(const QString& url, const QByteArray& user_a
                                     std::function<void(const QByteArray&)> on_data,
                                     std::function<void()> on_fail);
 
+// Where the fetch function lives; empty (the default) means the network.
+platform::Replaceable<AvatarLoader::FetchFunction>& avatar_fetch_slot();
+
 // Installs a fetch function for the life of the guard.
-class ScopedAvatarFetch {
+class ScopedAvatarFetch
+    : public platform::ScopedBackend<AvatarLoader::FetchFunction, &avatar_fetch_slot> {
 public:
-    explicit ScopedAvatarFetch(AvatarLoader::FetchFunction fetch) {
-        AvatarLoader::set_fetch_function(std::move(fetch));
-    }
-    ~ScopedAvatarFetch() { AvatarLoader::set_fetch_function({}); }
-    ScopedAvatarFetch(const ScopedAvatarFetch&) = delete;
-    ScopedAvatarFetch& operator=(const ScopedAvatarFetch&) = delete;
+    explicit ScopedAvatarFetch(AvatarLoader::FetchFunction fetch)
+        : ScopedBackend(std::make_shared<AvatarLoader::FetchFunction>(std::move(fetch))) {}
 };
 
 }  // namespace keldo
