@@ -1,11 +1,14 @@
 // System facts on Windows: the Win32 calls for names, processor, memory, drives, adapters and
 // uptime, and WMI (through COM) for the graphics controller.
 
-// winsock2.h before windows.h, for the adapter addresses.
-#include <iphlpapi.h>
-#include <windows.h>
+// In this order: winsock2.h before windows.h, and both before the adapter declarations.
 #include <winsock2.h>
+
 #include <ws2tcpip.h>
+
+#include <windows.h>
+
+#include <iphlpapi.h>
 
 #include <oleauto.h>
 #include <powrprof.h>

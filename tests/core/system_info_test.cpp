@@ -510,7 +510,8 @@ TEST_F(SystemInfoOnThisMachine, EveryFigureIsPlausible) {
     std::cout << info.to_dict().dump(2) << '\n';
 #ifdef _WIN32
     EXPECT_TRUE(std::regex_match(info.windows_build, std::regex("[0-9]+"))) << info.windows_build;
-    EXPECT_EQ(info.windows_version.rfind("Windows", 0), 0u) << info.windows_version;
+    // "Windows 10 Pro", or "Microsoft Windows 7" in an older Wine's default prefix.
+    EXPECT_NE(info.windows_version.find("Windows"), std::string::npos) << info.windows_version;
     EXPECT_EQ(info.architecture, "AMD64");
     EXPECT_FALSE(info.storage.empty());
 #else

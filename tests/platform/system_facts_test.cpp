@@ -10,7 +10,11 @@
 #include "platform/program_folder.h"
 #include "platform/text_encoding.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <objbase.h>
+
+#include <thread>
+#else
 #include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -181,7 +185,40 @@ TEST(SystemFacts, TheBackendIsReplaceable) {
     EXPECT_EQ(system_facts().architecture(), before);
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// The graphics query works on a worker thread without COM and on a thread whose COM is
+// already single-threaded (an interface thread), and leaves that thread's COM as it was.
+TEST(SystemFacts, WmiAnswersOnAnyThread) {
+    auto facts = make_system_facts();
+    const auto here = facts->video_controllers();
+    ASSERT_TRUE(here) << here.error;
+    auto names = [](const Fact<std::vector<VideoController>>& f) {
+        std::vector<std::string> out;
+        if (f) {
+            for (const auto& c : *f.value) out.push_back(c.name);
+        }
+        return out;
+    };
+    Fact<std::vector<VideoController>> worker;
+    std::thread([&] { worker = facts->video_controllers(); }).join();
+    EXPECT_TRUE(worker) << worker.error;
+    EXPECT_EQ(names(worker), names(here));
+
+    Fact<std::vector<VideoController>> single;
+    HRESULT still_single = E_FAIL;
+    std::thread([&] {
+        const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        single = facts->video_controllers();
+        // The thread's own apartment is untouched: asking for it again just counts up.
+        still_single = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        if (SUCCEEDED(still_single)) CoUninitialize();
+        if (SUCCEEDED(hr)) CoUninitialize();
+    }).join();
+    EXPECT_TRUE(single) << single.error;
+    EXPECT_EQ(names(single), names(here));
+    EXPECT_EQ(still_single, S_FALSE);
+}
+#else
 TEST(SystemFacts, NamesAreThoseOfTheSystem) {
     auto facts = make_system_facts();
     utsname names{};
