@@ -6,7 +6,8 @@
 #
 # Two HKCU tweaks are applied in one run: input_disable_mouse_accel (values that usually exist
 # already, so restoring must bring back the old data) and inp_raw_input_pref (a marker that does
-# not exist before, so restoring must remove it again). The tool is copied to a temporary
+# not exist before, so restoring must remove it again). Then `info` shows the machine's facts
+# as Wine reports them, checked for plausibility. The tool is copied to a temporary
 # folder first, because its backups and logs go beside the executable. Without WINEPREFIX a
 # fresh temporary prefix is used and removed afterwards; exit status 0 means every check held.
 set -euo pipefail
@@ -87,6 +88,22 @@ cli restore "${tweaks[@]}" >"$work/restore.txt" || fail "restore exited with $?:
 [ "$(query "$mouse" MouseSpeed)" = "$before_speed" ] || fail "MouseSpeed after restore: '$(query "$mouse" MouseSpeed)', before: '$before_speed'"
 [ "$(query "$mouse" MouseThreshold1)" = "$before_threshold" ] || fail "MouseThreshold1 after restore: '$(query "$mouse" MouseThreshold1)', before: '$before_threshold'"
 [ "$(query "$marker" PreferRawInput)" = "$before_marker" ] || fail "PreferRawInput after restore: '$(query "$marker" PreferRawInput)', before: '$before_marker'"
+
+# The machine's facts as Wine reports them through the Win32 calls, the registry and WMI.
+if cli info --json 2>"$work/info-errors.txt" | tr -d '\r' >"$work/info.json"; then
+    echo "info under Wine:"
+    cat "$work/info.json"
+    grep -Eq '"windows_build": "[0-9]+"' "$work/info.json" || fail "info: no numeric Windows build"
+    grep -Eq '"cpu_cores_logical": [1-9]' "$work/info.json" || fail "info: no logical processor"
+    grep -Eq '"ram_total_gb": ([1-9]|0\.[0-9]*[1-9])' "$work/info.json" || fail "info: no memory"
+    grep -Eq '"device": ".:\\\\"' "$work/info.json" || fail "info: no drive listed"
+    grep -Eq '"boot_time": "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}"' "$work/info.json" ||
+        fail "info: no boot time"
+else
+    fail "info --json exited with an error: $(cat "$work/info-errors.txt")"
+fi
+cli info 2>/dev/null | tr -d '\r' >"$work/info.txt" || fail "info exited with $?"
+grep -q '^Windows build  *[0-9]' "$work/info.txt" || fail "info text has no Windows build"
 
 # An unknown id is a usage error.
 set +e

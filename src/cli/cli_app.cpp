@@ -24,6 +24,7 @@ CommandFunction find_command(const std::string& name) {
     if (name == "restore") return run_restore;
     if (name == "backups") return run_backups;
     if (name == "dns") return run_dns;
+    if (name == "info") return run_info;
     return nullptr;
 }
 

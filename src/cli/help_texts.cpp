@@ -20,6 +20,7 @@ Commands:
                                     DNS servers each of them uses now
   dns apply PRESET [--adapter NAME] [--json]
                                     switch the adapters' DNS servers to a preset
+  info [--json]                     this machine: Windows, processor, memory, drives
 
 Run 'keldos-optimizer-cli COMMAND --help' for the details of a command.
 
@@ -119,6 +120,18 @@ none was (no rights, no active adapter, every change failed), 2 for a usage
 error or an unknown preset.
 )";
 
+constexpr const char* kInfo = R"(Usage: keldos-optimizer-cli info [--json]
+
+Shows the facts about this machine that the program's dashboard shows: the Windows
+version, build and edition, the processor, graphics, memory, drives and network
+adapters, whether the tool runs with administrator rights, and the last start of
+the system. The processor use is measured over 0.1 seconds.
+
+Options:
+  --json       the facts as one JSON object, the drives and adapters as arrays
+  -h, --help   this text
+)";
+
 }  // namespace
 
 std::string help_text(const std::string& command) {
@@ -130,6 +143,7 @@ std::string help_text(const std::string& command) {
     if (command == "restore") return kRestore;
     if (command == "backups") return kBackups;
     if (command == "dns") return kDns;
+    if (command == "info") return kInfo;
     return {};
 }
 

@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"BackupsUnknownId", {"backups", "nope_id"}, "unknown tweak id 'nope_id'"},
         UsageCase{
             "BackupsTwoIds", {"backups", "test_reg", "test_ps"}, "unexpected argument 'test_ps'"},
+        UsageCase{"InfoPositional", {"info", "extra"}, "unexpected argument 'extra' for 'info'"},
+        UsageCase{"InfoUnknownOption", {"info", "--all"}, "unknown option '--all' for 'info'"},
         UsageCase{"HelpUnknownCommand", {"help", "frobnicate"}, "unknown command 'frobnicate'"}),
     [](const auto& info) { return info.param.name; });
 
@@ -64,7 +66,7 @@ TEST_F(CliTest, UsageErrorPointsToTheCommandsHelp) {
 
 TEST_F(CliTest, EveryCommandHasHelp) {
     for (const std::string command :
-         {"list", "show", "status", "apply", "restore", "backups", "dns"}) {
+         {"list", "show", "status", "apply", "restore", "backups", "dns", "info"}) {
         // --help wins over everything else on the line, even a missing or unknown id.
         const CliRun r = run({command, "nope_id", "--help"});
         EXPECT_EQ(r.status, 0) << command;
