@@ -69,7 +69,7 @@ std::optional<std::string> value_text(const platform::RegQuery& query, std::stri
 
 std::optional<std::string> read_machine_text(const std::string& path, const std::string& name,
                                              std::string* error) {
-    return value_text(platform::registry().query_value(platform::RootKey::LocalMachine, path, name),
+    return value_text(platform::registry()->query_value(platform::RootKey::LocalMachine, path, name),
                       error);
 }
 
@@ -159,9 +159,9 @@ void SystemInfo::_gather_os() {
         username = os_get_username();
 
         std::string error;
-        auto& reg = platform::registry();
+        const auto reg = platform::registry();
         const platform::RegStatus opened =
-            reg.open_key(platform::RootKey::LocalMachine, kVersionKey);
+            reg->open_key(platform::RootKey::LocalMachine, kVersionKey);
         if (opened != platform::RegStatus::Ok) {
             throw GatherError(std::string("HKEY_LOCAL_MACHINE\\") + kVersionKey +
                               (opened == platform::RegStatus::NotFound ? " does not exist"
@@ -224,7 +224,7 @@ void SystemInfo::_gather_gpu() {
     }
     if (!controllers) log()->debug("WMI GPU query failed: {}", controllers.error);
     try {
-        const auto result = platform::process_runner().run(
+        const auto result = platform::process_runner()->run(
             platform::Tool::PowerShell,
             {"-NoProfile", "-Command", "(Get-CimInstance Win32_VideoController).Name"},
             kPowerShellTimeout);

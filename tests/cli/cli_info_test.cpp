@@ -13,13 +13,13 @@ namespace {
 class CliInfoTest : public CliTest {
 protected:
     CliInfoTest() {
-        auto& reg = platform::registry();
+        const auto reg = platform::registry();
         const std::string key = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
-        reg.set_value(platform::RootKey::LocalMachine, key, "CurrentBuild",
+        reg->set_value(platform::RootKey::LocalMachine, key, "CurrentBuild",
                       platform::RegData::sz("22631"));
-        reg.set_value(platform::RootKey::LocalMachine, key, "EditionID",
+        reg->set_value(platform::RootKey::LocalMachine, key, "EditionID",
                       platform::RegData::sz("Professional"));
-        reg.set_value(platform::RootKey::LocalMachine, key, "ProductName",
+        reg->set_value(platform::RootKey::LocalMachine, key, "ProductName",
                       platform::RegData::sz("Windows 10 Pro"));
         facts_->volume_list = platform::Fact<std::vector<platform::VolumeFacts>>::of(
             {{"C:\\", "C:\\", "NTFS", "rw,fixed"}, {"D:\\", "D:\\", "exFAT", "rw,removable"}});

@@ -74,10 +74,10 @@ protected:
     }
 
     void set(const std::string& path, const std::string& name, const RegData& data) {
-        platform::registry().set_value(RootKey::LocalMachine, path, name, data);
+        platform::registry()->set_value(RootKey::LocalMachine, path, name, data);
     }
     void remove(const std::string& path, const std::string& name) {
-        platform::registry().delete_value(RootKey::LocalMachine, path, name);
+        platform::registry()->delete_value(RootKey::LocalMachine, path, name);
     }
 
     SystemInfo refreshed() {
