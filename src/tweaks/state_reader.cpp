@@ -3,6 +3,7 @@
 #include <exception>
 #include <future>
 #include <map>
+#include <set>
 #include <system_error>
 
 namespace keldo {
@@ -63,6 +64,27 @@ TweakStates read_states_in_parallel(const std::vector<const BaseTweak*>& tweaks)
         }
     }
     return states;
+}
+
+std::vector<const BaseTweak*> tweaks_to_read_after(const std::vector<const BaseTweak*>& all,
+                                                   const std::vector<std::string>& changed_ids) {
+    std::set<std::string> changed(changed_ids.begin(), changed_ids.end());
+    std::set<std::string> touched_checks;
+    for (const BaseTweak* tweak : all) {
+        if (changed.count(tweak->meta.id) != 0) {
+            const std::string key = tweak->state_check_key();
+            if (!key.empty()) touched_checks.insert(key);
+        }
+    }
+    std::vector<const BaseTweak*> to_read;
+    for (const BaseTweak* tweak : all) {
+        const std::string key = tweak->state_check_key();
+        if (tweak->kind() == TweakKind::Registry || changed.count(tweak->meta.id) != 0 ||
+            (!key.empty() && touched_checks.count(key) != 0)) {
+            to_read.push_back(tweak);
+        }
+    }
+    return to_read;
 }
 
 }  // namespace keldo

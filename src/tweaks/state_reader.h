@@ -32,4 +32,11 @@ TweakStates read_states_one_by_one(const std::vector<const BaseTweak*>& tweaks);
 // registry reads together on one more; returns when all are done.
 TweakStates read_states_in_parallel(const std::vector<const BaseTweak*>& tweaks);
 
+// The tweaks of `all` whose state may have changed after the tweaks `changed_ids` were applied
+// or restored: every tweak that reads only the registry (a read costs microseconds, and many
+// tweaks share values), the changed tweaks themselves, and the tweaks whose tool check tests the
+// same setting as a changed one. In the order of `all`.
+std::vector<const BaseTweak*> tweaks_to_read_after(const std::vector<const BaseTweak*>& all,
+                                                   const std::vector<std::string>& changed_ids);
+
 }  // namespace keldo

@@ -97,6 +97,36 @@ TEST(StateReader, TheCatalogsSharedChecksAreTheSettingPairs) {
     EXPECT_EQ(shared, expected);
 }
 
+TEST(StateReader, AfterAChangeEveryRegistryTweakAndTheSharersOfATouchedCheckAreRead) {
+    TweakEngine engine;
+    engine.register_tweak(std::make_unique<RegistryTweak>(
+        fake_meta("reg_a"),
+        std::vector<RegistryValue>{{"HKCU", "Software\\K", "a", 1, platform::kRegDword}}));
+    engine.register_tweak(std::make_unique<RegistryTweak>(
+        fake_meta("reg_b"),
+        std::vector<RegistryValue>{{"HKCU", "Software\\K", "a", 1, platform::kRegDword}}));
+    engine.register_tweak(std::make_unique<PowerShellTweak>(fake_meta("ps_one"), "a", "r", "check",
+                                                            "APPLIED", "hibernation"));
+    engine.register_tweak(std::make_unique<PowerShellTweak>(fake_meta("ps_two"), "a", "r",
+                                                            "check 2", "APPLIED", "hibernation"));
+    engine.register_tweak(std::make_unique<PowerShellTweak>(fake_meta("ps_other"), "a", "r",
+                                                            "check 3", "APPLIED", "defrag"));
+    engine.register_tweak(std::make_unique<FakeTweak>(fake_meta("fake")));
+
+    auto ids = [](const std::vector<const BaseTweak*>& tweaks) {
+        std::vector<std::string> out;
+        for (const BaseTweak* t : tweaks) out.push_back(t->meta.id);
+        return out;
+    };
+    EXPECT_EQ(ids(tweaks_to_read_after(engine.get_all(), {"reg_a"})),
+              (std::vector<std::string>{"reg_a", "reg_b"}))
+        << "no tool check runs for a registry change";
+    EXPECT_EQ(ids(tweaks_to_read_after(engine.get_all(), {"ps_one", "fake"})),
+              (std::vector<std::string>{"reg_a", "reg_b", "ps_one", "ps_two", "fake"}));
+    EXPECT_EQ(ids(tweaks_to_read_after(engine.get_all(), {})),
+              (std::vector<std::string>{"reg_a", "reg_b"}));
+}
+
 TEST(TweakKind, EachKindNamesItselfAndCastsOnlyToItsOwnClass) {
     const RegistryTweak reg(fake_meta("r"), {});
     const ServiceTweak svc(fake_meta("s"), "SysMain");

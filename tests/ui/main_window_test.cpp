@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -30,6 +35,7 @@
 #include "ui/shell/bottom_nav.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/page_table.h"
+#include "ui/shell/profile_chip.h"
 #include "ui/shell/sidebar.h"
 #include "ui/style/theme_manager.h"
 #include "ui/support/admin_prompt.h"
@@ -38,6 +44,7 @@
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/notification.h"
+#include "ui/widgets/notification_banner.h"
 
 namespace keldo {
 namespace {
@@ -108,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Stored, WindowSize,
 TEST_F(MainWindowTest, OpensAtTheStoredSizeAndSavesItOnClose) {
     config.update(Json{{"window_width", 4000}, {"window_height", 100}});
     auto window = make_window();
-    EXPECT_EQ(window->size(), QSize(2560, 600));
+    EXPECT_EQ(window->size(),
+              fit_window_size(QSize(2560, 600), window->screen()->availableGeometry().size()));
     EXPECT_EQ(window->objectName(), QStringLiteral("MainWindow"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("KELDO'S OPTIMIZER"));
 
@@ -342,8 +350,9 @@ TEST_F(MainWindowTest, QuickOptimizeAndRestoreAgainstTheRegistryFile) {
     ASSERT_TRUE(done.wait(30000));
 
     // PowerShell cannot start here, so its one entry among the 18 fails and shows the truth.
-    EXPECT_EQ(notices,
-              (QStringList{"17 applied, 1 failed.", "Restart recommended for some tweaks."}));
+    EXPECT_EQ(notices, (QStringList{"17 applied, 1 failed.", "Restart recommended for some tweaks.",
+                                    "Not applied: Disable Memory Compression — Apply failed: "
+                                    "cannot be started"}));
     EXPECT_EQ(page->card("sys_disable_startup_delay")->status_text(), QStringLiteral("Applied"));
     EXPECT_EQ(page->card("perf_disable_mem_compression")->status_text(), QStringLiteral("Off"));
     {
@@ -373,6 +382,80 @@ TEST_F(MainWindowTest, WithoutTheWaitPageTheLoadingPageStaysUntilTheWindowOpens)
     EXPECT_EQ(shell.count(), 1);
     EXPECT_EQ(shell.currentWidget(), loading);
     shell.main_window()->close();
+}
+
+TEST(WindowFit, TheRestoredSizeFitsTheScreenButNotBelowTheMinimum) {
+    EXPECT_EQ(fit_window_size({1280, 800}, {1920, 1040}), QSize(1280, 800));
+    // A 1600 x 1000 screen at a 1.5 scale factor, less a panel.
+    EXPECT_EQ(fit_window_size({1280, 800}, {1066, 626}), QSize(1066, 626));
+    EXPECT_EQ(fit_window_size({1280, 800}, {800, 500}), QSize(900, 600));
+    EXPECT_EQ(fit_window_size({1280, 800}, QSize()), QSize(1280, 800)) << "no screen";
+}
+
+// The whole catalog in a window of the given size: the end of the category list and the last
+// card's controls can be scrolled clear of the floating profile chip and bottom bar.
+class OverlayClearance : public MainWindowTest, public ::testing::WithParamInterface<QSize> {};
+
+QScrollArea* scroll_area_of(QWidget* widget) {
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
+    }
+    return nullptr;
+}
+
+QRect in_window(QWidget* widget, QWidget* window) {
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+TEST_P(OverlayClearance, TheLastCategoryAndTheLastCardCanBeScrolledClear) {
+    MainWindow window(AppServices{config, theme}, load_tweaks());
+    window.resize(GetParam());
+    window.show();
+    QApplication::processEvents();
+    ASSERT_EQ(window.size(), GetParam());
+    TweaksPage* page = window.tweaks_page();
+
+    QPushButton* last_category = page->category_button(QStringLiteral("Windows UI"));
+    ASSERT_NE(last_category, nullptr);
+    QScrollArea* list = scroll_area_of(last_category);
+    ASSERT_NE(list, nullptr);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_FALSE(in_window(last_category, &window).intersects(window.profile_chip()->geometry()));
+
+    page->_select_category(QStringLiteral("Windows UI"), true);
+    QApplication::processEvents();
+    TweakCard* last_card = nullptr;
+    for (const QString& id : page->card_order()) {
+        if (page->card(id)->isVisible()) last_card = page->card(id);
+    }
+    ASSERT_NE(last_card, nullptr);
+    page->cards_scroll()->verticalScrollBar()->setValue(
+        page->cards_scroll()->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    for (QWidget* control :
+         {static_cast<QWidget*>(last_card->toggle), static_cast<QWidget*>(last_card->info_btn)}) {
+        EXPECT_FALSE(in_window(control, &window).intersects(window.bottom_nav()->geometry()));
+        EXPECT_FALSE(in_window(control, &window).intersects(window.profile_chip()->geometry()));
+    }
+
+    // Another category starts at its top.
+    page->_select_category(QStringLiteral("All"), true);
+    EXPECT_EQ(page->cards_scroll()->verticalScrollBar()->value(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OverlayClearance,
+                         ::testing::Values(QSize(900, 600), QSize(1280, 800)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width()) + "x" +
+                                    std::to_string(info.param.height());
+                         });
+
+TEST(NotificationBanner, ASuccessMessageThatOpensWithATickShowsItOnce) {
+    NotificationBanner banner(QStringLiteral("✓  1 tweak(s) applied successfully."), "success");
+    EXPECT_EQ(banner.shown_text(), QStringLiteral("1 tweak(s) applied successfully."));
+    EXPECT_EQ(banner.message(), QStringLiteral("✓  1 tweak(s) applied successfully."));
+    EXPECT_EQ(banner.icon_text(), QString(QChar(0x2713)));
 }
 
 TEST(StartupStages, TheTransitionTable) {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -25,6 +26,7 @@
 #include "tweaks/powershell_tweak.h"
 #include "tweaks/registry_helpers.h"
 #include "tweaks/registry_tweak.h"
+#include "tweaks/registry_value.h"
 #include "tweaks/state_reader.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/support/wait_until.h"
@@ -196,13 +198,17 @@ INSTANTIATE_TEST_SUITE_P(
                              "Applied 2 tweak(s)"},
                       RunRow{"mixed",
                              {"ok", "fail"},
-                             {{"1 applied, 1 failed.", "warning"}},
+                             {{"1 applied, 1 failed.", "warning"},
+                              {"Not applied: Tweak t1 — Failed to write: somewhere", "warning"}},
                              {"Applied", "Off"},
                              "Applied 1 tweak(s), 1 failed"},
                       // Failed tweaks show the state read after the run, not "Applied".
                       RunRow{"all_fail",
                              {"fail", "fail_applied", "throws"},
-                             {{"Done — nothing applied. Try Run as Administrator.", "error"}},
+                             {{"Done — nothing applied. Try Run as Administrator.", "error"},
+                              {"Not applied: Tweak t0 — Failed to write: somewhere; Tweak t1 — "
+                               "Failed to write: somewhere; Tweak t2 — Error applying 'Tweak t2'",
+                               "warning"}},
                              {"Off", "Applied", "Off"},
                              "Applied 0 tweak(s), 3 failed"},
                       RunRow{"restart",
@@ -297,6 +303,83 @@ TEST_F(TweaksPageTest, ASlowRestoreLeavesTheInterfaceRespondingAndEndsWithTheTru
     EXPECT_FALSE(card("slow").is_selected());
     EXPECT_TRUE(page().quick_button()->isEnabled());
     EXPECT_TRUE(page().subtitle_text().startsWith("2 tweaks in this category, 0 currently"));
+}
+
+TEST_F(TweaksPageTest, AfterARunACardThatSharesAnAppliedValueFollowsTheSystem) {
+    // Two tweaks that write the same value: applying one applies the other as well.
+    engine.register_tweak(registry_tweak("first"));
+    engine.register_tweak(std::make_unique<RegistryTweak>(
+        fake_meta("twin"),
+        std::vector<RegistryValue>{{"HKCU", kKey, "first", 1, platform::kRegDword}}));
+    ASSERT_EQ(card("twin").status_text(), QStringLiteral("Off"));
+
+    card("first").toggle->click();
+    wait_for_run();
+    EXPECT_EQ(card("twin").status_text(), QStringLiteral("Applied"));
+    EXPECT_TRUE(card("twin").is_selected()) << "switch and label agree";
+    EXPECT_TRUE(page().subtitle_text().startsWith("2 tweaks in this category, 2 currently"));
+
+    card("first").toggle->click();
+    wait_for_restore();
+    EXPECT_EQ(card("twin").status_text(), QStringLiteral("Off"));
+    EXPECT_FALSE(card("twin").is_selected());
+    EXPECT_TRUE(page().subtitle_text().startsWith("2 tweaks in this category, 0 currently"));
+}
+
+TEST_F(TweaksPageTest, QuickOptimizeLeavesTheSwitchOfAnAppliedTweakOutsideTheSetOn) {
+    auto recommended = fake_meta("chosen");
+    recommended.recommended = true;
+    engine.register_tweak(std::make_unique<FakeTweak>(recommended, FakeTweakBehaviour{}));
+    engine.register_tweak(fake_tweak("already", TweakStatus::APPLIED));
+    ASSERT_TRUE(card("already").is_selected());
+
+    boxes->answer_yes = true;
+    page().quick_button()->click();
+    wait_for_run();
+    EXPECT_EQ(card("already").status_text(), QStringLiteral("Applied"));
+    EXPECT_TRUE(card("already").is_selected()) << "never Applied with its switch off";
+}
+
+TEST_F(TweaksPageTest, AFailedTweaksCardCarriesItsErrorAsItsTooltip) {
+    engine.register_tweak(fake_tweak("broken", TweakStatus::DEFAULT, false));
+    card("broken").toggle->click();
+    wait_for_run();
+    EXPECT_EQ(card("broken").toolTip(), QStringLiteral("Failed to write: somewhere"));
+}
+
+TEST_F(TweaksPageTest, SearchFiltersTheCategoryAndTheCountsFollow) {
+    engine.register_tweak(std::make_unique<FakeTweak>(fake_meta("net_tcp", "Network")));
+    engine.register_tweak(std::make_unique<FakeTweak>(fake_meta("net_dns", "Network")));
+    TweakMeta described = fake_meta("sys_other", "System");
+    described.what_it_changes = "TCP window scaling";
+    engine.register_tweak(std::make_unique<FakeTweak>(described, FakeTweakBehaviour{}));
+    page().show();
+
+    page().search_field()->setText("TCP");  // by id, name or what it changes, any case
+    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 2 tweak(s)"));
+    EXPECT_TRUE(card("net_tcp").isVisible());
+    EXPECT_FALSE(card("net_dns").isVisible());
+    EXPECT_TRUE(card("sys_other").isVisible());
+
+    page()._select_category("Network", true);
+    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 1 tweak(s)"));
+    EXPECT_TRUE(page().subtitle_text().startsWith("1 tweaks in this category"));
+
+    page().search_field()->setFocus();
+    QTest::keyClick(page().search_field(), Qt::Key_Escape);
+    EXPECT_TRUE(page().search_field()->text().isEmpty());
+    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 2 tweak(s)"));
+}
+
+TEST_F(TweaksPageTest, ControlsHaveNamesAndDetailsIsAButton) {
+    engine.register_tweak(fake_tweak("named", TweakStatus::APPLIED));
+    EXPECT_EQ(card("named").toggle->accessibleName(), QStringLiteral("Tweak named: Applied"));
+    EXPECT_EQ(card("named").info_btn->accessibleName(), QStringLiteral("Details: Tweak named"));
+    EXPECT_NE(card("named").info_btn->focusPolicy() & Qt::TabFocus, 0) << "reachable with Tab";
+    QSignalSpy info(&card("named"), &TweakCard::info_clicked);
+    card("named").info_btn->setFocus();
+    QTest::keyClick(card("named").info_btn, Qt::Key_Space);
+    EXPECT_EQ(info.count(), 1);
 }
 
 TEST_F(TweaksPageTest, WithoutAutomaticBackupsARunWritesNone) {

@@ -3,12 +3,16 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <set>
 #include <tuple>
 
 #include "core/admin_rights.h"
@@ -27,6 +31,28 @@ namespace keldo {
 namespace {
 
 const QString kAll = QStringLiteral("All");
+
+// Room left at the end of the category list and of the cards, so that their last entries can
+// be scrolled clear of the window's floating bottom bar and profile chip.
+constexpr int kOverlayClearance = 100;
+
+// How many failed tweaks the failure notice names before it counts the rest.
+constexpr int kNamedFailures = 3;
+
+QString first_line(const std::string& text) {
+    const QString all = QString::fromStdString(text).trimmed();
+    const qsizetype end = all.indexOf(QLatin1Char('\n'));
+    return (end < 0 ? all : all.left(end)).trimmed();
+}
+
+bool matches_search(const TweakMeta& meta, const QString& needle) {
+    if (needle.isEmpty()) return true;
+    for (const std::string* field :
+         {&meta.name, &meta.id, &meta.description, &meta.what_it_changes}) {
+        if (QString::fromStdString(*field).contains(needle, Qt::CaseInsensitive)) return true;
+    }
+    return false;
+}
 
 QString q(const std::string& text) {
     return QString::fromStdString(text);
@@ -87,6 +113,23 @@ void TweaksPage::_build() {
     titles->addWidget(subtitle_lbl_);
     header_row->addLayout(titles, 1);
 
+    search_edit_ = new QLineEdit(header);
+    search_edit_->setObjectName(QStringLiteral("TweakSearch"));
+    search_edit_->setPlaceholderText(QStringLiteral("Search tweaks…"));
+    search_edit_->setAccessibleName(QStringLiteral("Search tweaks"));
+    search_edit_->setClearButtonEnabled(true);
+    search_edit_->setFixedHeight(40);
+    search_edit_->setMinimumWidth(160);
+    search_edit_->setMaximumWidth(260);
+    search_edit_->setStyleSheet(QStringLiteral(
+        "#TweakSearch { background: #141414; color: #F5F5F5; border: 1px solid"
+        " rgba(255, 255, 255, 0.12); border-radius: 10px; padding: 0 12px; font-size: 13px; }"
+        "#TweakSearch:focus { border: 1px solid rgba(255, 255, 255, 0.35); }"));
+    connect(search_edit_, &QLineEdit::textChanged, this,
+            [this] { _select_category(_active_category, false); });
+    search_edit_->installEventFilter(this);  // Esc clears it
+    header_row->addWidget(search_edit_);
+
     apply_selected_btn_ = new ModernButton(QStringLiteral("Apply selected"), header, true);
     apply_selected_btn_->setFixedHeight(40);
     connect(apply_selected_btn_, &QPushButton::clicked, this, &TweaksPage::_apply_selected);
@@ -129,7 +172,7 @@ void TweaksPage::_build() {
     list_holder->setObjectName(QStringLiteral("TweakCategoryList"));
     list_holder->setStyleSheet(QStringLiteral("#TweakCategoryList { background: transparent; }"));
     auto* list = new QVBoxLayout(list_holder);
-    list->setContentsMargins(0, 0, 0, 0);
+    list->setContentsMargins(0, 0, 0, kOverlayClearance);
     list->setSpacing(4);
     list_scroll->setWidget(list_holder);
     side->addWidget(list_scroll, 1);
@@ -145,7 +188,8 @@ void TweaksPage::_build() {
         button->setCursor(Qt::PointingHandCursor);
         button->setProperty("cat_key", key);
         button->setStyleSheet(button_sheet);
-        connect(button, &QPushButton::clicked, this, [this, key] { _select_category(key); });
+        connect(button, &QPushButton::clicked, this, [this, key] { _select_category(key, true); });
+        button->setAccessibleName(QStringLiteral("%1, %2 tweaks").arg(label).arg(count));
         list->addWidget(button);
         _cat_buttons.insert(key, button);
     };
@@ -166,6 +210,7 @@ void TweaksPage::_build() {
     column->addWidget(stats_lbl_);
 
     auto* scroll = new QScrollArea(this);
+    cards_scroll_ = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
@@ -174,7 +219,7 @@ void TweaksPage::_build() {
     holder->setStyleSheet(QStringLiteral("#TweakGrid { background: transparent; }") +
                           TweakCard::style_sheet());
     grid_ = new QGridLayout(holder);
-    grid_->setContentsMargins(2, 2, 2, 2);
+    grid_->setContentsMargins(2, 2, 2, kOverlayClearance);
     grid_->setHorizontalSpacing(14);
     grid_->setVerticalSpacing(14);
     grid_->setAlignment(Qt::AlignTop);
@@ -225,18 +270,20 @@ void TweaksPage::_populate(StateSource source, const TweakStates& states) {
     }
 }
 
-void TweaksPage::_select_category(const QString& key) {
+void TweaksPage::_select_category(const QString& key, bool to_top) {
     _active_category = key;
     for (auto it = _cat_buttons.begin(); it != _cat_buttons.end(); ++it) {
         it.value()->setChecked(it.key() == key);
     }
     title_lbl_->setText(key == kAll ? QStringLiteral("Tune system") : key);
 
+    const QString needle = search_edit_->text().trimmed();
     int total = 0;
     int active = 0;
     for (const QString& id : card_order_) {
         TweakCard* card = cards_.value(id);
-        if (key != kAll && q(card->meta().category) != key) {
+        if ((key != kAll && q(card->meta().category) != key) ||
+            !matches_search(card->meta(), needle)) {
             continue;
         }
         ++total;
@@ -250,6 +297,10 @@ void TweaksPage::_select_category(const QString& key) {
                                .arg(active));
     stats_lbl_->setText(QStringLiteral("Showing %1 tweak(s)").arg(total));
     _filter(key);
+    if (to_top) {
+        // A new list starts at its beginning, not where the last one was left.
+        cards_scroll_->verticalScrollBar()->setValue(0);
+    }
 }
 
 void TweaksPage::_filter(const QString& category) {
@@ -259,7 +310,8 @@ void TweaksPage::_filter(const QString& category) {
     int index = 0;
     for (const QString& id : card_order_) {
         TweakCard* card = cards_.value(id);
-        const bool shown = category == kAll || q(card->meta().category) == category;
+        const bool shown = (category == kAll || q(card->meta().category) == category) &&
+                           matches_search(card->meta(), search_edit_->text().trimmed());
         card->setVisible(shown);
         if (shown) {
             grid_->addWidget(card, index / 2, index % 2);
@@ -343,8 +395,11 @@ void TweaksPage::_apply_recommended() {
     for (const std::string& id : ids) {
         chosen.insert(q(id));
     }
+    // The chosen cards are switched on; every other card keeps the switch its state gives it
+    // (an applied tweak outside the set stays on).
     for (const QString& id : card_order_) {
-        cards_.value(id)->set_selected(chosen.contains(id));
+        TweakCard* card = cards_.value(id);
+        card->set_selected(chosen.contains(id) || card->shows_applied());
     }
     selected_ = chosen;
     _run_apply(ids, true);
@@ -468,6 +523,7 @@ void TweaksPage::_on_apply_finished(const ApplyOutcome& outcome) {
         emit notify(QStringLiteral("Restart recommended for some tweaks."),
                     QStringLiteral("warning"));
     }
+    _report_failures(results);
 
     // Each card shows its own outcome: applied where the apply succeeded, otherwise the state
     // the worker read again after the run.
@@ -479,9 +535,18 @@ void TweaksPage::_on_apply_finished(const ApplyOutcome& outcome) {
         }
         if (aligned && results[i].success) {
             card->mark_applied(true);
-        } else if (auto it = states.find(_last_applied_ids[i]); it != states.end()) {
-            card->show_state(it->second);
+            card->setToolTip(QString());
+        } else {
+            if (auto it = states.find(_last_applied_ids[i]); it != states.end()) {
+                card->show_state(it->second);
+            }
+            if (aligned) card->setToolTip(QString::fromStdString(results[i].message));
         }
+    }
+    // Other cards whose state the run may have changed follow the system as well.
+    const std::set<std::string> in_run(_last_applied_ids.begin(), _last_applied_ids.end());
+    for (const auto& [id, reading] : states) {
+        if (in_run.count(id) == 0) _show_read_state(q(id), reading);
     }
 
     QString line = QStringLiteral("Applied %1 tweak(s)").arg(success);
@@ -491,6 +556,37 @@ void TweaksPage::_on_apply_finished(const ApplyOutcome& outcome) {
     emit history_line(line);
     _select_category(_active_category);
     emit apply_done();
+}
+
+void TweaksPage::_show_read_state(const QString& id, const StateReading& reading) {
+    TweakCard* card = cards_.value(id);
+    if (card == nullptr || card->working()) return;
+    card->show_state(reading);
+    if (!card->is_selected()) selected_.remove(id);
+}
+
+void TweaksPage::_report_failures(const TweakResults& results) {
+    QStringList named;
+    int failed = 0;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (results[i].success) continue;
+        ++failed;
+        const std::string& id = i < _last_applied_ids.size() ? _last_applied_ids[i] : std::string();
+        const BaseTweak* tweak = engine_->get(id);
+        const QString name = tweak != nullptr ? q(tweak->meta.name) : q(id);
+        get_logger("TweaksPage")
+            ->warn("Not applied: {} ({}): {}", id, name.toStdString(), results[i].message);
+        if (named.size() < kNamedFailures) {
+            const QString why = first_line(results[i].message);
+            named << (why.isEmpty() ? name : QStringLiteral("%1 — %2").arg(name, why));
+        }
+    }
+    if (failed == 0) return;
+    QString text = QStringLiteral("Not applied: %1").arg(named.join(QStringLiteral("; ")));
+    if (failed > named.size()) {
+        text += QStringLiteral(" and %1 more").arg(failed - named.size());
+    }
+    emit notify(text, QStringLiteral("warning"));
 }
 
 void TweaksPage::_restore_one(const QString& id) {
@@ -521,11 +617,10 @@ void TweaksPage::_restore_one(const QString& id) {
             } catch (...) {
                 error = QStringLiteral("unknown error");
             }
-            // Show what the system now says, so a failed restore does not pass for "Off".
-            TweakStates states;
-            if (const BaseTweak* restored = engine->get(tweak_id)) {
-                states = read_states_in_parallel({restored});
-            }
+            // Show what the system now says, so a failed restore does not pass for "Off", and
+            // what it says of every other tweak the restore may have changed.
+            const TweakStates states =
+                read_states_in_parallel(tweaks_to_read_after(engine->get_all(), {tweak_id}));
             return std::make_tuple(result, error, states);
         },
         [this, id](const std::tuple<TweakResult, QString, TweakStates>& outcome) {
@@ -552,6 +647,11 @@ void TweaksPage::_on_restored(const QString& id, const TweakResult& result, cons
         } else {
             card->show_state(StateReading{std::nullopt, "not read"});
         }
+        card->setToolTip(
+            result.success || !error.isEmpty() ? error : QString::fromStdString(result.message));
+    }
+    for (const auto& [other, reading] : states) {
+        if (q(other) != id) _show_read_state(q(other), reading);
     }
     _select_category(_active_category);
     emit restore_done(id);
@@ -580,6 +680,16 @@ void TweaksPage::_show_info(const QString& id) {
                  text(m.expected_benefit), text(m.potential_downside), yes_no(m.requires_admin),
                  yes_no(m.restart_required), yes_no(m.reversible));
     message_boxes()->information(this, QStringLiteral("Tweak Information"), html);
+}
+
+bool TweaksPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == search_edit_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        !search_edit_->text().isEmpty()) {
+        search_edit_->clear();
+        return true;
+    }
+    return Page::eventFilter(watched, event);
 }
 
 QString TweaksPage::title_text() const {

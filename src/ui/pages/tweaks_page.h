@@ -22,6 +22,8 @@
 
 class QGridLayout;
 class QLabel;
+class QLineEdit;
+class QScrollArea;
 class QPushButton;
 
 namespace keldo {
@@ -61,11 +63,14 @@ public:
     ProgressDialog* progress_dialog() const { return _progress_dialog; }
     ModernButton* apply_selected_button() const { return apply_selected_btn_; }
     ModernButton* quick_button() const { return quick_btn_; }
+    QLineEdit* search_field() const { return search_edit_; }
+    QScrollArea* cards_scroll() const { return cards_scroll_; }
 
     // Shows states that were read after the cards were built.
     void show_states(const TweakStates& states);
 
-    void _select_category(const QString& key);
+    // `to_top`: the list starts at its beginning (a new category); a refresh keeps its place.
+    void _select_category(const QString& key, bool to_top = false);
     void _apply_selected();
     void _apply_recommended();
     void _apply_one(const QString& id);
@@ -77,6 +82,9 @@ signals:
     void apply_done();
     // A restore has ended and its card shows the state read afterwards.
     void restore_done(const QString& id);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _build();
@@ -92,6 +100,8 @@ private:
     void _on_restored(const QString& id, const TweakResult& result, const QString& error,
                       const TweakStates& states);
     QString _category_label(const QString& label, int count) const;
+    void _show_read_state(const QString& id, const StateReading& reading);
+    void _report_failures(const TweakResults& results);
 
     std::shared_ptr<TweakEngine> engine_;
     ConfigManager& config_;
@@ -114,6 +124,8 @@ private:
     ModernButton* apply_selected_btn_ = nullptr;
     ModernButton* quick_btn_ = nullptr;
     QGridLayout* grid_ = nullptr;
+    QScrollArea* cards_scroll_ = nullptr;
+    QLineEdit* search_edit_ = nullptr;
 };
 
 }  // namespace keldo

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -46,6 +47,11 @@ QSize restored_window_size(const ConfigManager& config) {
     return {width, height};
 }
 
+QSize fit_window_size(const QSize& wanted, const QSize& available) {
+    if (!available.isValid() || available.isEmpty()) return wanted;
+    return wanted.boundedTo(available).expandedTo(kMinimumWindowSize);
+}
+
 int page_fade_ms(const Json& intensity) {
     double factor = 1.0;
     if (intensity.is_number()) {
@@ -68,6 +74,8 @@ MainWindow::MainWindow(const AppServices& services, LoadedTweaks tweaks, PageTab
       table_(std::move(pages)) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("KELDO'S OPTIMIZER"));
+    // Below this the cards are cut off and the bottom bar covers the profile chip.
+    setMinimumSize(kMinimumWindowSize);
 
     if (!tweaks.engine) {
         tweaks = load_tweaks();
@@ -326,7 +334,9 @@ void MainWindow::_check_admin() {
 }
 
 void MainWindow::_restore_geometry() {
-    resize(restored_window_size(config_));
+    const QScreen* shown_on = screen();
+    resize(fit_window_size(restored_window_size(config_),
+                           shown_on != nullptr ? shown_on->availableGeometry().size() : QSize()));
 }
 
 void MainWindow::_position_bottom_nav() {

@@ -38,6 +38,11 @@ class TweaksPage;
 // held within 900..2560 x 600..1600.
 QSize restored_window_size(const ConfigManager& config);
 
+inline constexpr QSize kMinimumWindowSize{900, 600};
+
+// The restored size within the screen's available area; never below the minimum size.
+QSize fit_window_size(const QSize& wanted, const QSize& available);
+
 // The page fade in milliseconds for a stored animation intensity (0, null or no number: 1.0).
 int page_fade_ms(const Json& intensity);
 

@@ -161,6 +161,11 @@ QString ThemeManager::build_stylesheet() const {
     add_rule(s, "#SecondaryButton:hover",
              {"background: rgba(255,255,255,0.05)", "border-color: " + c("accent"),
               "color: " + c("accent")});
+    // Greyed like the primary button's disabled look, so a button that cannot be used now
+    // does not look as if it could.
+    add_rule(s, "#SecondaryButton:disabled",
+             {"background: " + c("bg_tertiary"), "color: " + c("text_muted"),
+              "border: 1px solid " + c("border")});
     add_rule(s, "#DangerButton",
              {"background: " + c("error"), "color: white", "border: none", "border-radius: 10px",
               "padding: 10px 18px", "font-weight: 600"});

@@ -28,17 +28,18 @@ ApplyOutcome run_apply(TweakEngine& engine, const std::vector<std::string>& ids,
     }
     engine.set_progress_callback({});
 
-    // What did not apply is read again here, off the interface thread: a PowerShell check
-    // takes a while, and the card should show the system's state, not a guess.
-    std::vector<const BaseTweak*> to_read;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (outcome.results.size() == ids.size() && outcome.results[i].success) {
-            continue;
+    // Read again here, off the interface thread: what did not apply (a PowerShell check takes
+    // a while, and the card should show the system's state, not a guess) and every other tweak
+    // the run may have changed, such as one that shares a value with an applied tweak.
+    std::vector<const BaseTweak*> to_read = tweaks_to_read_after(engine.get_all(), ids);
+    std::erase_if(to_read, [&](const BaseTweak* tweak) {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (ids[i] == tweak->meta.id) {
+                return outcome.results.size() == ids.size() && outcome.results[i].success;
+            }
         }
-        if (const BaseTweak* tweak = engine.get(ids[i])) {
-            to_read.push_back(tweak);
-        }
-    }
+        return false;
+    });
     try {
         outcome.states = read_states_in_parallel(to_read);
     } catch (const std::exception& e) {

@@ -22,8 +22,8 @@ using TweakResults = std::vector<TweakResult>;
 struct ApplyOutcome {
     // One result per id, in order; empty when the run itself failed.
     TweakResults results;
-    // The state read again, after the run, of every tweak whose apply did not succeed, so the
-    // page can show what is true.
+    // The state read again after the run of every tweak whose apply did not succeed and of
+    // every other tweak the run may have changed, so the page can show what is true.
     TweakStates states;
     // Set when the run itself failed (not a single tweak).
     QString error;

@@ -1,10 +1,9 @@
 #include "ui/tweaks/tweak_card.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -63,7 +62,8 @@ const QString& TweakCard::style_sheet() {
         "#TweakStatus[state=\"applied\"] { color: #22C55E; }"
         "#TweakStatus[state=\"unknown\"] { color: #F59E0B; }"
         "#TweakDetails { font-size: 12px; color: #A3A3A3; text-decoration: underline;"
-        " background: transparent; }"
+        " background: transparent; border: none; padding: 0px; }"
+        "#TweakDetails:hover, #TweakDetails:focus { color: #F5F5F5; }"
         "QCheckBox#ToggleSwitch { background: transparent; spacing: 0px; }"
         "QCheckBox#ToggleSwitch::indicator { width: 44px; height: 24px; border-radius: 12px;"
         " background: #2A2A2A; border: 1px solid rgba(255, 255, 255, 0.1); }"
@@ -108,16 +108,21 @@ void TweakCard::_build() {
     status_lbl = new QLabel(this);
     status_lbl->setObjectName(QStringLiteral("TweakStatus"));
     _set_status(QStringLiteral("Off"), QLatin1String(kOffColour));
-    info_btn = new QLabel(QStringLiteral("Details"), this);
+    // A real button, so the keyboard (Tab, Space) and assistive tools can press it; the sheet
+    // keeps the look of an underlined link.
+    info_btn = new QPushButton(QStringLiteral("Details"), this);
     info_btn->setObjectName(QStringLiteral("TweakDetails"));
     info_btn->setCursor(Qt::PointingHandCursor);
-    info_btn->installEventFilter(this);
+    info_btn->setFlat(true);
+    info_btn->setAccessibleName(QStringLiteral("Details: %1").arg(title_lbl->text()));
+    connect(info_btn, &QPushButton::clicked, this, [this] { emit info_clicked(id_); });
 
     toggle = new QCheckBox(this);
     toggle->setObjectName(QStringLiteral("ToggleSwitch"));
     toggle->setCursor(Qt::PointingHandCursor);
     // clicked() is emitted for the user's own switching only; setChecked() does not emit it.
     connect(toggle, &QCheckBox::clicked, this, &TweakCard::_on_user_switch);
+    _name_switch();
 
     bottom->addWidget(status_lbl);
     bottom->addStretch();
@@ -148,6 +153,7 @@ void TweakCard::show_state(const StateReading& state) {
     if (!state.status) {
         // The colour stays: an error says nothing about whether the tweak is in effect.
         status_lbl->setText(QStringLiteral("Error"));
+        _name_switch();
         return;
     }
     switch (*state.status) {
@@ -178,6 +184,13 @@ void TweakCard::show_working(const QString& text) {
     working_ = true;
     toggle->setEnabled(false);
     status_lbl->setText(text);
+    _name_switch();
+}
+
+// What a screen reader says of the switch: the tweak and its state ("Disable Prefetch: Off").
+void TweakCard::_name_switch() {
+    if (toggle == nullptr) return;  // still being built
+    toggle->setAccessibleName(QStringLiteral("%1: %2").arg(title_lbl->text(), status_lbl->text()));
 }
 
 void TweakCard::_end_working() {
@@ -196,6 +209,7 @@ QString TweakCard::badge_text() const {
 
 void TweakCard::_set_status(const QString& text, const QString& colour) {
     status_lbl->setText(text);
+    _name_switch();
     if (colour == status_colour_) {
         return;
     }
@@ -217,17 +231,6 @@ void TweakCard::_on_user_switch(bool on) {
     } else if (meta().reversible) {
         emit restore_clicked(id_);
     }
-}
-
-bool TweakCard::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == info_btn && event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && info_btn->rect().contains(mouse->pos())) {
-            emit info_clicked(id_);
-            return true;
-        }
-    }
-    return GlassCard::eventFilter(watched, event);
 }
 
 }  // namespace keldo

@@ -1,7 +1,7 @@
 #pragma once
 
 // One tweak on the tweaks page: risk badge, category, name, description, current state, a
-// "Details" link and a switch. Switching it on asks the page to apply the tweak; switching it
+// "Details" button and a switch. Switching it on asks the page to apply the tweak; switching it
 // off asks the page to restore it.
 
 #include <QString>
@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
 
 namespace keldo {
 
@@ -66,7 +67,7 @@ public:
     QLabel* title_lbl = nullptr;
     QLabel* desc_lbl = nullptr;
     QLabel* status_lbl = nullptr;
-    QLabel* info_btn = nullptr;
+    QPushButton* info_btn = nullptr;
     QCheckBox* toggle = nullptr;
     QCheckBox* checkbox() const { return toggle; }
 
@@ -77,14 +78,12 @@ signals:
     void selection_changed(const QString& id, bool selected);
     void toggled(const QString& id, bool on);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void _build();
     void _set_status(const QString& text, const QString& colour);
     void _on_user_switch(bool on);
     void _end_working();
+    void _name_switch();
 
     const BaseTweak* tweak_;
     QString id_;

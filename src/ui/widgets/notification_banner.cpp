@@ -47,7 +47,13 @@ NotificationBanner::NotificationBanner(const QString& message, const QString& le
     icon_->setStyleSheet(
         QStringLiteral("color: %1; font-size: 18px; font-weight: 800; background: transparent;")
             .arg(style.border));
-    text_ = new QLabel(message, this);
+    // The icon is the tick already; a message that opens with one would show it twice.
+    QString shown = message;
+    if (level_ == QLatin1String("success") && shown.startsWith(QStringLiteral("✓ "))) {
+        shown = shown.mid(2).trimmed();
+    }
+    message_ = message;
+    text_ = new QLabel(shown, this);
     text_->setWordWrap(true);
     // Messages carry tool output and tweak names; shown as written, never as markup.
     text_->setTextFormat(Qt::PlainText);
@@ -85,6 +91,10 @@ void NotificationBanner::fade_out(std::function<void()> finished_callback) {
 }
 
 QString NotificationBanner::message() const {
+    return message_;
+}
+
+QString NotificationBanner::shown_text() const {
     return text_->text();
 }
 

@@ -35,13 +35,16 @@ public:
     void fade_out(std::function<void()> finished_callback = {});
 
     QGraphicsOpacityEffect* opacity_effect() const { return opacity_effect_; }
+    // The message as given, and the text the banner shows for it.
     QString message() const;
+    QString shown_text() const;
     QString icon_text() const;
     // The level as shown ("info" for an unknown one).
     const QString& level() const { return level_; }
 
 private:
     QString level_;
+    QString message_;
     QLabel* icon_ = nullptr;
     QLabel* text_ = nullptr;
     QGraphicsOpacityEffect* opacity_effect_ = nullptr;
