@@ -39,12 +39,17 @@ function(keldo_install_program target)
             message(FATAL_ERROR "Installing the program on Windows needs Qt 6.5 or later "
                                 "(found ${Qt6_VERSION})")
         endif()
-        # Qt's plugins (the Windows platform, styles, image formats, TLS backends) go to
-        # plugins/ with a qt.conf that points there. The C++ runtime is installed by
-        # InstallRequiredSystemLibraries (KeldoPackaging.cmake) as DLLs, not as an installer.
+        # Qt's libraries go beside the executable and its plugins (the Windows platform,
+        # styles, image formats, TLS backends) to plugins/, with a qt.conf beside the
+        # executable that points there; the QT_DEPLOY_* folders say where that qt.conf goes.
+        # The C++ runtime comes from InstallRequiredSystemLibraries (KeldoPackaging.cmake) as
+        # DLLs, not as an installer to run.
         qt_generate_deploy_script(TARGET ${target} OUTPUT_SCRIPT deploy_script CONTENT "
+set(QT_DEPLOY_BIN_DIR .)
+set(QT_DEPLOY_LIB_DIR .)
+set(QT_DEPLOY_PLUGINS_DIR plugins)
 qt_deploy_runtime_dependencies(
-    EXECUTABLE \"$<TARGET_FILE_NAME:${target}>\"
+    EXECUTABLE \"$<TARGET_FILE:${target}>\"
     BIN_DIR .
     LIB_DIR .
     PLUGINS_DIR plugins

@@ -16,9 +16,11 @@ set(exe "")
 if(CMAKE_HOST_WIN32)
     set(exe ".exe")
 endif()
-set(config_args "")
+set(install_config "")
+set(cpack_config "")
 if(CONFIG)
-    set(config_args --config "${CONFIG}")
+    set(install_config --config "${CONFIG}")
+    set(cpack_config -C "${CONFIG}")
 endif()
 
 function(run what)
@@ -64,7 +66,7 @@ set(folder "${WORK_DIR}/installed")
 
 # --- the install step -------------------------------------------------------------------
 run("cmake --install" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${folder}"
-    ${config_args})
+    ${install_config})
 list_files("${folder}" installed_files)
 
 set(required "keldos-optimizer-cli${exe}")
@@ -126,7 +128,7 @@ endif()
 # --- the ZIP ------------------------------------------------------------------------------
 get_filename_component(cmake_bin "${CMAKE_COMMAND}" DIRECTORY)
 set(cpack "${cmake_bin}/cpack${exe}")
-run("cpack" "${cpack}" -G ZIP -B "${WORK_DIR}/package" ${config_args}
+run("cpack" "${cpack}" -G ZIP -B "${WORK_DIR}/package" ${cpack_config}
     --config "${BUILD_DIR}/CPackConfig.cmake")
 file(GLOB zips "${WORK_DIR}/package/*.zip")
 list(LENGTH zips count)
