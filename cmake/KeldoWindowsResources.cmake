@@ -7,6 +7,12 @@
 # WINDOW marks the windowed program: its manifest declares per-monitor DPI awareness (v2), so
 # Windows leaves the scaling to Qt instead of stretching a bitmap of the window. Elsewhere than
 # on Windows the call does nothing.
+#
+# The manifest does not make UTF-8 the process's ANSI code page. The program calls only the
+# UTF-16 ("W") Win32 functions and converts to and from UTF-8 itself, so nothing depends on
+# it; and that setting would also turn GetOEMCP() into UTF-8, while the output of sc, netsh,
+# ipconfig and powershell, which the process runner decodes with GetOEMCP(), stays in the
+# console's OEM code page.
 
 set(KELDO_PRODUCT_NAME "KELDO'S OPTIMIZER")
 set(KELDO_COMPANY_NAME "Keldo")
