@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: natively with ctest (the engine, the
-# command-line tool and the interface, whose widget tests use Qt's offscreen platform), then
-# the Windows build of the engine tests under Wine against the real Windows implementations.
+# command-line tool and the interface, whose widget tests use Qt's offscreen platform, and the
+# installed program folder with its ZIP), then the Windows build of the engine tests under Wine
+# against the real Windows implementations, and the Windows resources of the executables.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -49,6 +50,22 @@ cli_tests_exe=build/mingw/tests/cli/keldo_cli_tests.exe
 if [ -n "$cli_exe" ] && [ -f "$cli_tests_exe" ]; then
     echo "== Command-line tool tests under Wine"
     if ! wine "$cli_tests_exe"; then
+        status=1
+    fi
+fi
+
+if [ -n "$cli_exe" ] && [ -f "$cli_exe" ]; then
+    # The version block, icon and manifest of the command-line tool (and of a stand-in that
+    # carries the window's resources), read back through the Win32 API.
+    echo "== Windows resources under Wine"
+    if cmake --build build/mingw -j "$jobs" --target keldo_resource_probe keldo_window_stand_in; then
+        for check in build/mingw/tests/release/check_*_resources.cmake; do
+            if ! cmake -P "$check"; then
+                status=1
+            fi
+        done
+    else
+        echo "The Windows build of the resource probe failed" >&2
         status=1
     fi
 fi

@@ -16,6 +16,7 @@
 #include "core/strings.h"
 #include "core/system_connection.h"
 #include "platform/program_folder.h"
+#include "platform/text_encoding.h"
 #include "ui/app/app_setup.h"
 #include "ui/app/startup_shell.h"
 #include "ui/style/theme_manager.h"
@@ -41,8 +42,10 @@ int run(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Keldo"));
     QApplication::setApplicationVersion(QStringLiteral("1.1.0"));
 
-    const QString assets =
-        QString::fromStdString((keldo::platform::program_folder() / "assets").string());
+    // Through UTF-8, not path::string(): on Windows that is the ANSI code page, which cannot
+    // hold every folder name.
+    const QString assets = QString::fromStdString(
+        keldo::platform::path_to_utf8(keldo::platform::program_folder() / "assets"));
     const QStringList families = keldo::load_fonts(assets + QStringLiteral("/fonts"));
     QApplication::setFont(keldo::choose_application_font(families));
     if (const auto icon = keldo::find_window_icon(assets)) {
