@@ -1,11 +1,10 @@
 #include "auth/browser_opener.h"
 
-#include <mutex>
-
 #ifdef _WIN32
+#include <windows.h>
+// After windows.h, which they need.
 #include <objbase.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include "platform/text_encoding.h"
 #else
@@ -43,32 +42,23 @@ public:
     }
 };
 
-std::mutex& opener_mutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<BrowserOpener>& opener_slot() {
-    static std::shared_ptr<BrowserOpener> opener = make_system_browser_opener();
-    return opener;
-}
-
 }  // namespace
 
 std::shared_ptr<BrowserOpener> make_system_browser_opener() {
     return std::make_shared<SystemBrowserOpener>();
 }
 
+platform::Replaceable<BrowserOpener>& browser_opener_slot() {
+    static platform::Replaceable<BrowserOpener> slot([] { return make_system_browser_opener(); });
+    return slot;
+}
+
 std::shared_ptr<BrowserOpener> browser_opener() {
-    std::lock_guard lock(opener_mutex());
-    return opener_slot();
+    return browser_opener_slot().current();
 }
 
 std::shared_ptr<BrowserOpener> install_browser_opener(std::shared_ptr<BrowserOpener> opener) {
-    std::lock_guard lock(opener_mutex());
-    if (!opener) opener = make_system_browser_opener();
-    std::swap(opener_slot(), opener);
-    return opener;
+    return browser_opener_slot().install(std::move(opener));
 }
 
 }  // namespace keldo

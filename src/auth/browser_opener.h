@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/replaceable.h"
+
 namespace keldo {
 
 class BrowserOpener {
@@ -20,21 +22,13 @@ public:
 // https:// addresses only, never a program or a file.
 std::shared_ptr<BrowserOpener> make_system_browser_opener();
 
-// The opener in use (the system's unless another was installed).
+platform::Replaceable<BrowserOpener>& browser_opener_slot();
+
+// The opener in use (the system's unless another was installed), shared.
 std::shared_ptr<BrowserOpener> browser_opener();
 // Installs `opener` (the system's when null) and returns the previous one.
 std::shared_ptr<BrowserOpener> install_browser_opener(std::shared_ptr<BrowserOpener> opener);
 
-class ScopedBrowserOpener {
-public:
-    explicit ScopedBrowserOpener(std::shared_ptr<BrowserOpener> opener)
-        : previous_(install_browser_opener(std::move(opener))) {}
-    ~ScopedBrowserOpener() { install_browser_opener(std::move(previous_)); }
-    ScopedBrowserOpener(const ScopedBrowserOpener&) = delete;
-    ScopedBrowserOpener& operator=(const ScopedBrowserOpener&) = delete;
-
-private:
-    std::shared_ptr<BrowserOpener> previous_;
-};
+using ScopedBrowserOpener = platform::ScopedBackend<BrowserOpener, &browser_opener_slot>;
 
 }  // namespace keldo

@@ -31,7 +31,6 @@
 // callback is called afterwards. Create, use and destroy it on one thread (the interface
 // thread), and not from inside its own callbacks.
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>

@@ -8,12 +8,10 @@ namespace keldo {
 
 namespace {
 
-std::string setting_text(const ConfigManager& config, const char* key, const char* fallback) {
-    const Json value = config.get(key, fallback);
-    if (!value.is_string()) return fallback;
-    const std::string text =
-        QString::fromStdString(value.get<std::string>()).trimmed().toStdString();
-    return text.empty() ? std::string(fallback) : text;
+// A blank value counts as none.
+std::string setting_text(const ConfigManager& config, const TextSetting& key) {
+    const std::string text = QString::fromStdString(config.get(key)).trimmed().toStdString();
+    return text.empty() ? std::string(key.fallback) : text;
 }
 
 bool is_loopback_host(const QString& host) {
@@ -25,16 +23,16 @@ bool is_loopback_host(const QString& host) {
 
 DiscordEndpoints DiscordEndpoints::from_settings(const ConfigManager& config) {
     DiscordEndpoints endpoints;
-    endpoints.web_url = setting_text(config, kWebUrlKey, kDefaultWebUrl);
-    endpoints.cdn_url = setting_text(config, kCdnUrlKey, kDefaultCdnUrl);
+    endpoints.web_url = setting_text(config, web_url_key);
+    endpoints.cdn_url = setting_text(config, cdn_url_key);
     return endpoints;
 }
 
 GoogleEndpoints GoogleEndpoints::from_settings(const ConfigManager& config) {
     GoogleEndpoints endpoints;
-    endpoints.accounts_url = setting_text(config, kAccountsUrlKey, kDefaultAccountsUrl);
-    endpoints.token_url = setting_text(config, kTokenUrlKey, kDefaultTokenUrl);
-    endpoints.api_url = setting_text(config, kApiUrlKey, kDefaultApiUrl);
+    endpoints.accounts_url = setting_text(config, accounts_url_key);
+    endpoints.token_url = setting_text(config, token_url_key);
+    endpoints.api_url = setting_text(config, api_url_key);
     return endpoints;
 }
 

@@ -8,33 +8,34 @@
 #include <optional>
 #include <string>
 
+#include "core/settings_keys.h"
+
 namespace keldo {
 
 class ConfigManager;
 
 struct DiscordEndpoints {
-    static constexpr const char* kWebUrlKey = "discord_web_url";
-    static constexpr const char* kCdnUrlKey = "discord_cdn_url";
-    static constexpr const char* kDefaultWebUrl = "https://discord.com";
-    static constexpr const char* kDefaultCdnUrl = "https://cdn.discordapp.com";
+    static constexpr TextSetting web_url_key{"discord_web_url", "https://discord.com"};
+    static constexpr TextSetting cdn_url_key{"discord_cdn_url", "https://cdn.discordapp.com"};
 
-    std::string web_url = kDefaultWebUrl;  // authorization, token, current user, portal page
-    std::string cdn_url = kDefaultCdnUrl;  // avatar pictures (User::avatar_url)
+    // Authorization, token and current user, and the developer portal named in messages.
+    std::string web_url{web_url_key.fallback};
+    // Avatar pictures (User::avatar_url).
+    std::string cdn_url{cdn_url_key.fallback};
 
     static DiscordEndpoints from_settings(const ConfigManager& config);
 };
 
 struct GoogleEndpoints {
-    static constexpr const char* kAccountsUrlKey = "google_accounts_url";
-    static constexpr const char* kTokenUrlKey = "google_oauth2_url";
-    static constexpr const char* kApiUrlKey = "google_api_url";
-    static constexpr const char* kDefaultAccountsUrl = "https://accounts.google.com";
-    static constexpr const char* kDefaultTokenUrl = "https://oauth2.googleapis.com";
-    static constexpr const char* kDefaultApiUrl = "https://www.googleapis.com";
+    static constexpr TextSetting accounts_url_key{"google_accounts_url",
+                                                  "https://accounts.google.com"};
+    static constexpr TextSetting token_url_key{"google_oauth2_url",
+                                               "https://oauth2.googleapis.com"};
+    static constexpr TextSetting api_url_key{"google_api_url", "https://www.googleapis.com"};
 
-    std::string accounts_url = kDefaultAccountsUrl;  // authorization (opened in the browser)
-    std::string token_url = kDefaultTokenUrl;        // token
-    std::string api_url = kDefaultApiUrl;            // user information
+    std::string accounts_url{accounts_url_key.fallback};  // authorization (opened in the browser)
+    std::string token_url{token_url_key.fallback};        // token
+    std::string api_url{api_url_key.fallback};            // user information
 
     static GoogleEndpoints from_settings(const ConfigManager& config);
 };

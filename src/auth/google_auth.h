@@ -5,7 +5,6 @@
 // the lifetime rules, which are the same). No page starts it yet; the session store restores
 // Google users all the same.
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>

@@ -102,7 +102,11 @@ Outcome<CallbackResult> receive_callback(FlowControl& control, const SignInTimin
     LoopbackListener listener([&](const http::Request& request) {
         // Only the redirect itself counts, and only the first one: anything else the browser
         // asks for (an icon, say) leaves the flow waiting.
-        if (request.path() != "/callback" || result.received) return LoopbackListener::Response{};
+        if (request.path() != "/callback" || result.received) {
+            LoopbackListener::Response not_found;
+            not_found.status = 404;
+            return not_found;
+        }
         const http::Fields query = http::parse_query(request.query());
         const auto state = http::first_value(query, "state");
         const bool from_our_request = state && equal_in_constant_time(*state, rules.expected_state);

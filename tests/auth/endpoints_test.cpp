@@ -31,7 +31,11 @@ TEST(Endpoints, AreSettingsWithDefaultsOutsideTheTable) {
     std::error_code ec;
     std::filesystem::remove_all(platform::program_folder() / "config", ec);
     ConfigManager config;
-    EXPECT_FALSE(config_defaults().contains(DiscordEndpoints::kWebUrlKey));
+    for (const auto* key : {&DiscordEndpoints::web_url_key, &DiscordEndpoints::cdn_url_key,
+                            &GoogleEndpoints::accounts_url_key, &GoogleEndpoints::token_url_key,
+                            &GoogleEndpoints::api_url_key}) {
+        EXPECT_FALSE(config_defaults().contains(std::string(key->name))) << key->name;
+    }
     const DiscordEndpoints discord = DiscordEndpoints::from_settings(config);
     EXPECT_EQ(discord.web_url, "https://discord.com");
     EXPECT_EQ(discord.cdn_url, "https://cdn.discordapp.com");
