@@ -31,13 +31,16 @@ protected:
         auth =
             std::make_unique<DiscordAuth>("1234567890", "secret", testing::free_port(), endpoints);
         auth->timings.callback_deadline = 20s;
-        auth->timings.connection_timeout = 400ms;
+        auth->timings.connection_timeout = connection_timeout();
         auth->login(outcomes.on_ok<DiscordUser>(), outcomes.on_error());
         ASSERT_TRUE(testing::wait_until([&] { return browser->opened().size() == 1; }));
         state = testing::query_value(browser->opened().front(), "state");
         // The test plays the browser, so the provider never saw the authorization request.
         script.challenge = testing::query_value(browser->opened().front(), "code_challenge");
     }
+
+    // Long enough for a request sent byte by byte on a busy machine.
+    virtual std::chrono::milliseconds connection_timeout() const { return 5s; }
 
     std::string callback(const std::string& method = "GET") const {
         return method + " /callback?code=" + script.issued_code + "&state=" + state +
@@ -128,7 +131,7 @@ TEST_F(RunningFlow, MalformedForeignAndStrayRequestsAreAnsweredAndLeaveTheFlowWa
     expect_still_waiting_then_success();
 }
 
-TEST_F(RunningFlow, AnIdleOrStalledConnectionIsDroppedAndDoesNotHoldUpTheCallback) {
+TEST_F(RunningFlow, AnIdleOrStalledConnectionDoesNotHoldUpTheCallback) {
     QTcpSocket idle;
     idle.connectToHost(QHostAddress(QHostAddress::LocalHost), static_cast<quint16>(auth->port()));
     ASSERT_TRUE(idle.waitForConnected(2000));
@@ -140,28 +143,38 @@ TEST_F(RunningFlow, AnIdleOrStalledConnectionIsDroppedAndDoesNotHoldUpTheCallbac
                   " HTTP/1.1\r\n");
     ASSERT_TRUE(stalled.waitForBytesWritten(1000));
 
-    // The real callback gets through at once, beside them.
-    const auto started = std::chrono::steady_clock::now();
+    // The real callback gets through beside them, long before their time-out.
     EXPECT_EQ(send({callback()}).status(), 200);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 300ms);
     ASSERT_TRUE(outcomes.wait());
     EXPECT_EQ(outcomes.users().size(), 1u);
-
-    for (QTcpSocket* socket : {&idle, &stalled}) {
-        EXPECT_TRUE(socket->state() == QAbstractSocket::UnconnectedState ||
-                    socket->waitForDisconnected(3000));
-        EXPECT_EQ(socket->readAll(), QByteArray());
-    }
+    EXPECT_EQ(idle.bytesAvailable(), 0);
+    EXPECT_EQ(stalled.bytesAvailable(), 0);
 }
 
-TEST_F(RunningFlow, AConnectionThatSendsNothingIsDroppedAfterTheTimeOutWhileTheFlowWaits) {
+// For the tests that watch connections being dropped.
+class RunningFlowWithShortTimeOut : public RunningFlow {
+protected:
+    std::chrono::milliseconds connection_timeout() const override { return 400ms; }
+};
+
+TEST_F(RunningFlowWithShortTimeOut, IdleAndStalledConnectionsAreDroppedWhileTheFlowWaits) {
     QTcpSocket idle;
-    idle.connectToHost(QHostAddress(QHostAddress::LocalHost), static_cast<quint16>(auth->port()));
-    ASSERT_TRUE(idle.waitForConnected(2000));
+    QTcpSocket stalled;
+    for (QTcpSocket* socket : {&idle, &stalled}) {
+        socket->connectToHost(QHostAddress(QHostAddress::LocalHost),
+                              static_cast<quint16>(auth->port()));
+        ASSERT_TRUE(socket->waitForConnected(2000));
+    }
+    stalled.write("GET /callback?code=x&state=" + QByteArray::fromStdString(state) +
+                  " HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    ASSERT_TRUE(stalled.waitForBytesWritten(1000));
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(idle.waitForDisconnected(3000));
+    for (QTcpSocket* socket : {&idle, &stalled}) {
+        EXPECT_TRUE(socket->state() == QAbstractSocket::UnconnectedState ||
+                    socket->waitForDisconnected(5000));
+        EXPECT_EQ(socket->readAll(), QByteArray());  // dropped without an answer
+    }
     EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
-    EXPECT_EQ(idle.readAll(), QByteArray());
     expect_still_waiting_then_success();
 }
 

@@ -8,6 +8,15 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#ifdef __linux__
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+#endif
+
 namespace keldo::testing {
 
 FakeBrowser::FakeBrowser(Mode mode) : mode_(mode) {}
@@ -79,11 +88,45 @@ std::vector<QThread*> Outcomes::threads() const {
     return threads_;
 }
 
+#ifdef __linux__
+// Ports handed out by the system for "any port" come from its ephemeral range, which a port
+// released by one test process may be given to another at once. So the tests take theirs from
+// below that range and claim each one across processes with an abstract local socket named
+// after it, which the system releases when the process ends.
+int free_port() {
+    static std::mutex mutex;
+    static int next = static_cast<int>(::getpid()) * 37;
+    std::lock_guard lock(mutex);
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        const int port = 20000 + (next++ % 12000);
+        const int claim = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (claim < 0) break;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string name = "keldo-auth-tests-port-" + std::to_string(port);
+        std::memcpy(address.sun_path + 1, name.data(), name.size());  // abstract: leading NUL
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        if (::bind(claim, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+            ::close(claim);
+            continue;  // another test process has it
+        }
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress(QHostAddress::LocalHost), static_cast<quint16>(port))) {
+            ::close(claim);
+            continue;
+        }
+        return port;  // the claim stays open for the life of the process
+    }
+    return 0;
+}
+#else
 int free_port() {
     QTcpServer probe;
     probe.listen(QHostAddress(QHostAddress::LocalHost), 0);
     return probe.serverPort();
 }
+#endif
 
 int RawAnswer::status() const {
     if (!bytes.starts_with("HTTP/1.1 ") || bytes.size() < 12) return 0;
@@ -98,6 +141,7 @@ RawAnswer raw_exchange(int port, const std::vector<std::string>& chunks,
     socket.connectToHost(QHostAddress(QHostAddress::LocalHost), static_cast<quint16>(port));
     if (!socket.waitForConnected(2000)) return answer;
     for (const std::string& chunk : chunks) {
+        if (socket.state() != QAbstractSocket::ConnectedState) break;  // the listener gave up
         socket.write(chunk.data(), static_cast<qint64>(chunk.size()));
         socket.waitForBytesWritten(1000);
         QThread::msleep(2);  // so that the chunks travel as separate segments

@@ -73,7 +73,8 @@ private:
     std::vector<QThread*> threads_;
 };
 
-// A port on 127.0.0.1 that nothing listens on at the moment.
+// A port on 127.0.0.1 that nothing listens on at the moment, and that no other test process
+// is given (tests run in parallel).
 int free_port();
 
 // Sends `chunks` to 127.0.0.1:`port` one after another (each in its own write, with a pause
