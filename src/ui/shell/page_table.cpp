@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/app/app_context.h"
+#include "ui/pages/network_page.h"
 #include "ui/pages/tweaks_page.h"
 
 namespace keldo {
@@ -57,7 +58,7 @@ const PageTable& page_table() {
          QStringLiteral("network"),
          QString(),
          2,
-         {}},
+         build_with_context<NetworkPage>()},
     };
     return table;
 }
