@@ -24,6 +24,9 @@ QString q(std::string_view text) {
 }
 
 const QString kApply = QStringLiteral("Apply");
+// Free room at the end of the content, so the floating bottom bar and the profile chip never
+// cover the last card or the result.
+constexpr int kBottomRoom = 100;
 
 QString address_line(const dns::DnsPreset& preset) {
     if (!preset.primary) return QStringLiteral("Automatic");
@@ -66,7 +69,7 @@ void NetworkPage::_build() {
     root->addWidget(title);
     root->addWidget(subtitle);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -75,9 +78,7 @@ void NetworkPage::_build() {
     holder->setObjectName(QStringLiteral("NetworkContent"));
     holder->setStyleSheet(QStringLiteral("#NetworkContent { background: transparent; }"));
     auto* content = new QVBoxLayout(holder);
-    // Room at the end (and beside the scroll bar) so the floating bottom bar and the profile
-    // chip never cover the last card or the result.
-    content->setContentsMargins(0, 0, 10, 100);
+    content->setContentsMargins(0, 0, 10, kBottomRoom);
     content->setSpacing(14);
     scroll->setWidget(holder);
     root->addWidget(scroll, 1);
@@ -252,6 +253,7 @@ void NetworkPage::_on_applied(const Change& change) {
     checks_ = change.checks;
     changed_ = true;
     _show_servers();
+    _reveal_result();
     emit notify(message,
                 change.report.success ? QStringLiteral("success") : QStringLiteral("error"));
     emit apply_done();
@@ -261,6 +263,7 @@ void NetworkPage::_on_apply_failed(const QString& error) {
     _end_apply();
     const QString message = QStringLiteral("DNS change failed: %1").arg(error);
     result_lbl_->setText(message);
+    _reveal_result();
     emit notify(message, QStringLiteral("error"));
     emit apply_done();
 }
@@ -274,6 +277,13 @@ void NetworkPage::_end_apply() {
 
 void NetworkPage::_set_buttons_enabled(bool enabled) {
     for (ModernButton* button : std::as_const(buttons_)) button->setEnabled(enabled);
+}
+
+// The result lies below the cards, where a small window hides it: scroll it clear of the
+// floating bottom bar.
+void NetworkPage::_reveal_result() {
+    if (QLayout* layout = scroll_->widget()->layout()) layout->activate();
+    scroll_->ensureWidgetVisible(result_lbl_, 0, kBottomRoom + 10);
 }
 
 QString NetworkPage::admin_text() const {

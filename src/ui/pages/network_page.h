@@ -17,6 +17,7 @@
 #include "ui/pages/page.h"
 
 class QLabel;
+class QScrollArea;
 
 namespace keldo {
 
@@ -76,6 +77,7 @@ private:
     void _end_apply();
     void _show_servers();
     void _set_buttons_enabled(bool enabled);
+    void _reveal_result();
 
     bool admin_ = false;
     bool adapters_known_ = false;
@@ -89,6 +91,7 @@ private:
     // The preset being applied, while a change runs.
     QString applying_id_;
 
+    QScrollArea* scroll_ = nullptr;
     QLabel* admin_lbl_ = nullptr;
     QLabel* adapters_lbl_ = nullptr;
     QLabel* servers_lbl_ = nullptr;
