@@ -53,12 +53,8 @@ const PageTable& page_table() {
          QStringLiteral("Credits"),
          6,
          {}},
-        {QStringLiteral("network"),
-         QStringLiteral("Network / DNS"),
-         QStringLiteral("network"),
-         QString(),
-         2,
-         build_with_context<NetworkPage>()},
+        {QStringLiteral("network"), QStringLiteral("Network / DNS"), QStringLiteral("network"),
+         QString(), 2, build_with_context<NetworkPage>()},
     };
     return table;
 }
