@@ -222,8 +222,9 @@ void NetworkPage::_apply(const QString& preset_id) {
     applying_id_ = preset_id;
     _set_buttons_enabled(false);
     const dns::DnsPreset* preset = dns::find_dns_preset(preset_id.toStdString());
-    if (ModernButton* button = buttons_.value(preset_id))
+    if (ModernButton* button = buttons_.value(preset_id)) {
         button->setText(QStringLiteral("Applying…"));
+    }
     result_lbl_->setText(
         preset != nullptr
             ? QStringLiteral("Applying %1 to the active adapters…").arg(q(preset->name))
