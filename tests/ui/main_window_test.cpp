@@ -146,7 +146,12 @@ TEST_F(MainWindowTest, PageFadeFollowsTheIntensityAndUnknownPagesAreIgnored) {
 
     config.set("animation_intensity", 0.5);
     auto window = make_window();
-    EXPECT_EQ(window->page_ids(), QStringList{"tweaks"});
+    QStringList built;  // the pages of the table that exist so far, tweaks first
+    for (const PageRow& row : page_table()) {
+        if (row.build) built << row.id;
+    }
+    EXPECT_EQ(window->page_ids(), built);
+    EXPECT_EQ(built.value(0), QStringLiteral("tweaks"));
     EXPECT_EQ(window->current_page_id(), QStringLiteral("tweaks"));
 
     window->_switch_page("tweaks");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/app/app_context.h"
+#include "ui/pages/network_page.h"
 #include "ui/pages/tweaks_page.h"
 
 namespace keldo {
@@ -52,12 +53,8 @@ const PageTable& page_table() {
          QStringLiteral("Credits"),
          6,
          {}},
-        {QStringLiteral("network"),
-         QStringLiteral("Network / DNS"),
-         QStringLiteral("network"),
-         QString(),
-         2,
-         {}},
+        {QStringLiteral("network"), QStringLiteral("Network / DNS"), QStringLiteral("network"),
+         QString(), 2, build_with_context<NetworkPage>()},
     };
     return table;
 }

@@ -1,0 +1,307 @@
+#include "ui/pages/network_page.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/admin_rights.h"
+#include "ui/app/app_context.h"
+#include "ui/support/background.h"
+#include "ui/widgets/glass_card.h"
+#include "ui/widgets/modern_button.h"
+
+namespace keldo {
+
+namespace {
+
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const QString kApply = QStringLiteral("Apply");
+// Free room at the end of the content, so the floating bottom bar and the profile chip never
+// cover the last card or the result.
+constexpr int kBottomRoom = 100;
+
+QString address_line(const dns::DnsPreset& preset) {
+    if (!preset.primary) return QStringLiteral("Automatic");
+    QString line = q(*preset.primary);
+    if (preset.secondary) line += QStringLiteral("  ·  ") + q(*preset.secondary);
+    return line;
+}
+
+// The entry that describes every adapter at once (the resolver configuration on Linux).
+const platform::AdapterDnsServers* shared_entry(const platform::DnsServerList& servers) {
+    for (const auto& entry : servers.adapters) {
+        if (entry.adapter.empty()) return &entry;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+NetworkPage::NetworkPage(const AppContext&, QWidget* parent) : NetworkPage(parent) {}
+
+NetworkPage::NetworkPage(QWidget* parent) : Page(parent), admin_(is_admin()) {
+    _build();
+    _list_adapters();
+}
+
+// Work still running owns everything it uses; its result is dropped with the page.
+NetworkPage::~NetworkPage() = default;
+
+void NetworkPage::_build() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(28, 24, 28, 24);
+    root->setSpacing(16);
+
+    auto* title = new QLabel(QStringLiteral("Network"), this);
+    title->setObjectName(QStringLiteral("SectionTitle"));
+    auto* subtitle = new QLabel(
+        QStringLiteral("DNS presets for lower latency and privacy. Admin required."), this);
+    subtitle->setObjectName(QStringLiteral("SectionSubtitle"));
+    subtitle->setWordWrap(true);
+    root->addWidget(title);
+    root->addWidget(subtitle);
+
+    auto* scroll = scroll_ = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* holder = new QWidget(scroll);
+    holder->setObjectName(QStringLiteral("NetworkContent"));
+    holder->setStyleSheet(QStringLiteral("#NetworkContent { background: transparent; }"));
+    auto* content = new QVBoxLayout(holder);
+    content->setContentsMargins(0, 0, 10, kBottomRoom);
+    content->setSpacing(14);
+    scroll->setWidget(holder);
+    root->addWidget(scroll, 1);
+
+    auto muted = [holder](const QString& text) {
+        auto* label = new QLabel(text, holder);
+        label->setObjectName(QStringLiteral("MutedLabel"));
+        label->setWordWrap(true);
+        return label;
+    };
+
+    auto* status = new GlassCard(holder);
+    admin_lbl_ = muted(admin_ ? QStringLiteral("Running as Administrator — DNS changes can be "
+                                               "applied.")
+                              : QStringLiteral("Not elevated — restart as Administrator to "
+                                               "apply DNS."));
+    adapters_lbl_ = muted(QStringLiteral("Active adapters: detecting…"));
+    servers_lbl_ = muted(QString());
+    servers_lbl_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    servers_lbl_->hide();
+    status->add_widget(admin_lbl_);
+    status->add_widget(adapters_lbl_);
+    status->add_widget(servers_lbl_);
+    content->addWidget(status);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(14);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    int index = 0;
+    for (const dns::DnsPreset& preset : dns::DNS_PRESETS) {
+        const QString id = q(preset.id);
+        auto* card = new GlassCard(holder);
+        auto* name = new QLabel(q(preset.name), card);
+        name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #F5F5F5;"));
+        name->setWordWrap(true);
+        auto* description = new QLabel(q(preset.description), card);
+        description->setObjectName(QStringLiteral("MutedLabel"));
+        description->setWordWrap(true);
+        auto* addresses = new QLabel(address_line(preset), card);
+        addresses->setStyleSheet(QStringLiteral("font-size: 12px; color: #A3A3A3;"));
+        addresses->setWordWrap(true);
+        auto* button = new ModernButton(kApply, card, true);
+        button->setAccessibleName(QStringLiteral("Apply %1").arg(q(preset.name)));
+        button->setEnabled(admin_);
+        connect(button, &QPushButton::clicked, this, [this, id] { _apply(id); });
+
+        card->add_widget(name);
+        card->add_widget(description);
+        card->add_widget(addresses);
+        // Cards of one row grow to the same height; the buttons stay on one line at the foot.
+        card->card_layout()->addStretch(1);
+        card->add_widget(button);
+        grid->addWidget(card, index / 2, index % 2);
+        ++index;
+        buttons_.insert(id, button);
+        address_lbls_.insert(id, addresses);
+    }
+    content->addLayout(grid);
+
+    result_lbl_ = muted(QString());
+    result_lbl_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    content->addWidget(result_lbl_);
+    content->addStretch(1);
+}
+
+void NetworkPage::_list_adapters() {
+    run_in_background(
+        this,
+        [] {
+            Listing listing;
+            listing.adapters = dns::list_adapters();
+            listing.servers = platform::read_dns_servers();
+            return listing;
+        },
+        [this](const Listing& listing) { _on_listed(listing); },
+        [this](const QString& error) {
+            Listing listing;
+            listing.servers.error = error.toStdString();
+            _on_listed(listing);
+        });
+}
+
+void NetworkPage::_on_listed(const Listing& listing) {
+    adapters_.clear();
+    for (const std::string& name : listing.adapters) adapters_ << QString::fromStdString(name);
+    adapters_known_ = true;
+    adapters_lbl_->setText(
+        QStringLiteral("Active adapters: ") +
+        (adapters_.isEmpty() ? QStringLiteral("none detected") : adapters_.join(", ")));
+    // A change that ended first has read the servers after this listing did.
+    if (!changed_) servers_ = listing.servers;
+    _show_servers();
+    emit adapters_listed();
+}
+
+void NetworkPage::_show_servers() {
+    const platform::DnsServerList& servers = servers_;
+    const std::vector<dns::AdapterCheck>& checks = checks_;
+    // The adapters of the listing, then any that the change found beside them.
+    std::vector<std::string> names;
+    for (const QString& name : adapters_) names.push_back(name.toStdString());
+    for (const dns::AdapterCheck& check : checks) {
+        if (std::find(names.begin(), names.end(), check.adapter) == names.end()) {
+            names.push_back(check.adapter);
+        }
+    }
+
+    QStringList lines;
+    bool read_here = names.empty();  // some line shows the servers read, not a check's
+    for (const std::string& name : names) {
+        auto check =
+            std::find_if(checks.begin(), checks.end(),
+                         [&name](const dns::AdapterCheck& c) { return c.adapter == name; });
+        if (check != checks.end()) {
+            lines << QString::fromStdString(check->line);
+        } else {
+            const platform::AdapterDnsServers* entry = servers.ok ? servers.find(name) : nullptr;
+            lines << QString::fromStdString(name + ": " + dns::describe_dns_servers(entry));
+            read_here = true;
+        }
+    }
+    const platform::AdapterDnsServers* shared = servers.ok ? shared_entry(servers) : nullptr;
+    if (names.empty() && shared != nullptr) {
+        lines << QStringLiteral("Every adapter: ") +
+                     QString::fromStdString(dns::describe_dns_servers(shared));
+    }
+    // A check's line already says why its adapter's servers are unknown.
+    if (!servers.ok && read_here) {
+        lines << QStringLiteral("They could not be read: ") + QString::fromStdString(servers.error);
+    }
+    servers_lbl_->setText(
+        lines.isEmpty() ? QString() : QStringLiteral("DNS servers in use:\n") + lines.join('\n'));
+    servers_lbl_->setVisible(!lines.isEmpty());
+}
+
+void NetworkPage::_apply(const QString& preset_id) {
+    if (applying_) return;  // the buttons are disabled meanwhile; one change at a time
+    applying_ = true;
+    applying_id_ = preset_id;
+    _set_buttons_enabled(false);
+    const dns::DnsPreset* preset = dns::find_dns_preset(preset_id.toStdString());
+    if (ModernButton* button = buttons_.value(preset_id)) {
+        button->setText(QStringLiteral("Applying…"));
+    }
+    result_lbl_->setText(
+        preset != nullptr
+            ? QStringLiteral("Applying %1 to the active adapters…").arg(q(preset->name))
+            : QStringLiteral("Applying…"));
+
+    const std::string id = preset_id.toStdString();
+    run_in_background(
+        this,
+        [id] {
+            Change change;
+            change.report = dns::apply_dns_report(id);
+            // Read back what the adapters use now, so the status card shows the change (or
+            // that it did not take).
+            change.servers = platform::read_dns_servers();
+            change.checks = dns::check_dns_applied(id, change.report, change.servers);
+            return change;
+        },
+        [this](const Change& change) { _on_applied(change); },
+        [this](const QString& error) { _on_apply_failed(error); });
+}
+
+void NetworkPage::_on_applied(const Change& change) {
+    _end_apply();
+    const QString message = QString::fromStdString(change.report.message);
+    result_lbl_->setText(message);
+    servers_ = change.servers;
+    checks_ = change.checks;
+    changed_ = true;
+    _show_servers();
+    _reveal_result();
+    emit notify(message,
+                change.report.success ? QStringLiteral("success") : QStringLiteral("error"));
+    emit apply_done();
+}
+
+void NetworkPage::_on_apply_failed(const QString& error) {
+    _end_apply();
+    const QString message = QStringLiteral("DNS change failed: %1").arg(error);
+    result_lbl_->setText(message);
+    _reveal_result();
+    emit notify(message, QStringLiteral("error"));
+    emit apply_done();
+}
+
+void NetworkPage::_end_apply() {
+    if (ModernButton* button = buttons_.value(applying_id_)) button->setText(kApply);
+    applying_ = false;
+    applying_id_.clear();
+    _set_buttons_enabled(admin_);
+}
+
+void NetworkPage::_set_buttons_enabled(bool enabled) {
+    for (ModernButton* button : std::as_const(buttons_)) button->setEnabled(enabled);
+}
+
+// The result lies below the cards, where a small window hides it: scroll it clear of the
+// floating bottom bar.
+void NetworkPage::_reveal_result() {
+    if (QLayout* layout = scroll_->widget()->layout()) layout->activate();
+    scroll_->ensureWidgetVisible(result_lbl_, 0, kBottomRoom + 10);
+}
+
+QString NetworkPage::admin_text() const {
+    return admin_lbl_->text();
+}
+QString NetworkPage::adapters_text() const {
+    return adapters_lbl_->text();
+}
+QString NetworkPage::servers_text() const {
+    return servers_lbl_->text();
+}
+QString NetworkPage::result_text() const {
+    return result_lbl_->text();
+}
+QString NetworkPage::address_text(const QString& preset_id) const {
+    QLabel* label = address_lbls_.value(preset_id);
+    return label != nullptr ? label->text() : QString();
+}
+
+}  // namespace keldo
