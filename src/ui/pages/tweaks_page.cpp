@@ -304,6 +304,15 @@ void TweaksPage::_select_category(const QString& key, bool to_top) {
 }
 
 void TweaksPage::_filter(const QString& category) {
+    // A card shown inside a visible holder lays the whole grid out at once, so showing 150
+    // cards one by one would lay it out 150 times: the holder is hidden while they change and
+    // laid out once when it comes back.
+    QWidget* holder = grid_->parentWidget();
+    const bool holder_shown = holder->isVisible();
+    const int scrolled = cards_scroll_->verticalScrollBar()->value();
+    if (holder_shown) holder->hide();
+
+    const QString needle = search_edit_->text().trimmed();
     for (const QString& id : card_order_) {
         grid_->removeWidget(cards_.value(id));
     }
@@ -311,12 +320,18 @@ void TweaksPage::_filter(const QString& category) {
     for (const QString& id : card_order_) {
         TweakCard* card = cards_.value(id);
         const bool shown = (category == kAll || q(card->meta().category) == category) &&
-                           matches_search(card->meta(), search_edit_->text().trimmed());
+                           matches_search(card->meta(), needle);
         card->setVisible(shown);
         if (shown) {
             grid_->addWidget(card, index / 2, index % 2);
             ++index;
         }
+    }
+
+    if (holder_shown) {
+        holder->show();
+        grid_->activate();
+        cards_scroll_->verticalScrollBar()->setValue(scrolled);
     }
 }
 

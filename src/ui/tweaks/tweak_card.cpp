@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/widgets/wrap_label.h"
+
 namespace keldo {
 
 namespace {
@@ -93,14 +95,12 @@ void TweakCard::_build() {
     top->addWidget(category);
     inner->addLayout(top);
 
-    title_lbl = new QLabel(QString::fromStdString(meta().name), this);
+    title_lbl = new WrapLabel(QString::fromStdString(meta().name), this);
     title_lbl->setObjectName(QStringLiteral("TweakTitle"));
-    title_lbl->setWordWrap(true);
     inner->addWidget(title_lbl);
 
-    desc_lbl = new QLabel(QString::fromStdString(meta().description), this);
+    desc_lbl = new WrapLabel(QString::fromStdString(meta().description), this);
     desc_lbl->setObjectName(QStringLiteral("TweakDescription"));
-    desc_lbl->setWordWrap(true);
     inner->addWidget(desc_lbl);
 
     auto* bottom = new QHBoxLayout;

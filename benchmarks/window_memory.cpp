@@ -1,0 +1,66 @@
+// Resident memory of the process once a window is shown: the main window with the whole
+// catalog, or (the yardstick) an empty main window of the same size.
+//
+//     keldo_window_memory main|empty     prints "<which> <resident kB>"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/config_manager.h"
+#include "platform/program_folder.h"
+#include "platform/registry.h"
+#include "tweaks/catalog_engine.h"
+#include "ui/shell/main_window.h"
+#include "ui/style/theme_manager.h"
+
+namespace {
+
+long resident_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool empty = argc > 1 && std::strcmp(argv[1], "empty") == 0;
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    if (!folder.isValid()) return 1;
+    keldo::platform::set_program_folder(std::filesystem::path(folder.path().toStdString()));
+    keldo::platform::ScopedRegistryBackend registry(keldo::platform::make_memory_registry());
+
+    std::unique_ptr<keldo::ConfigManager> config;
+    std::unique_ptr<keldo::ThemeManager> theme;
+    std::unique_ptr<QMainWindow> window;
+    if (empty) {
+        window = std::make_unique<QMainWindow>();
+    } else {
+        config = std::make_unique<keldo::ConfigManager>();
+        config->set(keldo::settings::check_admin_on_start, false);
+        theme = std::make_unique<keldo::ThemeManager>();
+        app.setStyleSheet(theme->build_stylesheet());
+        window = std::make_unique<keldo::MainWindow>(keldo::AppServices{*config, *theme},
+                                                     keldo::load_tweaks());
+    }
+    window->resize(1280, 800);
+    window->show();
+    QTimer::singleShot(500, &app, [&] {
+        std::printf("%s %ld\n", empty ? "empty" : "main", resident_kb());
+        app.quit();
+    });
+    return QApplication::exec();
+}
