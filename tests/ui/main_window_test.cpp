@@ -220,6 +220,25 @@ TEST_F(MainWindowTest, ThePageTableDrivesTheStackTheBarAndTheSidebar) {
     EXPECT_EQ(banners(window), QStringList{"Hello from a page"});
 }
 
+TEST_F(MainWindowTest, TheTweakCardsAreMadeWhenTheTweaksPageIsFirstShown) {
+    const PageTable table = {
+        {"first", "First", "home", "First", 0,
+         [](const AppContext&, QWidget* parent) -> Page* { return new ProbePage(parent); }},
+        page_table()[1],
+    };
+    ASSERT_EQ(table[1].id, QStringLiteral("tweaks"));
+    LoadedTweaks tweaks;
+    tweaks.engine = std::make_shared<TweakEngine>();
+    tweaks.engine->register_tweak(std::make_unique<FakeTweak>(fake_meta("plain")));
+    MainWindow window(AppServices{config, theme}, std::move(tweaks), table);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(window.tweaks_page()->cards_built()) << "opening on another page makes none";
+    window._switch_page("tweaks");
+    EXPECT_TRUE(window.tweaks_page()->cards_built());
+    EXPECT_EQ(window.tweaks_page()->card("plain")->status_text(), QStringLiteral("Off"));
+}
+
 TEST_F(MainWindowTest, TheWindowRestylesWhenTheThemeSettingChanges) {
     auto window = make_window();
     const QString dark_sheet = window->styleSheet();

@@ -66,13 +66,37 @@ TweaksPage::TweaksPage(const AppContext& context, QWidget* parent)
 
 TweaksPage::TweaksPage(std::shared_ptr<TweakEngine> engine, ConfigManager& config,
                        StateSource source, const TweakStates& states, QWidget* parent)
-    : Page(parent), engine_(std::move(engine)), config_(config) {
+    : Page(parent),
+      engine_(std::move(engine)),
+      config_(config),
+      pending_source_(source),
+      pending_states_(source == StateSource::Given ? states : TweakStates{}) {
     _build();
-    _populate(source, states);
-    _select_category(kAll);
+}
+
+// 150 cards make up most of the cost of opening the window; they are made when the page is
+// first shown, or first asked about, not while the window opens on another page.
+void TweaksPage::_ensure_cards() const {
+    if (cards_built_) return;
+    auto* self = const_cast<TweaksPage*>(this);
+    self->cards_built_ = true;
+    self->_populate(pending_source_, pending_states_);
+    self->pending_states_.clear();
+    self->_select_category(self->_active_category);
+}
+
+void TweaksPage::showEvent(QShowEvent* event) {
+    _ensure_cards();
+    Page::showEvent(event);
 }
 
 void TweaksPage::show_states(const TweakStates& states) {
+    if (!cards_built_) {
+        // Kept for the cards, which are not made yet.
+        pending_states_ = states;
+        pending_source_ = StateSource::Given;
+        return;
+    }
     for (const QString& id : card_order_) {
         if (auto it = states.find(id.toStdString()); it != states.end()) {
             cards_.value(id)->show_state(it->second);
@@ -271,6 +295,7 @@ void TweaksPage::_populate(StateSource source, const TweakStates& states) {
 }
 
 void TweaksPage::_select_category(const QString& key, bool to_top) {
+    _ensure_cards();
     _active_category = key;
     for (auto it = _cat_buttons.begin(); it != _cat_buttons.end(); ++it) {
         it.value()->setChecked(it.key() == key);
@@ -359,6 +384,7 @@ bool TweaksPage::_refuse_while_busy() {
 }
 
 void TweaksPage::_apply_one(const QString& id) {
+    _ensure_cards();
     if (busy()) {
         // One run at a time: put the switch back and say why nothing happened.
         if (TweakCard* card = cards_.value(id)) {
@@ -372,6 +398,7 @@ void TweaksPage::_apply_one(const QString& id) {
 }
 
 void TweaksPage::_apply_selected() {
+    _ensure_cards();
     if (selected_.isEmpty()) {
         emit notify(QStringLiteral("No tweaks selected."), QStringLiteral("warning"));
         return;
@@ -386,6 +413,7 @@ void TweaksPage::_apply_selected() {
 }
 
 void TweaksPage::_apply_recommended() {
+    _ensure_cards();
     std::vector<std::string> ids;
     for (const BaseTweak* tweak : engine_->get_all()) {
         if (tweak->meta.recommended) {
@@ -605,6 +633,7 @@ void TweaksPage::_report_failures(const TweakResults& results) {
 }
 
 void TweaksPage::_restore_one(const QString& id) {
+    _ensure_cards();
     const BaseTweak* tweak = engine_->get(id.toStdString());
     if (tweak == nullptr) {
         emit notify(QStringLiteral("Unknown tweak: %1").arg(id), QStringLiteral("error"));
@@ -708,12 +737,15 @@ bool TweaksPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString TweaksPage::title_text() const {
+    _ensure_cards();
     return title_lbl_->text();
 }
 QString TweaksPage::subtitle_text() const {
+    _ensure_cards();
     return subtitle_lbl_->text();
 }
 QString TweaksPage::stats_text() const {
+    _ensure_cards();
     return stats_lbl_->text();
 }
 

@@ -50,8 +50,16 @@ public:
 
     bool busy() const override { return _apply_busy || restore_busy(); }
 
-    TweakCard* card(const QString& id) const { return cards_.value(id); }
-    const QStringList& card_order() const { return card_order_; }
+    TweakCard* card(const QString& id) const {
+        _ensure_cards();
+        return cards_.value(id);
+    }
+    const QStringList& card_order() const {
+        _ensure_cards();
+        return card_order_;
+    }
+    // Whether the cards have been made (they are, when the page is first shown).
+    bool cards_built() const { return cards_built_; }
     const QSet<QString>& selected() const { return selected_; }
     QPushButton* category_button(const QString& key) const { return _cat_buttons.value(key); }
     const QString& active_category() const { return _active_category; }
@@ -85,8 +93,10 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void _ensure_cards() const;
     void _build();
     void _populate(StateSource source, const TweakStates& states);
     void _filter(const QString& category);
@@ -105,6 +115,9 @@ private:
 
     std::shared_ptr<TweakEngine> engine_;
     ConfigManager& config_;
+    bool cards_built_ = false;
+    StateSource pending_source_;
+    TweakStates pending_states_;
 
     QHash<QString, TweakCard*> cards_;
     QStringList card_order_;
