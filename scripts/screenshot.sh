@@ -1,6 +1,7 @@
 #!/bin/sh
-# Renders the main window on the tweaks page under a virtual X server (xvfb-run) and writes
-# docs/screenshot.png. Usage: scripts/screenshot.sh [build folder]
+# Renders the main window on the dashboard and on the tweaks page under a virtual X server
+# (xvfb-run) and writes docs/dashboard.png and docs/screenshot.png.
+# Usage: scripts/screenshot.sh [build folder]
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,6 +11,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELDO_BUILD_T
 cmake --build "$build" --target keldo-window-snapshot -- -j2
 
 mkdir -p "$root/docs"
-xvfb-run -a -s "-screen 0 1440x900x24" \
-    "$build/keldo-window-snapshot" "$root/docs/screenshot.png" 1280 800
-echo "wrote $root/docs/screenshot.png"
+for page in dashboard tweaks; do
+    if [ "$page" = tweaks ]; then picture=screenshot.png; else picture=$page.png; fi
+    xvfb-run -a -s "-screen 0 1440x900x24" \
+        "$build/keldo-window-snapshot" "$root/docs/$picture" 1280 800 "$page"
+    echo "wrote $root/docs/$picture"
+done

@@ -2,6 +2,8 @@
 
 // Everything a window test replaces of the system, installed for the life of the fixture:
 // an in-memory registry, an administrator probe, the tool runner and the message boxes.
+// Work a test left running in the background ends before the fakes go, so none of it reaches
+// the next test's fakes.
 
 #include <memory>
 
@@ -11,10 +13,16 @@
 #include "platform/registry.h"
 #include "support/fake_admin.h"
 #include "support/fake_process_runner.h"
+#include "ui/support/background.h"
 
 namespace keldo::testing {
 
 struct FakeSystem {
+    FakeSystem() = default;
+    ~FakeSystem() { wait_for_background_work(30000); }
+    FakeSystem(const FakeSystem&) = delete;
+    FakeSystem& operator=(const FakeSystem&) = delete;
+
     platform::ScopedRegistryBackend registry{platform::make_memory_registry()};
     std::shared_ptr<FakeAdmin> admin = std::make_shared<FakeAdmin>(true);
     platform::ScopedAdminBackend admin_guard{admin};

@@ -146,13 +146,13 @@ TEST_F(MainWindowTest, PageFadeFollowsTheIntensityAndUnknownPagesAreIgnored) {
 
     config.set("animation_intensity", 0.5);
     auto window = make_window();
-    QStringList built;  // the pages of the table that exist so far, tweaks first
+    QStringList built;  // the pages of the table that exist so far, the dashboard first
     for (const PageRow& row : page_table()) {
         if (row.build) built << row.id;
     }
     EXPECT_EQ(window->page_ids(), built);
-    EXPECT_EQ(built.value(0), QStringLiteral("tweaks"));
-    EXPECT_EQ(window->current_page_id(), QStringLiteral("tweaks"));
+    EXPECT_EQ(built.value(0), QStringLiteral("dashboard"));
+    EXPECT_EQ(window->current_page_id(), QStringLiteral("dashboard"));
 
     window->_switch_page("tweaks");
     ASSERT_NE(window->page_animation(), nullptr);
@@ -160,7 +160,7 @@ TEST_F(MainWindowTest, PageFadeFollowsTheIntensityAndUnknownPagesAreIgnored) {
     EXPECT_NE(window->page("tweaks")->graphicsEffect(), nullptr);
     QPropertyAnimation* fade = window->page_animation();
 
-    window->_switch_page("dashboard");  // no such page yet
+    window->_switch_page("no_such_page");
     EXPECT_EQ(window->page_animation(), fade);
     EXPECT_EQ(window->current_page_id(), QStringLiteral("tweaks"));
 

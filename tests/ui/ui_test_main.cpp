@@ -11,6 +11,7 @@
 
 #include "platform/program_folder.h"
 #include "platform/registry.h"
+#include "ui/support/background.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -27,5 +28,8 @@ int main(int argc, char** argv) {
     keldo::platform::set_program_folder(std::filesystem::path(folder.path().toStdU16String()));
     keldo::platform::ScopedRegistryBackend registry(keldo::platform::make_memory_registry());
 
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // No pool thread may outlive the application and the fakes.
+    keldo::wait_for_background_work(30000);
+    return status;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/app/app_context.h"
+#include "ui/pages/dashboard_page.h"
 #include "ui/pages/network_page.h"
 #include "ui/pages/tweaks_page.h"
 
@@ -26,7 +27,7 @@ const PageTable& page_table() {
          QStringLiteral("home"),
          QStringLiteral("Dashboard"),
          0,
-         {}},
+         build_with_context<DashboardPage>()},
         {QStringLiteral("tweaks"), QStringLiteral("Tweaks"), QStringLiteral("tweaks"),
          QStringLiteral("Apply Tweaks"), 1, build_with_context<TweaksPage>()},
         {QStringLiteral("information"),

@@ -1,8 +1,10 @@
-// Builds the main window as a first start shows it, switches to the tweaks page and saves a
-// picture of the window. Its settings, backups and registry live in a throw-away folder; the
-// fonts and icon come from the assets folder beside this executable.
+// Builds the main window as a first start shows it, switches to a page (the tweaks page
+// unless told otherwise) and saves a picture of the window. Its settings, backups and
+// registry live in a throw-away folder; the fonts and icon come from the assets folder beside
+// this executable. The dashboard shows a sample Windows machine, not the one making the
+// picture, so the picture is the same wherever it is made.
 //
-// Usage: keldo-window-snapshot <output.png> [width height]
+// Usage: keldo-window-snapshot <output.png> [width height [page id]]
 
 #include <QApplication>
 #include <QDir>
@@ -13,25 +15,48 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/admin_rights.h"
 #include "core/config_manager.h"
+#include "core/system_info.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
 #include "ui/app/app_setup.h"
-#include "ui/pages/tweaks_page.h"
+#include "ui/pages/dashboard_page.h"
 #include "ui/shell/main_window.h"
 #include "ui/style/theme_manager.h"
 
+namespace {
+
+keldo::SystemInfo sample_machine() {
+    keldo::SystemInfo info;
+    info.windows_version = "Windows 11 Pro";
+    info.windows_build = "22631";
+    info.cpu_name = "AMD Ryzen 7 5800X 8-Core Processor";
+    info.gpu_name = "NVIDIA GeForce RTX 3070";
+    info.ram_total_gb = 31.91;
+    info.ram_available_gb = 19.62;
+    info.ram_used_percent = 38.5;
+    info.storage = {{"C:\\", "C:\\", "NTFS", 465.11, 219.83, 245.28, 47.3},
+                    {"D:\\", "D:\\", "NTFS", 931.51, 568.2, 363.31, 61.0}};
+    info.network_adapters = {"Ethernet: 192.168.1.20", "Wi-Fi: 192.168.1.34"};
+    info.is_admin = keldo::is_admin();
+    return info;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
-    if (argc != 2 && argc != 4) {
-        std::fprintf(stderr, "usage: %s <output.png> [width height]\n", argv[0]);
+    if (argc != 2 && argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s <output.png> [width height [page id]]\n", argv[0]);
         return 2;
     }
     const std::filesystem::path assets = keldo::platform::program_folder() / "assets";
 
     QApplication app(argc, argv);
     const QString output = QString::fromLocal8Bit(argv[1]);
-    const int width = argc == 4 ? QString::fromLocal8Bit(argv[2]).toInt() : 1280;
-    const int height = argc == 4 ? QString::fromLocal8Bit(argv[3]).toInt() : 800;
+    const int width = argc >= 4 ? QString::fromLocal8Bit(argv[2]).toInt() : 1280;
+    const int height = argc >= 4 ? QString::fromLocal8Bit(argv[3]).toInt() : 800;
+    const QString page_id = argc == 5 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("tweaks");
     if (width < 900 || height < 600) {
         std::fprintf(stderr, "the window is at least 900 x 600\n");
         return 2;
@@ -57,12 +82,15 @@ int main(int argc, char* argv[]) {
     app.setStyleSheet(theme.build_stylesheet());
 
     keldo::MainWindow window(keldo::AppServices{config, theme});
-    window._switch_page(QStringLiteral("tweaks"));
+    if (window.page(page_id) == nullptr) {
+        std::fprintf(stderr, "no page %s\n", qPrintable(page_id));
+        return 2;
+    }
+    window._switch_page(page_id);
     window.show();
 
     int status = 1;
-    // Long enough for the page fade and the first layout of the overlays.
-    QTimer::singleShot(1500, &app, [&] {
+    auto take_picture = [&] {
         const QPixmap picture = window.grab();
         if (picture.save(output, "PNG")) {
             status = 0;
@@ -71,7 +99,22 @@ int main(int argc, char* argv[]) {
         }
         window.close();
         app.quit();
-    });
+    };
+    // Long enough for the page fade and the first layout of the overlays.
+    auto* dashboard = qobject_cast<keldo::DashboardPage*>(window.page(page_id));
+    if (dashboard == nullptr) {
+        QTimer::singleShot(1500, &app, take_picture);
+    } else {
+        // The gather the page started is let finish, then the sample replaces its record.
+        auto* poll = new QTimer(&app);
+        QObject::connect(poll, &QTimer::timeout, &app, [&, poll] {
+            if (dashboard->refreshing()) return;
+            poll->stop();
+            dashboard->show_info(sample_machine());
+            QTimer::singleShot(1500, &app, take_picture);
+        });
+        poll->start(50);
+    }
     app.exec();
     return status;
 }

@@ -1,0 +1,115 @@
+#pragma once
+
+// The first page: what machine the program runs on (Windows version and build, privilege
+// level, number of tweaks, processor, graphics, memory with a bar, storage, network) and two
+// actions, opening the tweaks and creating a restore point. The facts are gathered in the
+// background each time the page is shown; the texts follow the interface language.
+
+#include <QHash>
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+
+#include "core/system_info.h"
+#include "ui/pages/page.h"
+
+class QLabel;
+class QProgressBar;
+
+namespace keldo {
+
+class GlassCard;
+class ModernButton;
+class TweakEngine;
+struct AppContext;
+
+// What the page shows for one record; "—" stands for a missing value.
+struct DashboardTexts {
+    QString os;         // the hero's first line and the operating-system card
+    QString privilege;  // "● Administrator" or "○ Standard user"
+    QString privilege_colour;
+    QString tweak_count;  // "150 tweaks loaded"
+    QString cpu;
+    QString gpu;
+    QString ram;      // "11.9 / 31.9 GB  (37%)"
+    int ram_bar = 0;  // 0..100
+    QString storage;  // up to three volumes
+    QString net;      // up to two adapters
+};
+
+// The texts for `info` in the current interface language, with `tweak_count` tweaks loaded.
+DashboardTexts dashboard_texts(const SystemInfo& info, std::size_t tweak_count);
+
+class DashboardPage : public Page {
+    Q_OBJECT
+
+public:
+    DashboardPage(const AppContext& context, QWidget* parent = nullptr);
+    // `engine` may be null: no tweaks, and restore points through a manager of the page's own.
+    explicit DashboardPage(std::shared_ptr<TweakEngine> engine, QWidget* parent = nullptr);
+    ~DashboardPage() override;
+
+    void page_shown() override { refresh(); }
+    // A restore point being made is not cut off by closing the window.
+    bool busy() const override { return _restore_busy; }
+
+    // Gathers the facts again in the background and shows them when they arrive. A refresh
+    // asked for while one runs is not started again.
+    void refresh();
+    // Shows a gathered record (what a refresh does when its record arrives).
+    void show_info(const SystemInfo& info);
+
+    bool refreshing() const { return _refreshing; }
+    bool restore_busy() const { return _restore_busy; }
+    const SystemInfo& info() const { return info_; }
+
+    QLabel* title() const { return title_; }
+    QLabel* subtitle() const { return subtitle_; }
+    ModernButton* refresh_button() const { return refresh_btn_; }
+    QLabel* hero_os() const { return hero_os_; }
+    QLabel* hero_admin() const { return hero_admin_; }
+    QLabel* hero_tweaks() const { return hero_tweaks_; }
+    ModernButton* tweaks_button() const { return btn_tweaks_; }
+    ModernButton* restore_button() const { return btn_restore_; }
+    // The value label of a card ("os", "cpu", "gpu", "ram", "storage", "net").
+    QLabel* value(const QString& key) const { return _values.value(key); }
+    QProgressBar* bar(const QString& key) const { return _bars.value(key); }
+
+signals:
+    void open_tweaks();
+    void create_restore();
+    // A refresh has ended and its record is shown.
+    void refreshed();
+    // A restore point request has been answered (after the notification).
+    void restore_done(bool ok);
+
+private:
+    void _build();
+    GlassCard* _make_card(const QString& key, const QString& caption_key, bool with_bar);
+    void _set_refreshing(bool refreshing);
+    void _create_restore_point();
+    void _on_restore_point_done(bool ok, const QString& message);
+
+    std::shared_ptr<TweakEngine> engine_;
+    // The record shown; each refresh gathers a fresh one and replaces it.
+    SystemInfo info_;
+    bool _refreshing = false;
+    bool _restore_busy = false;
+    // The last request was answered without running anything: the process lacks the rights.
+    bool _restore_needs_rights = false;
+
+    QHash<QString, QLabel*> _values;
+    QHash<QString, QProgressBar*> _bars;
+    QLabel* title_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    ModernButton* refresh_btn_ = nullptr;
+    GlassCard* hero_ = nullptr;
+    QLabel* hero_os_ = nullptr;
+    QLabel* hero_admin_ = nullptr;
+    QLabel* hero_tweaks_ = nullptr;
+    ModernButton* btn_tweaks_ = nullptr;
+    ModernButton* btn_restore_ = nullptr;
+};
+
+}  // namespace keldo
