@@ -226,7 +226,9 @@ void DashboardPage::_build() {
     // Three columns of one width, whatever their texts.
     for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
     column->addLayout(grid);
-    column->addStretch();
+    // The only stretch factor of the column: all spare height goes below the cards, none into
+    // the cards, whose own stretches would otherwise claim a share.
+    column->addStretch(1);
 }
 
 GlassCard* DashboardPage::_make_card(const QString& key, const QString& caption, bool with_bar) {
@@ -241,6 +243,9 @@ GlassCard* DashboardPage::_make_card(const QString& key, const QString& caption,
     value->setStyleSheet(
         QStringLiteral("font-size: 15px; font-weight: 600; color: #F5F5F5; padding-top: 4px;"));
     value->setWordWrap(true);
+    // With padding in its sheet a label would also indent its text; it lines up with the
+    // caption instead.
+    value->setIndent(0);
     card->add_widget(value);
     _values.insert(key, value);
 
@@ -258,6 +263,8 @@ GlassCard* DashboardPage::_make_card(const QString& key, const QString& caption,
         card->add_widget(bar);
         _bars.insert(key, bar);
     }
+    // A card beside a taller one keeps its texts at the top. (An alignment instead would lay
+    // the texts out at their one-line height and cut wrapped ones.)
     card->card_layout()->addStretch();
     return card;
 }
