@@ -25,6 +25,7 @@
 #include "ui/pages/tweaks_page.h"
 #include "ui/shell/main_window.h"
 #include "ui/style/theme_manager.h"
+#include "ui/support/background.h"
 
 namespace {
 
@@ -127,5 +128,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The dashboards of the windows built above may still be gathering: nothing may use the
+    // fakes once they go.
+    keldo::wait_for_background_work(10000);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "tweaks/catalog_engine.h"
 #include "ui/shell/main_window.h"
 #include "ui/style/theme_manager.h"
+#include "ui/support/background.h"
 
 namespace {
 
@@ -62,5 +63,8 @@ int main(int argc, char** argv) {
         std::printf("%s %ld\n", empty ? "empty" : "main", resident_kb());
         app.quit();
     });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The dashboard's gather must end before the registry it reads goes.
+    keldo::wait_for_background_work(10000);
+    return status;
 }

@@ -435,6 +435,7 @@ TEST_P(OverlayClearance, TheLastCategoryAndTheLastCardCanBeScrolledClear) {
     MainWindow window(AppServices{config, theme}, load_tweaks());
     window.resize(GetParam());
     window.show();
+    window._switch_page(QStringLiteral("tweaks"));
     QApplication::processEvents();
     ASSERT_EQ(window.size(), GetParam());
     TweaksPage* page = window.tweaks_page();

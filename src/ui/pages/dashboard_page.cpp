@@ -147,9 +147,10 @@ void DashboardPage::_build() {
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
     header->addLayout(titles, 1);
-    refresh_btn_ = new ModernButton(tr_key("refresh"), this, false);
+    refresh_caption_ = tr_key("refresh");
+    refresh_btn_ = new ModernButton(refresh_caption_, this, false);
     refresh_btn_->setFixedHeight(40);
-    refresh_btn_->setAccessibleName(tr_key("refresh"));
+    refresh_btn_->setAccessibleName(refresh_caption_);
     refresh_btn_->setAccessibleDescription(QStringLiteral("Gathers the system information again"));
     connect(refresh_btn_, &QPushButton::clicked, this, &DashboardPage::refresh);
     header->addWidget(refresh_btn_, 0, Qt::AlignTop);
@@ -202,9 +203,10 @@ void DashboardPage::_build() {
     btn_tweaks_->setAccessibleName(tr_key("open_tweaks"));
     btn_tweaks_->setAccessibleDescription(QStringLiteral("Shows the tweaks page"));
     connect(btn_tweaks_, &QPushButton::clicked, this, &DashboardPage::open_tweaks);
-    btn_restore_ = new ModernButton(tr_key("create_restore"), hero_, false);
+    restore_caption_ = tr_key("create_restore");
+    btn_restore_ = new ModernButton(restore_caption_, hero_, false);
     btn_restore_->setFixedHeight(40);
-    btn_restore_->setAccessibleName(tr_key("create_restore"));
+    btn_restore_->setAccessibleName(restore_caption_);
     btn_restore_->setAccessibleDescription(
         QStringLiteral("Creates a Windows System Restore point (needs administrator rights)"));
     connect(btn_restore_, &QPushButton::clicked, this, &DashboardPage::create_restore);
@@ -306,15 +308,15 @@ void DashboardPage::show_info(const SystemInfo& info) {
 void DashboardPage::_set_refreshing(bool refreshing) {
     _refreshing = refreshing;
     refresh_btn_->setEnabled(!refreshing);
-    refresh_btn_->setText(refreshing ? tr_key("refresh") + QStringLiteral("\u2026")
-                                     : tr_key("refresh"));
+    refresh_btn_->setText(refreshing ? refresh_caption_ + QStringLiteral("\u2026")
+                                     : refresh_caption_);
 }
 
 void DashboardPage::_create_restore_point() {
     if (_restore_busy) return;
     _restore_busy = true;
     btn_restore_->setEnabled(false);
-    btn_restore_->setText(tr_key("create_restore") + QStringLiteral("\u2026"));
+    btn_restore_->setText(restore_caption_ + QStringLiteral("\u2026"));
     const bool started = create_restore_point_in_background(
         this, engine_,
         [this](bool ok, const QString& message) { _on_restore_point_done(ok, message); });
@@ -324,7 +326,7 @@ void DashboardPage::_create_restore_point() {
 void DashboardPage::_on_restore_point_done(bool ok, const QString& message) {
     _restore_busy = false;
     btn_restore_->setEnabled(true);
-    btn_restore_->setText(tr_key("create_restore"));
+    btn_restore_->setText(restore_caption_);
     const QString level = ok                      ? QStringLiteral("success")
                           : _restore_needs_rights ? QStringLiteral("warning")
                                                   : QStringLiteral("error");

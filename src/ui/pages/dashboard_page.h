@@ -99,6 +99,9 @@ private:
     // The last request was answered without running anything: the process lacks the rights.
     bool _restore_needs_rights = false;
 
+    // The button captions in the language of the moment the page was built.
+    QString refresh_caption_;
+    QString restore_caption_;
     QHash<QString, QLabel*> _values;
     QHash<QString, QProgressBar*> _bars;
     QLabel* title_ = nullptr;
