@@ -90,7 +90,8 @@ void BM_OpenWindowOneByOne(benchmark::State& state) {
         keldo::LoadedTweaks tweaks;
         tweaks.engine = keldo::make_catalog_engine();
         tweaks.source = keldo::StateSource::ReadByCards;
-        auto window = std::make_unique<keldo::MainWindow>(keldo::AppServices{config, theme}, std::move(tweaks));
+        auto window = std::make_unique<keldo::MainWindow>(keldo::AppServices{config, theme},
+                                                          std::move(tweaks));
         window->show();
         QApplication::processEvents();
         state.PauseTiming();
@@ -114,7 +115,8 @@ void BM_OpenWindowInParallel(benchmark::State& state) {
         auto states = std::async(std::launch::async, [engine] {
             return keldo::read_states_in_parallel(engine->get_all());
         });
-        auto window = std::make_unique<keldo::MainWindow>(keldo::AppServices{config, theme}, std::move(tweaks));
+        auto window = std::make_unique<keldo::MainWindow>(keldo::AppServices{config, theme},
+                                                          std::move(tweaks));
         window->show_states(states.get());
         window->show();
         QApplication::processEvents();
@@ -135,7 +137,8 @@ void BM_BuildWindowFromReadStates(benchmark::State& state) {
         keldo::LoadedTweaks tweaks;
         tweaks.engine = keldo::make_catalog_engine();
         tweaks.states = states;
-        auto window = std::make_unique<keldo::MainWindow>(keldo::AppServices{config, theme}, std::move(tweaks));
+        auto window = std::make_unique<keldo::MainWindow>(keldo::AppServices{config, theme},
+                                                          std::move(tweaks));
         window->show();
         QApplication::processEvents();
         state.PauseTiming();

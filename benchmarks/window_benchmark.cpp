@@ -82,6 +82,7 @@ void switch_category(benchmark::State& state, const QString& target) {
     keldo::MainWindow window(keldo::AppServices{config, theme}, keldo::load_tweaks());
     window.resize(1280, 800);
     window.show();
+    window._switch_page(QStringLiteral("tweaks"));
     settle();
     keldo::TweaksPage* page = window.tweaks_page();
     for (auto _ : state) {

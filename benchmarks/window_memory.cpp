@@ -1,7 +1,10 @@
 // Resident memory of the process once a window is shown: the main window with the whole
 // catalog, or (the yardstick) an empty main window of the same size.
 //
-//     keldo_window_memory main|empty     prints "<which> <resident kB>"
+//     keldo_window_memory main|tweaks|empty     prints "<which> <resident kB>"
+//
+// "main" is the window as it opens (on its first page), "tweaks" the same after switching to
+// the tweaks page, whose 150 cards are made when it is first shown.
 
 #include <QApplication>
 #include <QMainWindow>
@@ -37,7 +40,8 @@ long resident_kb() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool empty = argc > 1 && std::strcmp(argv[1], "empty") == 0;
+    const char* which = argc > 1 ? argv[1] : "main";
+    const bool empty = std::strcmp(which, "empty") == 0;
     QApplication app(argc, argv);
     QTemporaryDir folder;
     if (!folder.isValid()) return 1;
@@ -59,8 +63,11 @@ int main(int argc, char** argv) {
     }
     window->resize(1280, 800);
     window->show();
-    QTimer::singleShot(500, &app, [&] {
-        std::printf("%s %ld\n", empty ? "empty" : "main", resident_kb());
+    if (std::strcmp(which, "tweaks") == 0) {
+        static_cast<keldo::MainWindow*>(window.get())->_switch_page(QStringLiteral("tweaks"));
+    }
+    QTimer::singleShot(1000, &app, [&] {
+        std::printf("%s %ld\n", which, resident_kb());
         app.quit();
     });
     const int status = QApplication::exec();
