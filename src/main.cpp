@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "auth/session_manager.h"
 #include "core/admin_rights.h"
 #include "core/config_manager.h"
 #include "core/logging.h"
@@ -22,6 +23,7 @@
 #include "ui/style/theme_manager.h"
 #include "ui/support/background.h"
 #include "ui/support/message_box.h"
+#include "ui/widgets/admin_dialog.h"
 
 namespace {
 
@@ -56,14 +58,17 @@ int run(int argc, char* argv[]) {
     const std::string language = config.get(keldo::settings::language);
     keldo::set_language(language.empty() ? "en" : language);
 
+    keldo::SessionManager session;
+
     keldo::ThemeManager theme(QString::fromStdString(config.get(keldo::settings::theme)),
                               QString::fromStdString(config.get(keldo::settings::accent_color)),
                               families.isEmpty() ? QString() : families.front());
     app.setStyleSheet(theme.build_stylesheet());
 
     keldo::set_elevation_quit_hook([] { QCoreApplication::quit(); });
+    keldo::install_admin_dialog();
 
-    const keldo::AppServices services{config, theme};
+    const keldo::AppServices services{config, theme, &session};
     keldo::StartupShell shell(services);
     shell.start();
     const int code = QApplication::exec();

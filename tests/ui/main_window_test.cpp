@@ -325,6 +325,7 @@ TEST_F(MainWindowTest, ClosingAndElevatingWaitForARunningApply) {
 }
 
 TEST_F(MainWindowTest, StartupShowsTheLoadingAndWaitPagesThenTheWholeCatalog) {
+    config.set({{settings::show_login, false}, {settings::tutorial_done, true}});
     StartupShell shell(AppServices{config, theme});
     QSignalSpy opened(&shell, &StartupShell::main_opened);
     shell.start();
@@ -397,7 +398,9 @@ TEST_F(MainWindowTest, QuickOptimizeAndRestoreAgainstTheRegistryFile) {
 }
 
 TEST_F(MainWindowTest, WithoutTheWaitPageTheLoadingPageStaysUntilTheWindowOpens) {
-    config.set("show_loading_message", false);
+    config.set({{settings::show_loading_message, false},
+                {settings::show_login, false},
+                {settings::tutorial_done, true}});
     StartupShell shell(AppServices{config, theme});
     QSignalSpy opened(&shell, &StartupShell::main_opened);
     shell.start();
@@ -506,6 +509,7 @@ TEST(StartupStages, TheTransitionTable) {
 }
 
 TEST_F(MainWindowTest, StartupStagesRunLoadingWaitingMainAndASecondRequestIsIgnored) {
+    config.set({{settings::show_login, false}, {settings::tutorial_done, true}});
     StartupShell shell(AppServices{config, theme});
     QList<StartupStage> stages;
     QObject::connect(&shell, &StartupShell::stage_changed,

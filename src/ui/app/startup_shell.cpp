@@ -9,8 +9,11 @@
 
 #include <exception>
 
+#include "auth/session_manager.h"
 #include "core/config_manager.h"
 #include "core/logging.h"
+#include "ui/pages/login_page.h"
+#include "ui/pages/welcome_page.h"
 #include "ui/shell/main_window.h"
 #include "ui/support/background.h"
 #include "ui/support/message_box.h"
@@ -86,8 +89,8 @@ bool startup_transition_allowed(StartupStage from, StartupStage to) {
     return false;
 }
 
-StartupShell::StartupShell(const AppServices& services, QWidget* parent)
-    : QStackedWidget(parent), services_(services) {
+StartupShell::StartupShell(const AppServices& services, PageTable pages, QWidget* parent)
+    : QStackedWidget(parent), services_(services), pages_(std::move(pages)) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("KELDO'S OPTIMIZER"));
     setMinimumSize(900, 600);
@@ -116,7 +119,44 @@ bool StartupShell::opening() const {
 }
 
 void StartupShell::start() {
-    _enter(StartupStage::Loading);
+    const ConfigManager& config = services_.config;
+    if (config.get(settings::show_login)) {
+        _enter(StartupStage::Login);
+    } else if (config.get(settings::show_welcome) && !config.get(settings::tutorial_done)) {
+        welcome_name_ = _display_name(std::nullopt);
+        _enter(StartupStage::Welcome);
+    } else {
+        _enter(StartupStage::Loading);
+    }
+}
+
+QString StartupShell::_display_name(const std::optional<User>& user) const {
+    if (user) return QString::fromStdString(user->display_name());
+    if (services_.session != nullptr && services_.session->user()) {
+        return QString::fromStdString(services_.session->user()->display_name());
+    }
+    return QStringLiteral("there");
+}
+
+void StartupShell::after_login(const std::optional<User>& user) {
+    if (stage_ != StartupStage::Login) return;
+    const ConfigManager& config = services_.config;
+    if (config.get(settings::show_welcome) && !config.get(settings::tutorial_done)) {
+        welcome_name_ = _display_name(user);
+        _enter(StartupStage::Welcome);
+    } else {
+        show_main();
+    }
+}
+
+void StartupShell::on_welcome_finished(bool) {
+    try {
+        services_.config.set({{settings::tutorial_done, true}, {settings::show_welcome, false}});
+    } catch (const std::exception& e) {
+        // Not stored: the welcome page comes again at the next start, nothing worse.
+        get_logger("Main")->warn("Could not store the finished welcome: {}", e.what());
+    }
+    QTimer::singleShot(30, this, &StartupShell::show_main);
 }
 
 void StartupShell::show_main() {
@@ -141,6 +181,31 @@ bool StartupShell::_enter(StartupStage next) {
             _begin_loading();
             QTimer::singleShot(100, this, &StartupShell::show_main);
             break;
+        case StartupStage::Login: {
+            auto* page = new LoginPage(services_.config, services_.session, this);
+            login_page_ = page;
+            connect(page, &LoginPage::login_success, this,
+                    [this](const User& user) { after_login(user); });
+            connect(page, &LoginPage::skip_login, this, [this] { after_login(std::nullopt); });
+            addWidget(page);
+            setCurrentWidget(page);
+            show();
+            page->start_intro();
+            QCoreApplication::processEvents();
+            _begin_loading();
+            break;
+        }
+        case StartupStage::Welcome: {
+            auto* page = new WelcomePage(welcome_name_, services_.config, this);
+            welcome_page_ = page;
+            connect(page, &WelcomePage::finished, this, &StartupShell::on_welcome_finished);
+            // The login page is done with for good; its flow, if one still runs, ends with it.
+            _replace_all(page);
+            page->start();
+            QCoreApplication::processEvents();
+            _begin_loading();
+            break;
+        }
         case StartupStage::Waiting:
             _show_only(make_loading_page(kWaitMessage, this));
             QCoreApplication::processEvents();
@@ -159,8 +224,6 @@ bool StartupShell::_enter(StartupStage next) {
             emit main_opened(true);
             break;
         case StartupStage::Idle:
-        case StartupStage::Login:
-        case StartupStage::Welcome:
         case StartupStage::Failed: break;
     }
     return true;
@@ -173,6 +236,20 @@ void StartupShell::_show_only(QWidget* page) {
         removeWidget(old);
         old->setParent(this);
         old->hide();
+    }
+    addWidget(page);
+    setCurrentWidget(page);
+    if (isHidden()) {
+        show();
+    }
+}
+
+void StartupShell::_replace_all(QWidget* page) {
+    while (count() > 0) {
+        QWidget* old = widget(0);
+        removeWidget(old);
+        old->hide();
+        old->deleteLater();
     }
     addWidget(page);
     setCurrentWidget(page);
@@ -215,7 +292,10 @@ void StartupShell::_open() {
             } else {
                 tweaks.source = StateSource::Later;
             }
-            main_ = new MainWindow(services_, std::move(tweaks));
+            main_ = new MainWindow(services_, std::move(tweaks), pages_);
+        }
+        if (services_.session != nullptr && services_.session->user()) {
+            main_->set_user_profile(*services_.session->user());
         }
     } catch (const std::exception& e) {
         _fail(e.what());

@@ -1,9 +1,10 @@
 #pragma once
 
-// The temporary window that start-up shows while the main window is prepared: a loading page,
-// then a wait page, then the main window, which is built once. The tweaks' states are read in
-// the background meanwhile, so the pages stay painted and responsive. The shell moves through
-// its stages by one transition function; a step the table does not allow is ignored.
+// The temporary window that start-up shows while the main window is prepared: the login page
+// (when the login is on), the first-run welcome page, or a loading page; then a wait page and
+// the main window, which is built once. The tweaks' states are read in the background
+// meanwhile, so the pages stay painted and responsive. The shell moves through its stages by
+// one transition function; a step the table does not allow is ignored.
 
 #include <QPoint>
 #include <QPointer>
@@ -14,10 +15,14 @@
 #include <memory>
 #include <optional>
 
+#include "auth/user.h"
 #include "tweaks/catalog_engine.h"
 #include "tweaks/state_reader.h"
 #include "ui/app/app_context.h"
+#include "ui/pages/login_page.h"
+#include "ui/pages/welcome_page.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/page_table.h"
 
 namespace keldo {
 
@@ -54,19 +59,29 @@ public:
     static const QString kLoadingMessage;
     static const QString kWaitMessage;
 
-    explicit StartupShell(const AppServices& services, QWidget* parent = nullptr);
+    // `pages` is the page table the main window is built from.
+    explicit StartupShell(const AppServices& services, PageTable pages = page_table(),
+                          QWidget* parent = nullptr);
     ~StartupShell() override;
 
-    // Shows the first page and starts preparing the tweaks.
+    // Shows the first page (the login page, the welcome page or the loading page, as the
+    // settings say) and starts preparing the tweaks.
     void start();
     // Opens the main window once (a second call does nothing).
     void show_main();
+    // The login page is done: with a user who signed in, or none when the user went on as a
+    // guest. Shows the welcome page when it is due, otherwise opens the main window.
+    void after_login(const std::optional<User>& user);
+    // The welcome page is done: it is not shown again, and the main window opens 30 ms later.
+    void on_welcome_finished(bool tutorial_taken = true);
 
     StartupStage stage() const { return stage_; }
     MainWindow* main_window() const { return main_; }
     // True once the opening of the main window has begun (and not failed).
     bool opening() const;
     QWidget* loading_page() const { return loading_page_; }
+    LoginPage* login_page() const { return login_page_; }
+    WelcomePage* welcome_page() const { return welcome_page_; }
 
 signals:
     // The main window is shown (or could not be built: `ok` false).
@@ -78,6 +93,10 @@ private:
     // table does not allow the step.
     bool _enter(StartupStage next);
     void _show_only(QWidget* page);
+    // Like _show_only, but the pages it removes are deleted.
+    void _replace_all(QWidget* page);
+    // The name the welcome page greets: the given user's, else the session's, else "there".
+    QString _display_name(const std::optional<User>& user) const;
     void _begin_loading();
     void _on_loaded(TweakStates states);
     void _open();
@@ -86,8 +105,12 @@ private:
     void _centre_on_screen();
 
     AppServices services_;
+    PageTable pages_;
     StartupStage stage_ = StartupStage::Idle;
     QWidget* loading_page_ = nullptr;
+    QPointer<LoginPage> login_page_;
+    QPointer<WelcomePage> welcome_page_;
+    QString welcome_name_;
     QPointer<MainWindow> main_;
 
     // The engine is built at once; its states are read in the background while the pages show

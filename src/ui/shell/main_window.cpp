@@ -13,12 +13,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <optional>
+#include <string_view>
+
+#include "auth/endpoints.h"
+#include "auth/session_manager.h"
 
 #include "core/admin_rights.h"
 #include "core/config_manager.h"
 #include "core/logging.h"
 #include "ui/pages/page.h"
+#include "ui/pages/profile_page.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/shell/bottom_nav.h"
 #include "ui/shell/profile_chip.h"
@@ -50,6 +57,70 @@ QSize restored_window_size(const ConfigManager& config) {
 QSize fit_window_size(const QSize& wanted, const QSize& available) {
     if (!available.isValid() || available.isEmpty()) return wanted;
     return wanted.boundedTo(available).expandedTo(kMinimumWindowSize);
+}
+
+namespace {
+
+// (n >> 22) mod 6 for a decimal integer of any length, as Discord's default avatar numbers
+// are made; nothing for a text that is no integer. Only n modulo 6 * 2^22 matters, which
+// keeps the arithmetic small for ids longer than 64 bits (a Google account's id).
+std::optional<int> default_avatar_number(std::string_view id) {
+    constexpr std::uint64_t kModulus = 6ull << 22;
+    bool negative = false;
+    if (!id.empty() && (id.front() == '+' || id.front() == '-')) {
+        negative = id.front() == '-';
+        id.remove_prefix(1);
+    }
+    if (id.empty()) return std::nullopt;
+    std::uint64_t rest = 0;
+    for (const char c : id) {
+        if (c < '0' || c > '9') return std::nullopt;
+        rest = (rest * 10 + static_cast<std::uint64_t>(c - '0')) % kModulus;
+    }
+    if (negative) rest = (kModulus - rest) % kModulus;  // the floor of a negative number
+    return static_cast<int>(rest >> 22);
+}
+
+std::string without_trailing_slashes(std::string base) {
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base;
+}
+
+}  // namespace
+
+QString profile_avatar_url(const User& user, const std::string& discord_cdn) {
+    try {
+        if (const auto own = user.avatar_url(discord_cdn); own && !own->empty()) {
+            return QString::fromStdString(*own);
+        }
+    } catch (const std::exception&) {
+        // Derived below instead.
+    }
+    const std::string base = without_trailing_slashes(discord_cdn);
+    if (user.avatar && !user.avatar->empty()) {
+        // Only ids and hashes that are plain path segments: the record may come from an
+        // edited session file.
+        const QString id = QString::fromStdString(user.id);
+        const QString hash = QString::fromStdString(*user.avatar);
+        const auto plain = [](const QString& text) {
+            return !text.isEmpty() &&
+                   std::all_of(text.begin(), text.end(), [](QChar c) {
+                       return c.isLetterOrNumber() || c == QLatin1Char('_') ||
+                              c == QLatin1Char('-');
+                   });
+        };
+        if (!plain(id) || !plain(hash)) return {};
+        return QString::fromStdString(base) + QStringLiteral("/avatars/%1/%2.%3?size=256")
+                                                  .arg(id, hash,
+                                                       hash.startsWith(QStringLiteral("a_"))
+                                                           ? QStringLiteral("gif")
+                                                           : QStringLiteral("png"));
+    }
+    if (const auto number = default_avatar_number(user.id)) {
+        return QString::fromStdString(base) +
+               QStringLiteral("/embed/avatars/%1.png").arg(*number);
+    }
+    return {};
 }
 
 int page_fade_ms(const Json& intensity) {
@@ -91,8 +162,38 @@ MainWindow::MainWindow(const AppServices& services, LoadedTweaks tweaks, PageTab
     _build_ui(tweaks.source, tweaks.states);
     _restore_geometry();
     _check_admin();
+    if (session_ != nullptr && session_->user()) {
+        set_user_profile(*session_->user());
+    }
     get_logger("MainWindow")
         ->info("Main window initialized. Tweaks loaded: {}", engine_->get_all().size());
+    if (session_ != nullptr && session_->user()) {
+        // Once more after the window has been shown and laid out, so the chip takes the
+        // width of the name in its final font.
+        QTimer::singleShot(150, this, [this] {
+            if (session_->user()) set_user_profile(*session_->user());
+        });
+    }
+}
+
+void MainWindow::set_user_profile(const User& user) {
+    try {
+        QString name = QString::fromStdString(user.display_name());
+        if (name.isEmpty()) name = QString::fromStdString(user.username);
+        if (name.isEmpty()) name = QStringLiteral("User");
+        const QString username = QString::fromStdString(user.username);
+        const QString avatar =
+            profile_avatar_url(user, DiscordEndpoints::from_settings(config_).cdn_url);
+        sidebar_->set_user(name, username, avatar);
+        profile_chip_->set_user(name, username, avatar);
+        if (auto* profile = qobject_cast<ProfilePage*>(page(QStringLiteral("profile")))) {
+            profile->refresh();
+        }
+        get_logger("MainWindow")
+            ->info("Profile set: {} (@{})", name.toStdString(), username.toStdString());
+    } catch (const std::exception& e) {
+        get_logger("MainWindow")->warn("Could not set profile: {}", e.what());
+    }
 }
 
 MainWindow::~MainWindow() {
@@ -154,6 +255,12 @@ void MainWindow::_build_ui(StateSource source, const TweakStates& states) {
                                  _notify(message, level); }};
     for (const PageRow& row : table_) {
         if (row.build) _add_page(row, row.build(context, stack_));
+    }
+    // The activity lines of every page go to the profile page's history.
+    if (auto* profile = qobject_cast<ProfilePage*>(page(QStringLiteral("profile")))) {
+        for (const auto& entry : pages_) {
+            connect(entry.second, &Page::history_line, profile, &ProfilePage::add_history);
+        }
     }
 
     notifications_ = new NotificationManager(this);

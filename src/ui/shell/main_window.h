@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "auth/user.h"
 #include "core/json.h"
 #include "tweaks/catalog_engine.h"
 #include "ui/app/app_context.h"
@@ -43,6 +44,11 @@ inline constexpr QSize kMinimumWindowSize{900, 600};
 // The restored size within the screen's available area; never below the minimum size.
 QSize fit_window_size(const QSize& wanted, const QSize& available);
 
+// The avatar address the window shows for `user`: the record's own, else one derived from its
+// id and avatar hash on Discord's content-delivery address `discord_cdn`; empty when neither
+// gives one (a local guest, an id that is no number).
+QString profile_avatar_url(const User& user, const std::string& discord_cdn);
+
 // The page fade in milliseconds for a stored animation intensity (0, null or no number: 1.0).
 int page_fade_ms(const Json& intensity);
 
@@ -70,6 +76,9 @@ public:
     Sidebar* sidebar() const { return sidebar_; }
     ModernButton* admin_button() const { return admin_btn_; }
     QPropertyAnimation* page_animation() const { return _page_anim; }
+
+    // Shows the signed-in user in the sidebar, the profile chip and the profile page.
+    void set_user_profile(const User& user);
 
     void _switch_page(const QString& page_id);
     void _on_bottom_nav(const QString& page_id);

@@ -5,6 +5,7 @@
 #include "ui/app/app_context.h"
 #include "ui/pages/dashboard_page.h"
 #include "ui/pages/network_page.h"
+#include "ui/pages/profile_page.h"
 #include "ui/pages/tweaks_page.h"
 
 namespace keldo {
@@ -42,12 +43,8 @@ const PageTable& page_table() {
          QStringLiteral("Settings"),
          5,
          {}},
-        {QStringLiteral("profile"),
-         QStringLiteral("Profile"),
-         QStringLiteral("profile"),
-         QStringLiteral("Profile"),
-         4,
-         {}},
+        {QStringLiteral("profile"), QStringLiteral("Profile"), QStringLiteral("profile"),
+         QStringLiteral("Profile"), 4, build_with_context<ProfilePage>()},
         {QStringLiteral("credits"),
          QStringLiteral("Credits"),
          QStringLiteral("credits"),

@@ -1,0 +1,427 @@
+#include "ui/pages/login_page.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QRadialGradient>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+#include "auth/endpoints.h"
+#include "auth/session_manager.h"
+#include "core/config_manager.h"
+#include "core/strings.h"
+#include "ui/widgets/logo.h"
+
+namespace keldo {
+
+namespace {
+
+constexpr int kFieldWidth = 360;
+
+const QString kFieldStyle = QStringLiteral(
+    "QLineEdit { background: #0F0F0F; border: 1px solid rgba(255,255,255,0.08); "
+    "border-radius: 10px; padding: 0 14px; color: #F5F5F5; font-size: 13px; }"
+    "QLineEdit:focus { border: 1px solid rgba(255,255,255,0.18); background: #121212; }");
+
+QLabel* styled_label(const QString& text, const QString& style, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(style + QStringLiteral(" background: transparent;"));
+    return label;
+}
+
+QWidget* divider_line(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.10); border: none;"));
+    return line;
+}
+
+// The user's name as the page greets it.
+QString greeting_name(const User& user, const char* fallback) {
+    if (const std::string name = user.display_name(); !name.empty()) {
+        return QString::fromStdString(name);
+    }
+    if (!user.username.empty()) return QString::fromStdString(user.username);
+    return QString::fromLatin1(fallback);
+}
+
+}  // namespace
+
+QString first_line_cut(const QString& message, int limit) {
+    const QString line = message.section(QLatin1Char('\n'), 0, 0);
+    return line.left(limit);
+}
+
+AmbientBackground::AmbientBackground(bool effects, QWidget* parent)
+    : QWidget(parent), effects_(effects) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void AmbientBackground::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (!painter.isActive()) return;
+    const qreal w = std::max(1, width());
+    const qreal h = std::max(1, height());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), Qt::black);
+    if (!effects_) return;
+
+    QRadialGradient glow(QPointF(0.5 * w, 0.42 * h), 0.55 * std::max(w, h));
+    glow.setColorAt(0.0, QColor(40, 40, 48, 55));
+    glow.setColorAt(0.45, QColor(20, 20, 28, 20));
+    glow.setColorAt(1.0, QColor(0, 0, 0, 0));
+    painter.fillRect(rect(), glow);
+
+    QRadialGradient floor(QPointF(0.5 * w, 1.05 * h), 0.55 * w);
+    floor.setColorAt(0.0, QColor(255, 255, 255, 18));
+    floor.setColorAt(0.5, QColor(255, 255, 255, 4));
+    floor.setColorAt(1.0, QColor(0, 0, 0, 0));
+    painter.fillRect(rect(), floor);
+}
+
+LoginPage::LoginPage(ConfigManager& config, SessionManager* session, QWidget* parent)
+    : QWidget(parent), config_(config), session_(session) {
+    setObjectName(QStringLiteral("LoginWindow"));
+    _build();
+    QTimer::singleShot(50, this, &LoginPage::_fade_in);
+}
+
+// The flow is abandoned before anything else of the page goes, so no result of it can
+// arrive at a page that is half destroyed.
+LoginPage::~LoginPage() {
+    _auth.reset();
+}
+
+void LoginPage::_build() {
+    background_ = new AmbientBackground(config_.get(settings::background_effects), this);
+    background_->lower();
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(24, 24, 24, 20);
+    root->setSpacing(0);
+
+    // Language choice, top right.
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    top->addWidget(
+        styled_label(QStringLiteral("Language"), QStringLiteral("font-size: 12px; color: #737373;"),
+                     this));
+    top->addSpacing(8);
+    lang_combo_ = new QComboBox(this);
+    lang_combo_->setFixedWidth(120);
+    lang_combo_->setAccessibleName(QStringLiteral("Language"));
+    lang_combo_->setView(new QListView(lang_combo_));  // so the popup takes the sheet
+    lang_combo_->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    lang_combo_->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));
+    lang_combo_->setStyleSheet(QStringLiteral(
+        "QComboBox { background: #121212; color: #F5F5F5; "
+        "border: 1px solid rgba(255,255,255,0.10); border-radius: 8px; padding: 6px 10px; "
+        "font-size: 12px; }"
+        "QComboBox::drop-down { border: none; width: 20px; }"
+        "QComboBox QAbstractItemView { background: #121212; color: #F5F5F5; "
+        "selection-background-color: #5865F2; border: 1px solid rgba(255,255,255,0.10); }"));
+    std::string language = config_.get(settings::language);
+    if (language.empty()) language = "en";
+    const int selected = lang_combo_->findData(QString::fromStdString(language));
+    if (selected >= 0) lang_combo_->setCurrentIndex(selected);
+    connect(lang_combo_, &QComboBox::currentIndexChanged, this, &LoginPage::_on_lang);
+    top->addWidget(lang_combo_);
+    root->addLayout(top);
+
+    root->addStretch(2);
+
+    auto* centre_row = new QHBoxLayout;
+    centre_row->addStretch(1);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+
+    auto* brand = new QHBoxLayout;
+    brand->setSpacing(10);
+    brand->addStretch();
+    auto* logo = new LogoLabel(36, this);
+    logo->refresh(QStringLiteral("#FFFFFF"), false);
+    brand->addWidget(logo);
+    brand->addWidget(styled_label(
+        QStringLiteral("KELDO'S OPTIMIZER"),
+        QStringLiteral("font-size: 22px; font-weight: 800; color: #F5F5F5; letter-spacing: -0.3px;"),
+        this));
+    brand->addStretch();
+    column->addLayout(brand);
+    column->addSpacing(36);
+
+    auto* form = new QVBoxLayout;
+    form->setSpacing(14);
+    form->setAlignment(Qt::AlignHCenter);
+    const QString caption_style =
+        QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 0.8px; color: #737373;");
+    auto* caption = styled_label(QStringLiteral("E-MAIL / NAME"), caption_style, this);
+    caption->setFixedWidth(kFieldWidth);
+    form->addWidget(caption, 0, Qt::AlignHCenter);
+
+    email_edit_ = new QLineEdit(this);
+    email_edit_->setFixedSize(kFieldWidth, 44);
+    email_edit_->setPlaceholderText(QStringLiteral("you@example.com"));
+    email_edit_->setAccessibleName(QStringLiteral("Name or e-mail address"));
+    email_edit_->setStyleSheet(kFieldStyle);
+    QPalette field_palette = email_edit_->palette();
+    field_palette.setColor(QPalette::PlaceholderText, QColor(QStringLiteral("#525252")));
+    email_edit_->setPalette(field_palette);
+    connect(email_edit_, &QLineEdit::returnPressed, this, &LoginPage::_local_login);
+    form->addWidget(email_edit_, 0, Qt::AlignHCenter);
+    caption->setBuddy(email_edit_);
+
+    form->addSpacing(6);
+    login_btn_ = new QPushButton(QStringLiteral("Sign in  →"), this);
+    login_btn_->setFixedSize(kFieldWidth, 46);
+    login_btn_->setCursor(Qt::PointingHandCursor);
+    login_btn_->setAccessibleName(QStringLiteral("Sign in with this name"));
+    login_btn_->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #F5F5F5; color: #0A0A0A; border: none; border-radius: 10px; "
+        "font-size: 14px; font-weight: 700; }"
+        "QPushButton:hover { background: #FFFFFF; }"
+        "QPushButton:disabled { background: #2A2A2A; color: #737373; }"));
+    connect(login_btn_, &QPushButton::clicked, this, &LoginPage::_local_login);
+    form->addWidget(login_btn_, 0, Qt::AlignHCenter);
+
+    form->addSpacing(10);
+    auto* divider = new QWidget(this);
+    divider->setFixedWidth(kFieldWidth);
+    auto* divider_row = new QHBoxLayout(divider);
+    divider_row->setContentsMargins(0, 0, 0, 0);
+    divider_row->setSpacing(10);
+    divider_row->addWidget(divider_line(divider), 1);
+    auto* word = styled_label(QStringLiteral("OR"),
+                              QStringLiteral("font-size: 11px; font-weight: 700; color: #525252;"),
+                              divider);
+    word->setAlignment(Qt::AlignCenter);
+    divider_row->addWidget(word);
+    divider_row->addWidget(divider_line(divider), 1);
+    form->addWidget(divider, 0, Qt::AlignHCenter);
+
+    form->addSpacing(10);
+    discord_btn_ = new QPushButton(QStringLiteral("  Login with Discord"), this);
+    discord_btn_->setFixedSize(kFieldWidth, 46);
+    discord_btn_->setCursor(Qt::PointingHandCursor);
+    discord_btn_->setAccessibleName(QStringLiteral("Login with Discord in the browser"));
+    discord_btn_->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #5865F2; color: white; border: none; border-radius: 10px; "
+        "font-size: 14px; font-weight: 700; }"
+        "QPushButton:hover { background: #4752C4; }"
+        "QPushButton:disabled { background: #3F3F46; color: #A1A1AA; }"));
+    connect(discord_btn_, &QPushButton::clicked, this, &LoginPage::_start_discord);
+    form->addWidget(discord_btn_, 0, Qt::AlignHCenter);
+
+    form->addSpacing(16);
+    auto* guest_row = new QHBoxLayout;
+    guest_row->setSpacing(0);
+    guest_row->addStretch();
+    guest_row->addWidget(styled_label(QStringLiteral("Continue without account?"),
+                                      QStringLiteral("font-size: 12px; color: #737373;"), this));
+    guest_row->addSpacing(6);
+    guest_link_ = styled_label(
+        QStringLiteral("Continue as guest"),
+        QStringLiteral("font-size: 12px; font-weight: 600; color: #F5F5F5; "
+                       "text-decoration: underline;"),
+        this);
+    guest_link_->setCursor(Qt::PointingHandCursor);
+    guest_link_->setAccessibleName(QStringLiteral("Continue as guest"));
+    // Reachable from the keyboard as well: Tab to it, then Return or Space.
+    guest_link_->setFocusPolicy(Qt::StrongFocus);
+    guest_link_->installEventFilter(this);
+    guest_row->addWidget(guest_link_);
+    guest_row->addStretch();
+    form->addLayout(guest_row);
+
+    status_ = new QLabel(this);
+    status_->setAlignment(Qt::AlignCenter);
+    status_->setWordWrap(true);
+    status_->setTextFormat(Qt::PlainText);
+    status_->setFixedWidth(kFieldWidth);
+    _set_status(QString(), StatusLook::Neutral);
+    form->addWidget(status_, 0, Qt::AlignHCenter);
+
+    column->addLayout(form);
+    centre_row->addLayout(column);
+    centre_row->addStretch(1);
+    root->addLayout(centre_row);
+
+    root->addStretch(3);
+    root->addWidget(styled_label(QStringLiteral("v1.1.0 · Windows"),
+                                 QStringLiteral("font-size: 11px; color: #3F3F46;"), this),
+                    0, Qt::AlignLeft | Qt::AlignBottom);
+
+    if (session_ != nullptr && session_->user()) {
+        const User& user = *session_->user();
+        const QString name = greeting_name(user, "User");
+        _set_status(QStringLiteral("Previously signed in as %1").arg(name), StatusLook::Neutral);
+        email_edit_->setText(user.email.empty() ? name : QString::fromStdString(user.email));
+    }
+}
+
+void LoginPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    background_->setGeometry(rect());
+    background_->lower();
+}
+
+bool LoginPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == guest_link_) {
+        const bool pressed = event->type() == QEvent::MouseButtonPress &&
+                             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        bool key = false;
+        if (event->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(event)->key();
+            key = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space;
+        }
+        if (pressed || key) {
+            emit skip_login();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LoginPage::start_intro() {
+    _fade_in();
+}
+
+void LoginPage::_fade_in() {
+    if (fade_) fade_->stop();
+    if (!config_.get(settings::animations_enabled)) {
+        setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = new QGraphicsOpacityEffect(this);
+    effect->setOpacity(0.0);
+    setGraphicsEffect(effect);
+    auto* anim = new QPropertyAnimation(effect, "opacity", this);
+    anim->setDuration(kFadeMs);
+    anim->setStartValue(0.0);
+    anim->setEndValue(1.0);
+    anim->setEasingCurve(QEasingCurve::OutCubic);
+    // At full opacity the effect only costs: the page paints directly again.
+    QPointer<QGraphicsOpacityEffect> faded = effect;
+    connect(anim, &QPropertyAnimation::finished, this, [this, faded] {
+        if (faded && graphicsEffect() == faded) setGraphicsEffect(nullptr);
+    });
+    fade_ = anim;
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void LoginPage::_on_lang(int index) {
+    QString code = lang_combo_->itemData(index).toString();
+    if (code.isEmpty()) code = QStringLiteral("en");
+    try {
+        config_.set(settings::language, code.toStdString());
+    } catch (const std::exception&) {
+        // Not stored: the choice still holds for this run.
+    }
+    set_language(code.toStdString());
+    _set_status(code == QStringLiteral("en") ? QStringLiteral("Language saved")
+                                             : QStringLiteral("Sprache gespeichert"),
+                StatusLook::Neutral);
+}
+
+void LoginPage::_local_login() {
+    if (!login_btn_->isEnabled()) return;  // a sign-in is already on its way
+    const QString typed = email_edit_->text().trimmed();
+    if (typed.isEmpty()) {
+        _set_status(QStringLiteral("Enter a name or email to continue."), StatusLook::Error);
+        return;
+    }
+    login_btn_->setEnabled(false);
+    const LocalUser user(typed.toStdString());
+    if (session_ != nullptr) session_->save(user);
+    _set_status(QStringLiteral("Welcome, %1").arg(QString::fromStdString(user.display_name())),
+                StatusLook::Success);
+    QTimer::singleShot(100, this, [this, user] { _emit_login(user); });
+}
+
+void LoginPage::_start_discord() {
+    if (discord_running_) return;
+    discord_btn_->setEnabled(false);
+    login_btn_->setEnabled(false);
+    _set_status(QStringLiteral("Opening Discord in your browser…"), StatusLook::Neutral);
+
+    const QString id = QString::fromStdString(config_.get(settings::discord_client_id)).trimmed();
+    const QString secret =
+        QString::fromStdString(config_.get(settings::discord_client_secret)).trimmed();
+    if (id.isEmpty()) {
+        _on_discord_err(QStringLiteral(
+            "Discord Client ID missing. Add it in Settings (or config/settings.json)."));
+        return;
+    }
+    // A new flow replaces a finished one; nothing of the old one can arrive any more.
+    _auth = std::make_unique<DiscordAuth>(id.toStdString(), secret.toStdString(), discord_port_,
+                                          DiscordEndpoints::from_settings(config_));
+    discord_running_ = true;
+    try {
+        // The callbacks come from the flow's worker thread (or at once, for a refusal): each
+        // only posts the result to the page. A result still pending when the page is gone is
+        // dropped, and the page's destructor ends the flow first.
+        _auth->login(
+            [this](const DiscordUser& user) {
+                QMetaObject::invokeMethod(this, [this, user] { _on_discord_ok(user); });
+            },
+            [this](const std::string& message) {
+                QMetaObject::invokeMethod(this, [this, text = QString::fromStdString(message)] {
+                    _on_discord_err(text.isEmpty() ? QStringLiteral("Discord login failed")
+                                                   : text);
+                });
+            });
+    } catch (const std::exception& e) {
+        _on_discord_err(QString::fromUtf8(e.what()));
+    }
+}
+
+void LoginPage::_on_discord_ok(const DiscordUser& user) {
+    discord_running_ = false;
+    discord_btn_->setEnabled(true);
+    login_btn_->setEnabled(true);
+    if (session_ != nullptr) session_->save(user);
+    _set_status(QStringLiteral("Welcome, %1").arg(greeting_name(user, "user")),
+                StatusLook::Success);
+    QTimer::singleShot(80, this, [this, user] { _emit_login(user); });
+}
+
+void LoginPage::_on_discord_err(const QString& message) {
+    discord_running_ = false;
+    discord_btn_->setEnabled(true);
+    login_btn_->setEnabled(true);
+    const QString text = message.isEmpty() ? QStringLiteral("Discord login failed.") : message;
+    _set_status(first_line_cut(text), StatusLook::Error);
+}
+
+void LoginPage::_emit_login(const User& user) {
+    login_btn_->setEnabled(true);
+    try {
+        emit login_success(user);
+    } catch (const std::exception& e) {
+        _set_status(QStringLiteral("Login error: %1").arg(QString::fromUtf8(e.what())),
+                    StatusLook::Error);
+    }
+}
+
+void LoginPage::_set_status(const QString& text, StatusLook look) {
+    status_look_ = look;
+    const char* colour = look == StatusLook::Success ? "#4ADE80"
+                         : look == StatusLook::Error ? "#F87171"
+                                                     : "#A3A3A3";
+    status_->setStyleSheet(
+        QStringLiteral("font-size: 12px; background: transparent; color: %1;").arg(colour));
+    status_->setText(text);
+}
+
+}  // namespace keldo

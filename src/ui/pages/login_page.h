@@ -1,0 +1,114 @@
+#pragma once
+
+// The first screen of a start with the login on: a name (or e-mail address) to personalise
+// the window, the Discord sign-in in the browser, or going on as a guest. A sign-in is stored
+// in the session store and announced with login_success; the guest link announces skip_login
+// and stores nothing. Nothing typed here is logged. The page's texts are English.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "auth/discord_auth.h"
+#include "auth/user.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVariantAnimation;
+
+namespace keldo {
+
+class ConfigManager;
+class SessionManager;
+
+// The black, softly lit background behind the login page (plain black with the background
+// effects off).
+class AmbientBackground : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AmbientBackground(bool effects, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool effects_;
+};
+
+class LoginPage : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kFadeMs = 400;
+    // How long a status message is kept to its first line and its first characters.
+    static constexpr int kStatusLimit = 160;
+
+    enum class StatusLook { Neutral, Success, Error };
+
+    // `session` may be null (nothing is stored then).
+    LoginPage(ConfigManager& config, SessionManager* session, QWidget* parent = nullptr);
+    ~LoginPage() override;
+
+    // Starts the fade-in at once (start-up calls it right after showing the page).
+    void start_intro();
+
+    // The port of the Discord flow's loopback listener (its registered redirect's port).
+    void set_discord_port(int port) { discord_port_ = port; }
+
+    QComboBox* lang_combo() const { return lang_combo_; }
+    QLineEdit* email_edit() const { return email_edit_; }
+    QPushButton* login_btn() const { return login_btn_; }
+    QPushButton* discord_btn() const { return discord_btn_; }
+    QLabel* guest_link() const { return guest_link_; }
+    QLabel* status() const { return status_; }
+    StatusLook status_look() const { return status_look_; }
+    bool discord_running() const { return discord_running_; }
+
+    void _local_login();
+    void _start_discord();
+
+signals:
+    // A DiscordUser or a LocalUser, already stored in the session store.
+    void login_success(const keldo::User& user);
+    void skip_login();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _build();
+    void _fade_in();
+    void _on_lang(int index);
+    void _on_discord_ok(const DiscordUser& user);
+    void _on_discord_err(const QString& message);
+    void _emit_login(const User& user);
+    void _set_status(const QString& text, StatusLook look);
+
+    ConfigManager& config_;
+    SessionManager* session_;
+    std::unique_ptr<DiscordAuth> _auth;
+    int discord_port_ = DiscordAuth::DEFAULT_PORT;
+    bool discord_running_ = false;
+
+    AmbientBackground* background_ = nullptr;
+    QComboBox* lang_combo_ = nullptr;
+    QLineEdit* email_edit_ = nullptr;
+    QPushButton* login_btn_ = nullptr;
+    QPushButton* discord_btn_ = nullptr;
+    QLabel* guest_link_ = nullptr;
+    QLabel* status_ = nullptr;
+    StatusLook status_look_ = StatusLook::Neutral;
+    QPointer<QVariantAnimation> fade_;
+};
+
+// The first line of `message`, cut to its first `limit` characters.
+QString first_line_cut(const QString& message, int limit = LoginPage::kStatusLimit);
+
+}  // namespace keldo

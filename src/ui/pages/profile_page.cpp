@@ -1,0 +1,188 @@
+#include "ui/pages/profile_page.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSysInfo>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <utility>
+
+#include "auth/session_manager.h"
+#include "core/admin_rights.h"
+#include "core/config_manager.h"
+#include "ui/app/app_context.h"
+#include "ui/shell/profile_chip.h"
+#include "ui/widgets/avatar.h"
+#include "ui/widgets/glass_card.h"
+
+namespace keldo {
+
+namespace {
+
+// Room at the end of the scroll area, so the last card can be scrolled clear of the floating
+// bottom bar and profile chip.
+constexpr int kBottomRoom = 100;
+
+QString capitalised(const QString& word) {
+    if (word.isEmpty()) return word;
+    return word.left(1).toUpper() + word.mid(1).toLower();
+}
+
+}  // namespace
+
+QString platform_text() {
+    if (QSysInfo::productType() == QStringLiteral("windows")) {
+        return QStringLiteral("Windows ") + QSysInfo::productVersion();
+    }
+    return capitalised(QSysInfo::kernelType()) + QLatin1Char(' ') + QSysInfo::kernelVersion();
+}
+
+ProfilePage::ProfilePage(const AppContext& context, QWidget* parent)
+    : ProfilePage(context.session,
+                  QString::fromStdString(DiscordEndpoints::from_settings(context.config).cdn_url),
+                  parent) {}
+
+ProfilePage::ProfilePage(SessionManager* session, QString discord_cdn, QWidget* parent)
+    : Page(parent), session_(session), discord_cdn_(std::move(discord_cdn)) {
+    _build();
+    refresh();
+}
+
+void ProfilePage::_build() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(28, 24, 28, 24);
+    root->setSpacing(16);
+    auto* title = new QLabel(QStringLiteral("Profile"), this);
+    title->setObjectName(QStringLiteral("SectionTitle"));
+    auto* subtitle = new QLabel(QStringLiteral("Your account and recent activity"), this);
+    subtitle->setObjectName(QStringLiteral("SectionSubtitle"));
+    root->addWidget(title);
+    root->addWidget(subtitle);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* holder = new QWidget(scroll);
+    holder->setObjectName(QStringLiteral("ProfileContent"));
+    holder->setStyleSheet(QStringLiteral("#ProfileContent { background: transparent; }"));
+    auto* content = new QVBoxLayout(holder);
+    content->setContentsMargins(0, 0, 10, kBottomRoom);
+    content->setSpacing(14);
+    scroll->setWidget(holder);
+    root->addWidget(scroll, 1);
+
+    auto label = [holder](const QString& text, const char* object_name) {
+        auto* l = new QLabel(text, holder);
+        l->setObjectName(QString::fromLatin1(object_name));
+        // Names and lines come from sign-in providers and pages: shown as written.
+        l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(true);
+        return l;
+    };
+
+    auto* identity = new GlassCard(holder);
+    auto* identity_row = new QHBoxLayout;
+    identity_row->setSpacing(16);
+    big_avatar_ = new AvatarLabel(72, holder);
+    identity_row->addWidget(big_avatar_);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(4);
+    name_lbl_ = label(QStringLiteral("Guest"), "SectionTitle");
+    handle_lbl_ = label(QStringLiteral("Not signed in"), "MutedLabel");
+    provider_lbl_ = label(QString(), "SectionSubtitle");
+    names->addWidget(name_lbl_);
+    names->addWidget(handle_lbl_);
+    names->addWidget(provider_lbl_);
+    identity_row->addLayout(names, 1);
+    identity->add_layout(identity_row);
+    content->addWidget(identity);
+
+    auto card = [&](const QString& heading, QLabel* body) {
+        auto* c = new GlassCard(holder);
+        c->add_widget(label(heading, "CardTitle"));
+        c->add_widget(body);
+        content->addWidget(c);
+    };
+    stats_lbl_ = label(QStringLiteral("No tweaks applied this session yet."), "SectionSubtitle");
+    hist_lbl_ = label(QStringLiteral("—"), "MutedLabel");
+    detail_lbl_ = label(QStringLiteral("—"), "MutedLabel");
+    card(QStringLiteral("Activity"), stats_lbl_);
+    card(QStringLiteral("Recent actions"), hist_lbl_);
+    card(QStringLiteral("Session details"), detail_lbl_);
+    content->addStretch();
+}
+
+void ProfilePage::refresh() {
+    if (session_ == nullptr || !session_->user()) {
+        name_lbl_->setText(QStringLiteral("Guest"));
+        handle_lbl_->setText(QStringLiteral("Not signed in"));
+        provider_lbl_->setText(QStringLiteral("Sign in from the login screen to link an account."));
+        big_avatar_->load_url(QString(), QStringLiteral("?"));
+        return;
+    }
+    const User& user = *session_->user();
+    QString name = QString::fromStdString(user.display_name());
+    if (name.isEmpty()) name = QString::fromStdString(user.username);
+    if (name.isEmpty()) name = QStringLiteral("User");
+    name_lbl_->setText(name);
+    handle_lbl_->setText(user.username.empty()
+                             ? QString()
+                             : QStringLiteral("@") + QString::fromStdString(user.username));
+    provider_lbl_->setText(QStringLiteral("Signed in with ") +
+                           capitalised(QString::fromLatin1(provider_name(user.provider()))));
+    QString url;
+    try {
+        if (const auto address = user.avatar_url(discord_cdn_.toStdString())) {
+            url = QString::fromStdString(*address);
+        }
+    } catch (const std::exception&) {
+        // The letter alone, then.
+    }
+    big_avatar_->load_url(url, avatar_letter(name));
+}
+
+void ProfilePage::add_history(const QString& line) {
+    _history.prepend(QStringLiteral("[%1] %2")
+                         .arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")),
+                              line));
+    while (_history.size() > kHistoryLimit) _history.removeLast();
+    hist_lbl_->setText(_history.join(QLatin1Char('\n')));
+    try {
+        const bool signed_in = session_ != nullptr && session_->user().has_value();
+        detail_lbl_->setText(
+            QStringLiteral("Signed in: %1\nPrivileges: %2\nPlatform: %3\nActions this session: %4")
+                .arg(signed_in ? QStringLiteral("Yes") : QStringLiteral("No (guest)"),
+                     is_admin() ? QStringLiteral("Administrator") : QStringLiteral("Standard user"),
+                     platform_text(), QString::number(_history.size())));
+    } catch (const std::exception&) {
+        // The details keep what they showed.
+    }
+    stats_lbl_->setText(
+        QStringLiteral("%1 action(s) recorded this session.").arg(_history.size()));
+}
+
+QString ProfilePage::name_text() const {
+    return name_lbl_->text();
+}
+QString ProfilePage::handle_text() const {
+    return handle_lbl_->text();
+}
+QString ProfilePage::provider_text() const {
+    return provider_lbl_->text();
+}
+QString ProfilePage::stats_text() const {
+    return stats_lbl_->text();
+}
+QString ProfilePage::history_text() const {
+    return hist_lbl_->text();
+}
+QString ProfilePage::details_text() const {
+    return detail_lbl_->text();
+}
+
+}  // namespace keldo

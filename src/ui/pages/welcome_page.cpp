@@ -1,0 +1,259 @@
+#include "ui/pages/welcome_page.h"
+
+#include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QRadialGradient>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+#include "core/admin_rights.h"
+#include "core/config_manager.h"
+#include "core/restore_point_manager.h"
+#include "ui/support/admin_prompt.h"
+#include "ui/support/background.h"
+#include "ui/support/system_language.h"
+
+namespace keldo {
+
+const WelcomeTexts& welcome_strings(const QString& language) {
+    static const WelcomeTexts en{
+        QStringLiteral("Welcome back,"),
+        QStringLiteral("Exclusive Windows optimizations for a flawless, high-framerate "
+                       "experience.\nEvery change is reversible."),
+        QStringLiteral("Open tweaks  →"), QStringLiteral("Create restore point"),
+        QStringLiteral("Creating restore point…")};
+    static const WelcomeTexts de{
+        QStringLiteral("Willkommen zurück,"),
+        QStringLiteral("Exklusive Windows-Optimierungen für ein sauberes, hochperformantes "
+                       "System.\nJede Änderung ist rückgängig machbar."),
+        QStringLiteral("Tweaks öffnen  →"), QStringLiteral("Wiederherstellungspunkt"),
+        QStringLiteral("Wiederherstellungspunkt wird erstellt…")};
+    static const WelcomeTexts fr{
+        QStringLiteral("Bon retour,"),
+        QStringLiteral("Optimisations Windows exclusives pour une expérience fluide.\nChaque "
+                       "changement est réversible."),
+        QStringLiteral("Ouvrir les tweaks  →"), QStringLiteral("Point de restauration"),
+        QStringLiteral("Création du point de restauration…")};
+    static const WelcomeTexts es{
+        QStringLiteral("Bienvenido de nuevo,"),
+        QStringLiteral("Optimizaciones de Windows para una experiencia limpia y fluida.\nCada "
+                       "cambio es reversible."),
+        QStringLiteral("Abrir tweaks  →"), QStringLiteral("Punto de restauración"),
+        QStringLiteral("Creando punto de restauración…")};
+    if (language == QStringLiteral("de")) return de;
+    if (language == QStringLiteral("fr")) return fr;
+    if (language == QStringLiteral("es")) return es;
+    return en;
+}
+
+DepthBG::DepthBG(bool effects, QWidget* parent) : QWidget(parent), effects_(effects) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void DepthBG::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (!painter.isActive()) return;
+    const qreal w = std::max(1, width());
+    const qreal h = std::max(1, height());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), Qt::black);
+    if (!effects_) return;
+
+    QRadialGradient depth(QPointF(0.5 * w, 0.55 * h), 0.75 * std::max(w, h));
+    depth.setColorAt(0.0, QColor(28, 28, 36, 70));
+    depth.setColorAt(0.45, QColor(12, 12, 16, 30));
+    depth.setColorAt(1.0, QColor(0, 0, 0, 0));
+    painter.fillRect(rect(), depth);
+
+    QRadialGradient light(QPointF(0.42 * w, 0.48 * h), 0.35 * std::max(w, h));
+    light.setColorAt(0.0, QColor(255, 255, 255, 28));
+    light.setColorAt(0.4, QColor(255, 255, 255, 8));
+    light.setColorAt(1.0, QColor(0, 0, 0, 0));
+    painter.fillRect(rect(), light);
+
+    QLinearGradient floor(QPointF(0, 0.72 * h), QPointF(0, h));
+    floor.setColorAt(0.0, QColor(0, 0, 0, 0));
+    floor.setColorAt(1.0, QColor(255, 255, 255, 14));
+    painter.fillRect(rect(), floor);
+}
+
+QString WelcomePage::_system_lang() {
+    return system_language();
+}
+
+WelcomePage::WelcomePage(const QString& name, const ConfigManager& config, QWidget* parent)
+    : QWidget(parent),
+      name_(name.isEmpty() ? QStringLiteral("Keldo") : name),
+      language_(_system_lang()),
+      animations_(config.get(settings::animations_enabled)) {
+    setObjectName(QStringLiteral("WelcomeWindow"));
+    const WelcomeTexts& texts = welcome_strings(language_);
+
+    background_ = new DepthBG(config.get(settings::background_effects), this);
+    background_->lower();
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(72, 72, 72, 72);
+    root->addStretch(2);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    content_ = new QWidget(this);
+    row->addWidget(content_, 2);
+    row->addStretch(1);
+    root->addLayout(row);
+    root->addStretch(3);
+
+    auto* block = new QVBoxLayout(content_);
+    block->setContentsMargins(0, 0, 0, 0);
+    block->setSpacing(14);
+    welcome_lbl_ = new QLabel(texts.welcome, content_);
+    welcome_lbl_->setStyleSheet(QStringLiteral(
+        "font-size: 54px; font-weight: 300; color: rgba(255,255,255,0.92); "
+        "letter-spacing: -1.4px; background: transparent;"));
+    welcome_lbl_->setWordWrap(true);
+    block->addWidget(welcome_lbl_);
+
+    name_lbl_ = new QLabel(content_);
+    name_lbl_->setTextFormat(Qt::PlainText);
+    name_lbl_->setStyleSheet(QStringLiteral(
+        "font-size: 56px; font-weight: 800; color: #FFFFFF; letter-spacing: -1.6px; "
+        "background: transparent;"));
+    // A long typed name is cut with an ellipsis rather than widening the window.
+    name_lbl_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name_lbl_->setAccessibleName(name_);
+    name_lbl_->setToolTip(name_);
+    block->addWidget(name_lbl_);
+    _show_name();
+
+    sub_lbl_ = new QLabel(texts.sub, content_);
+    sub_lbl_->setWordWrap(true);
+    sub_lbl_->setMaximumWidth(520);
+    sub_lbl_->setStyleSheet(
+        QStringLiteral("font-size: 15px; color: #A3A3A3; background: transparent;"));
+    block->addWidget(sub_lbl_);
+
+    block->addSpacing(10);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    open_btn_ = new QPushButton(texts.open, content_);
+    open_btn_->setFixedHeight(48);
+    open_btn_->setMinimumWidth(168);
+    open_btn_->setCursor(Qt::PointingHandCursor);
+    open_btn_->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #F5F5F5; color: #0A0A0A; border: none; border-radius: 14px; "
+        "padding: 0 22px; font-weight: 700; font-size: 14px; }"
+        "QPushButton:hover { background: #FFFFFF; }"));
+    restore_btn_ = new QPushButton(texts.restore, content_);
+    restore_btn_->setFixedHeight(48);
+    restore_btn_->setCursor(Qt::PointingHandCursor);
+    restore_btn_->setStyleSheet(QStringLiteral(
+        "QPushButton { background: rgba(255,255,255,0.04); color: #F5F5F5; "
+        "border: 1px solid rgba(255,255,255,0.14); border-radius: 14px; padding: 0 18px; "
+        "font-weight: 600; font-size: 13px; }"
+        "QPushButton:hover { background: rgba(255,255,255,0.08); }"
+        "QPushButton:disabled { color: #737373; }"));
+    buttons->addWidget(open_btn_);
+    buttons->addWidget(restore_btn_);
+    buttons->addStretch();
+    block->addLayout(buttons);
+
+    restore_status_ = new QLabel(content_);
+    restore_status_->setWordWrap(true);
+    restore_status_->setTextFormat(Qt::PlainText);
+    restore_status_->setMaximumWidth(520);
+    restore_status_->setStyleSheet(
+        QStringLiteral("font-size: 13px; color: #A3A3A3; background: transparent;"));
+    restore_status_->hide();
+    block->addWidget(restore_status_);
+
+    content_effect_ = new QGraphicsOpacityEffect(content_);
+    content_effect_->setOpacity(0.0);
+    content_->setGraphicsEffect(content_effect_);
+
+    connect(open_btn_, &QPushButton::clicked, this, [this] { emit finished(true); });
+    connect(restore_btn_, &QPushButton::clicked, this, &WelcomePage::create_restore);
+    // The program's own answer to the restore button: the page shows the outcome itself,
+    // since nothing else is on screen to show it.
+    connect(this, &WelcomePage::create_restore, this, &WelcomePage::_create_restore_point);
+}
+
+double WelcomePage::content_opacity() const {
+    return content_effect_ != nullptr ? content_effect_->opacity() : 1.0;
+}
+
+void WelcomePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    background_->setGeometry(rect());
+    background_->lower();
+    _show_name();
+}
+
+void WelcomePage::_show_name() {
+    const int room = name_lbl_->width() > 0 ? name_lbl_->width() : 10000;
+    name_lbl_->setText(name_lbl_->fontMetrics().elidedText(name_, Qt::ElideRight, room));
+}
+
+void WelcomePage::start() {
+    if (fade_) fade_->stop();
+    if (animations_) {
+        content_effect_->setOpacity(0.0);
+        auto* anim = new QPropertyAnimation(content_effect_, "opacity", this);
+        anim->setDuration(kFadeMs);
+        anim->setStartValue(0.0);
+        anim->setEndValue(1.0);
+        anim->setEasingCurve(QEasingCurve::OutCubic);
+        fade_ = anim;
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    } else {
+        content_effect_->setOpacity(1.0);
+    }
+    QTimer::singleShot(kAdminPromptDelayMs, this, &WelcomePage::_offer_admin);
+}
+
+void WelcomePage::_offer_admin() {
+    // Gone on already (the open button within the delay): the window makes its own offer.
+    if (!isVisible()) return;
+    if (is_admin()) return;
+    show_admin_prompt(this);
+}
+
+void WelcomePage::_create_restore_point() {
+    if (restore_running_) return;
+    restore_running_ = true;
+    restore_btn_->setEnabled(false);
+    restore_status_->setStyleSheet(
+        QStringLiteral("font-size: 13px; color: #A3A3A3; background: transparent;"));
+    restore_status_->setText(welcome_strings(language_).working);
+    restore_status_->show();
+    // Without administrator rights the manager answers at once that they are needed.
+    run_in_background(
+        this, [] { return RestorePointManager().create_restore_point(); },
+        [this](const std::pair<bool, std::string>& outcome) {
+            restore_running_ = false;
+            restore_btn_->setEnabled(true);
+            restore_status_->setStyleSheet(
+                QStringLiteral("font-size: 13px; background: transparent; color: %1;")
+                    .arg(outcome.first ? QStringLiteral("#4ADE80") : QStringLiteral("#F87171")));
+            restore_status_->setText(QString::fromStdString(outcome.second));
+            emit restore_done(outcome.first);
+        },
+        [this](const QString& error) {
+            restore_running_ = false;
+            restore_btn_->setEnabled(true);
+            restore_status_->setStyleSheet(QStringLiteral(
+                "font-size: 13px; background: transparent; color: #F87171;"));
+            restore_status_->setText(QStringLiteral("Error creating restore point: %1").arg(error));
+            emit restore_done(false);
+        });
+}
+
+}  // namespace keldo

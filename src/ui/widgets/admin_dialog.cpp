@@ -1,0 +1,259 @@
+#include "ui/widgets/admin_dialog.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/admin_rights.h"
+#include "core/logging.h"
+#include "ui/pages/page.h"
+#include "ui/support/admin_prompt.h"
+#include "ui/support/message_box.h"
+#include "ui/support/system_language.h"
+
+namespace keldo {
+
+namespace {
+
+// Room around the card for its shadow (blur 48, offset 18 down).
+constexpr int kShadowSide = 24;
+constexpr int kShadowTop = 12;
+constexpr int kShadowBottom = 40;
+constexpr int kCardWidth = 500;
+
+const QString kRefusedWhileBusy = QStringLiteral(
+    "Tweaks are being applied — restart as Administrator when the run has finished.");
+
+bool work_running() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (const Page* page : top->findChildren<Page*>()) {
+            if (page->busy()) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+const AdminDialogTexts& admin_dialog_strings(const QString& language) {
+    static const AdminDialogTexts en{
+        QStringLiteral("Administrator required"),
+        QStringLiteral("You are running with standard user rights. Most optimizations change "
+                       "protected system settings and registry keys that need Administrator "
+                       "access.\n\nContinue with limited features, or restart elevated so every "
+                       "tweak can apply correctly."),
+        QStringLiteral("Continue anyway"), QStringLiteral("Restart as Administrator"),
+        QStringLiteral("The current window will close after you accept the UAC prompt.")};
+    static const AdminDialogTexts de{
+        QStringLiteral("Administrator erforderlich"),
+        QStringLiteral("Sie arbeiten mit Standardbenutzerrechten. Die meisten Optimierungen "
+                       "ändern geschützte Systemeinstellungen und Registrierungsschlüssel, die "
+                       "Administratorzugriff benötigen.\n\nFahren Sie mit eingeschränkten "
+                       "Funktionen fort, oder starten Sie erhöht neu, damit alle Tweaks korrekt "
+                       "greifen."),
+        QStringLiteral("Trotzdem fortfahren"), QStringLiteral("Als Administrator neu starten"),
+        QStringLiteral("Das aktuelle Fenster schließt sich, sobald Sie die UAC-Abfrage "
+                       "bestätigen.")};
+    static const AdminDialogTexts fr{
+        QStringLiteral("Administrateur requis"),
+        QStringLiteral("Vous utilisez un compte standard. La plupart des optimisations "
+                       "nécessitent les droits administrateur pour s'appliquer correctement."),
+        QStringLiteral("Continuer quand même"), QStringLiteral("Redémarrer en administrateur"),
+        QStringLiteral("La fenêtre actuelle se fermera après validation UAC.")};
+    static const AdminDialogTexts es{
+        QStringLiteral("Se requiere administrador"),
+        QStringLiteral("Estás usando permisos estándar. La mayoría de optimizaciones necesitan "
+                       "administrador para aplicarse correctamente."),
+        QStringLiteral("Continuar de todos modos"), QStringLiteral("Reiniciar como administrador"),
+        QStringLiteral("La ventana actual se cerrará tras aceptar el UAC.")};
+    if (language == QStringLiteral("de")) return de;
+    if (language == QStringLiteral("fr")) return fr;
+    if (language == QStringLiteral("es")) return es;
+    return en;
+}
+
+QString _lang() {
+    return system_language();
+}
+
+ShieldIcon::ShieldIcon(QWidget* parent) : QWidget(parent) {
+    setFixedSize(44, 44);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void ShieldIcon::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (!painter.isActive()) return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(239, 68, 68, 28));
+    painter.drawRoundedRect(QRectF(0, 0, 44, 44), 12, 12);
+
+    QPainterPath shield;
+    shield.moveTo(22, 10);
+    shield.lineTo(32, 14);
+    shield.lineTo(32, 24);
+    shield.quadTo(32, 32, 22, 36);
+    shield.quadTo(12, 32, 12, 24);
+    shield.lineTo(12, 14);
+    shield.closeSubpath();
+    painter.setPen(QPen(QColor(QStringLiteral("#EF4444")), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shield);
+}
+
+AdminDialog::AdminDialog(QWidget* parent, const QString& language) : QDialog(parent) {
+    const AdminDialogTexts& texts = admin_dialog_strings(language);
+    setObjectName(QStringLiteral("AdminDialog"));
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Dialog);
+    setModal(true);
+    setWindowTitle(texts.title);
+    // The rounded card and its shadow are painted by the card; the window around it is clear.
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(kShadowSide, kShadowTop, kShadowSide, kShadowBottom);
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("AdminCard"));
+    card->setFixedWidth(kCardWidth);
+    card->setStyleSheet(QStringLiteral(
+        "#AdminCard { background: #0E0E0E; border: 1px solid rgba(255,255,255,0.12); "
+        "border-radius: 22px; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(48);
+    shadow->setOffset(0, 18);
+    shadow->setColor(QColor(0, 0, 0, 180));
+    card->setGraphicsEffect(shadow);
+    outer->addWidget(card);
+
+    auto* content = new QVBoxLayout(card);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(24, 22, 16, 8);
+    header->setSpacing(0);
+    header->addWidget(new ShieldIcon(card));
+    header->addSpacing(12);
+    title_ = new QLabel(texts.title, card);
+    title_->setStyleSheet(QStringLiteral(
+        "color: #FAFAFA; font-size: 18px; font-weight: 700; background: transparent;"));
+    header->addWidget(title_, 1);
+    close_btn_ = new QPushButton(QStringLiteral("×"), card);
+    close_btn_->setFixedSize(34, 34);
+    close_btn_->setCursor(Qt::PointingHandCursor);
+    close_btn_->setAccessibleName(QStringLiteral("Close"));
+    close_btn_->setStyleSheet(QStringLiteral(
+        "QPushButton { background: rgba(255,255,255,0.04); color: #A3A3A3; border: none; "
+        "border-radius: 10px; font-size: 18px; }"));
+    header->addWidget(close_btn_);
+    content->addLayout(header);
+
+    auto* body_block = new QVBoxLayout;
+    body_block->setContentsMargins(24, 8, 24, 8);
+    auto* frame = new QFrame(card);
+    frame->setObjectName(QStringLiteral("AdminBody"));
+    frame->setStyleSheet(QStringLiteral(
+        "#AdminBody { background: rgba(239,68,68,0.06); border: 1px solid rgba(239,68,68,0.22); "
+        "border-radius: 16px; }"));
+    auto* frame_layout = new QVBoxLayout(frame);
+    frame_layout->setContentsMargins(18, 16, 18, 16);
+    body_ = new QLabel(frame);
+    body_->setWordWrap(true);
+    body_->setTextFormat(Qt::RichText);
+    body_->setText(QStringLiteral("<div style=\"line-height:155%;\">%1</div>")
+                       .arg(texts.body.toHtmlEscaped().replace(QStringLiteral("\n"),
+                                                               QStringLiteral("<br>"))));
+    body_->setAccessibleName(texts.body);
+    body_->setStyleSheet(
+        QStringLiteral("color: #D4D4D4; font-size: 13.5px; background: transparent;"));
+    frame_layout->addWidget(body_);
+    body_block->addWidget(frame);
+    content->addLayout(body_block);
+
+    auto* hint_row = new QHBoxLayout;
+    hint_row->setContentsMargins(24, 0, 24, 0);
+    hint_ = new QLabel(texts.hint, card);
+    hint_->setWordWrap(true);
+    hint_->setStyleSheet(
+        QStringLiteral("color: #737373; font-size: 12px; background: transparent;"));
+    hint_row->addWidget(hint_);
+    content->addLayout(hint_row);
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(24, 14, 24, 22);
+    footer->setSpacing(10);
+    footer->addStretch();
+    continue_btn_ = new QPushButton(texts.continue_text, card);
+    continue_btn_->setFixedHeight(44);
+    continue_btn_->setCursor(Qt::PointingHandCursor);
+    continue_btn_->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #171717; color: #F5F5F5; "
+        "border: 1px solid rgba(255,255,255,0.12); border-radius: 12px; padding: 0 20px; "
+        "font-weight: 600; font-size: 13px; }"
+        "QPushButton:hover { background: #1F1F1F; }"));
+    restart_btn_ = new QPushButton(texts.restart, card);
+    restart_btn_->setFixedHeight(44);
+    restart_btn_->setCursor(Qt::PointingHandCursor);
+    restart_btn_->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #EF4444; color: white; border: none; border-radius: 12px; "
+        "padding: 0 20px; font-weight: 700; font-size: 13px; }"
+        "QPushButton:hover { background: #DC2626; }"
+        "QPushButton:pressed { background: #B91C1C; }"));
+    footer->addWidget(continue_btn_);
+    footer->addWidget(restart_btn_);
+    content->addLayout(footer);
+
+    connect(close_btn_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(continue_btn_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(restart_btn_, &QPushButton::clicked, this, &AdminDialog::_on_restart);
+    adjustSize();
+}
+
+void AdminDialog::_on_restart() {
+    restart_chosen_ = true;
+    accept();
+    // From the event loop, after the dialog has gone: the request may end this process.
+    QTimer::singleShot(kRestartDelayMs, QCoreApplication::instance(),
+                       [] { request_restart_as_admin(); });
+}
+
+void request_restart_as_admin() {
+    if (work_running()) {
+        // Restarting ends this process, which would cut a run off halfway through a tweak.
+        get_logger("MainWindow")->warn("Restart as Administrator refused: tweaks are running");
+        message_boxes()->warning(QApplication::activeWindow(),
+                                 QStringLiteral("KELDO'S OPTIMIZER"), kRefusedWhileBusy);
+        return;
+    }
+    request_admin({}, true);
+}
+
+bool show_admin_dialog(QWidget* parent) {
+    AdminDialog dialog(parent);
+    dialog.adjustSize();
+    if (parent != nullptr) {
+        const QWidget* window = parent->window();
+        const QRect over = window->frameGeometry();
+        dialog.move(over.center() - dialog.rect().center());
+    }
+    dialog.exec();
+    return dialog.restart_chosen();
+}
+
+void install_admin_dialog() {
+    set_admin_prompt_presenter([](QWidget* parent) {
+        show_admin_dialog(parent);
+        return true;
+    });
+}
+
+}  // namespace keldo
