@@ -115,9 +115,8 @@ void LoginPage::_build() {
     // Language choice, top right.
     auto* top = new QHBoxLayout;
     top->addStretch();
-    top->addWidget(
-        styled_label(QStringLiteral("Language"), QStringLiteral("font-size: 12px; color: #737373;"),
-                     this));
+    top->addWidget(styled_label(QStringLiteral("Language"),
+                                QStringLiteral("font-size: 12px; color: #737373;"), this));
     top->addSpacing(8);
     lang_combo_ = new QComboBox(this);
     lang_combo_->setFixedWidth(120);
@@ -155,7 +154,8 @@ void LoginPage::_build() {
     brand->addWidget(logo);
     brand->addWidget(styled_label(
         QStringLiteral("KELDO'S OPTIMIZER"),
-        QStringLiteral("font-size: 22px; font-weight: 800; color: #F5F5F5; letter-spacing: -0.3px;"),
+        QStringLiteral(
+            "font-size: 22px; font-weight: 800; color: #F5F5F5; letter-spacing: -0.3px;"),
         this));
     brand->addStretch();
     column->addLayout(brand);
@@ -202,9 +202,9 @@ void LoginPage::_build() {
     divider_row->setContentsMargins(0, 0, 0, 0);
     divider_row->setSpacing(10);
     divider_row->addWidget(divider_line(divider), 1);
-    auto* word = styled_label(QStringLiteral("OR"),
-                              QStringLiteral("font-size: 11px; font-weight: 700; color: #525252;"),
-                              divider);
+    auto* word =
+        styled_label(QStringLiteral("OR"),
+                     QStringLiteral("font-size: 11px; font-weight: 700; color: #525252;"), divider);
     word->setAlignment(Qt::AlignCenter);
     divider_row->addWidget(word);
     divider_row->addWidget(divider_line(divider), 1);
@@ -230,11 +230,10 @@ void LoginPage::_build() {
     guest_row->addWidget(styled_label(QStringLiteral("Continue without account?"),
                                       QStringLiteral("font-size: 12px; color: #737373;"), this));
     guest_row->addSpacing(6);
-    guest_link_ = styled_label(
-        QStringLiteral("Continue as guest"),
-        QStringLiteral("font-size: 12px; font-weight: 600; color: #F5F5F5; "
-                       "text-decoration: underline;"),
-        this);
+    guest_link_ = styled_label(QStringLiteral("Continue as guest"),
+                               QStringLiteral("font-size: 12px; font-weight: 600; color: #F5F5F5; "
+                                              "text-decoration: underline;"),
+                               this);
     guest_link_->setCursor(Qt::PointingHandCursor);
     guest_link_->setAccessibleName(QStringLiteral("Continue as guest"));
     // Reachable from the keyboard as well: Tab to it, then Return or Space.
@@ -377,8 +376,7 @@ void LoginPage::_start_discord() {
             },
             [this](const std::string& message) {
                 QMetaObject::invokeMethod(this, [this, text = QString::fromStdString(message)] {
-                    _on_discord_err(text.isEmpty() ? QStringLiteral("Discord login failed")
-                                                   : text);
+                    _on_discord_err(text.isEmpty() ? QStringLiteral("Discord login failed") : text);
                 });
             });
     } catch (const std::exception& e) {

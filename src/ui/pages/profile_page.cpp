@@ -147,9 +147,8 @@ void ProfilePage::refresh() {
 }
 
 void ProfilePage::add_history(const QString& line) {
-    _history.prepend(QStringLiteral("[%1] %2")
-                         .arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")),
-                              line));
+    _history.prepend(QStringLiteral("[%1] %2").arg(
+        QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")), line));
     while (_history.size() > kHistoryLimit) _history.removeLast();
     hist_lbl_->setText(_history.join(QLatin1Char('\n')));
     try {
@@ -162,8 +161,7 @@ void ProfilePage::add_history(const QString& line) {
     } catch (const std::exception&) {
         // The details keep what they showed.
     }
-    stats_lbl_->setText(
-        QStringLiteral("%1 action(s) recorded this session.").arg(_history.size()));
+    stats_lbl_->setText(QStringLiteral("%1 action(s) recorded this session.").arg(_history.size()));
 }
 
 QString ProfilePage::name_text() const {

@@ -24,6 +24,30 @@
 
 namespace keldo {
 
+namespace {
+
+// A one-line label that cuts its text with an ellipsis to the width it is given, instead of
+// asking for the width of the whole text (a long typed name must not widen the window).
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(QString full, QWidget* parent) : QLabel(parent), full_(std::move(full)) {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(full_);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+    }
+
+private:
+    QString full_;
+};
+
+}  // namespace
+
 const WelcomeTexts& welcome_strings(const QString& language) {
     static const WelcomeTexts en{
         QStringLiteral("Welcome back,"),
@@ -116,23 +140,19 @@ WelcomePage::WelcomePage(const QString& name, const ConfigManager& config, QWidg
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(14);
     welcome_lbl_ = new QLabel(texts.welcome, content_);
-    welcome_lbl_->setStyleSheet(QStringLiteral(
-        "font-size: 54px; font-weight: 300; color: rgba(255,255,255,0.92); "
-        "letter-spacing: -1.4px; background: transparent;"));
+    welcome_lbl_->setStyleSheet(
+        QStringLiteral("font-size: 54px; font-weight: 300; color: rgba(255,255,255,0.92); "
+                       "letter-spacing: -1.4px; background: transparent;"));
     welcome_lbl_->setWordWrap(true);
     block->addWidget(welcome_lbl_);
 
-    name_lbl_ = new QLabel(content_);
-    name_lbl_->setTextFormat(Qt::PlainText);
-    name_lbl_->setStyleSheet(QStringLiteral(
-        "font-size: 56px; font-weight: 800; color: #FFFFFF; letter-spacing: -1.6px; "
-        "background: transparent;"));
-    // A long typed name is cut with an ellipsis rather than widening the window.
-    name_lbl_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name_lbl_ = new ElidedLabel(name_, content_);
+    name_lbl_->setStyleSheet(
+        QStringLiteral("font-size: 56px; font-weight: 800; color: #FFFFFF; letter-spacing: -1.6px; "
+                       "background: transparent;"));
     name_lbl_->setAccessibleName(name_);
     name_lbl_->setToolTip(name_);
     block->addWidget(name_lbl_);
-    _show_name();
 
     sub_lbl_ = new QLabel(texts.sub, content_);
     sub_lbl_->setWordWrap(true);
@@ -194,12 +214,6 @@ void WelcomePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     background_->setGeometry(rect());
     background_->lower();
-    _show_name();
-}
-
-void WelcomePage::_show_name() {
-    const int room = name_lbl_->width() > 0 ? name_lbl_->width() : 10000;
-    name_lbl_->setText(name_lbl_->fontMetrics().elidedText(name_, Qt::ElideRight, room));
 }
 
 void WelcomePage::start() {
@@ -249,8 +263,8 @@ void WelcomePage::_create_restore_point() {
         [this](const QString& error) {
             restore_running_ = false;
             restore_btn_->setEnabled(true);
-            restore_status_->setStyleSheet(QStringLiteral(
-                "font-size: 13px; background: transparent; color: #F87171;"));
+            restore_status_->setStyleSheet(
+                QStringLiteral("font-size: 13px; background: transparent; color: #F87171;"));
             restore_status_->setText(QStringLiteral("Error creating restore point: %1").arg(error));
             emit restore_done(false);
         });

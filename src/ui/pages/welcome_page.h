@@ -85,7 +85,6 @@ protected:
 private:
     void _offer_admin();
     void _create_restore_point();
-    void _show_name();
 
     QString name_;
     QString language_;

@@ -103,11 +103,9 @@ QString profile_avatar_url(const User& user, const std::string& discord_cdn) {
         const QString id = QString::fromStdString(user.id);
         const QString hash = QString::fromStdString(*user.avatar);
         const auto plain = [](const QString& text) {
-            return !text.isEmpty() &&
-                   std::all_of(text.begin(), text.end(), [](QChar c) {
-                       return c.isLetterOrNumber() || c == QLatin1Char('_') ||
-                              c == QLatin1Char('-');
-                   });
+            return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+                return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-');
+            });
         };
         if (!plain(id) || !plain(hash)) return {};
         return QString::fromStdString(base) + QStringLiteral("/avatars/%1/%2.%3?size=256")
@@ -117,8 +115,7 @@ QString profile_avatar_url(const User& user, const std::string& discord_cdn) {
                                                            : QStringLiteral("png"));
     }
     if (const auto number = default_avatar_number(user.id)) {
-        return QString::fromStdString(base) +
-               QStringLiteral("/embed/avatars/%1.png").arg(*number);
+        return QString::fromStdString(base) + QStringLiteral("/embed/avatars/%1.png").arg(*number);
     }
     return {};
 }

@@ -169,9 +169,9 @@ AdminDialog::AdminDialog(QWidget* parent, const QString& language) : QDialog(par
     body_ = new QLabel(frame);
     body_->setWordWrap(true);
     body_->setTextFormat(Qt::RichText);
-    body_->setText(QStringLiteral("<div style=\"line-height:155%;\">%1</div>")
-                       .arg(texts.body.toHtmlEscaped().replace(QStringLiteral("\n"),
-                                                               QStringLiteral("<br>"))));
+    body_->setText(
+        QStringLiteral("<div style=\"line-height:155%;\">%1</div>")
+            .arg(texts.body.toHtmlEscaped().replace(QStringLiteral("\n"), QStringLiteral("<br>"))));
     body_->setAccessibleName(texts.body);
     body_->setStyleSheet(
         QStringLiteral("color: #D4D4D4; font-size: 13.5px; background: transparent;"));
@@ -230,8 +230,8 @@ void request_restart_as_admin() {
     if (work_running()) {
         // Restarting ends this process, which would cut a run off halfway through a tweak.
         get_logger("MainWindow")->warn("Restart as Administrator refused: tweaks are running");
-        message_boxes()->warning(QApplication::activeWindow(),
-                                 QStringLiteral("KELDO'S OPTIMIZER"), kRefusedWhileBusy);
+        message_boxes()->warning(QApplication::activeWindow(), QStringLiteral("KELDO'S OPTIMIZER"),
+                                 kRefusedWhileBusy);
         return;
     }
     request_admin({}, true);

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <future>
+#include <memory>
+
+#include "core/config_manager.h"
+#include "fake_system.h"
+#include "support/fake_locale.h"
+#include "support/fake_process_runner.h"
+#include "ui/pages/welcome_page.h"
+#include "ui/support/admin_prompt.h"
+#include "ui/support/wait_until.h"
+
+namespace keldo {
+namespace {
+
+using test::ScopedLocaleName;
+using test::wait_until;
+using testing::FakeProcessRunner;
+
+class WelcomePageTest : public ::testing::Test, protected testing::FakeSystem {
+protected:
+    WelcomePageTest() {
+        config.reset();
+        set_admin_prompt_presenter([this](QWidget* parent) {
+            prompt_parents.push_back(parent);
+            return true;
+        });
+    }
+    ~WelcomePageTest() override { set_admin_prompt_presenter({}); }
+
+    ConfigManager config;
+    std::vector<QWidget*> prompt_parents;
+};
+
+struct LocaleRow {
+    const char* name;
+    std::optional<std::string> locale;
+    const char* language;
+    const char* welcome;
+    const char* open;
+};
+
+class WelcomeLanguage : public WelcomePageTest, public ::testing::WithParamInterface<LocaleRow> {};
+
+TEST_P(WelcomeLanguage, TheUserLocaleChoosesTheTextsWhateverTheProgramLanguage) {
+    const LocaleRow& row = GetParam();
+    config.set(settings::language, std::string("en"));
+    ScopedLocaleName locale(row.locale);
+    WelcomePage page(QStringLiteral("Ada"), config);
+    EXPECT_EQ(page.language(), QString::fromLatin1(row.language));
+    EXPECT_EQ(page.welcome_label()->text(), QString::fromUtf8(row.welcome));
+    EXPECT_EQ(page.open_button()->text(), QString::fromUtf8(row.open));
+    EXPECT_TRUE(page.open_button()->text().endsWith(QStringLiteral("  →")));
+    EXPECT_EQ(page.sub_label()->text(), welcome_strings(QString::fromLatin1(row.language)).sub);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, WelcomeLanguage,
+    ::testing::Values(
+        LocaleRow{"german", "de-DE", "de", "Willkommen zurück,", "Tweaks öffnen  →"},
+        LocaleRow{"french", "fr-FR", "fr", "Bon retour,", "Ouvrir les tweaks  →"},
+        LocaleRow{"spanish", "es_ES.UTF-8", "es", "Bienvenido de nuevo,", "Abrir tweaks  →"},
+        LocaleRow{"italian", "it-IT", "en", "Welcome back,", "Open tweaks  →"},
+        LocaleRow{"unreadable", std::nullopt, "en", "Welcome back,", "Open tweaks  →"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WelcomePageTest, AnEmptyNameGreetsKeldoAndTheContentWaitsForStart) {
+    WelcomePage page(QString(), config);
+    EXPECT_EQ(page.name(), QStringLiteral("Keldo"));
+    page.resize(1100, 720);
+    page.show();
+    EXPECT_EQ(page.name_label()->text(), QStringLiteral("Keldo"));
+    EXPECT_EQ(page.content_opacity(), 0.0);
+    EXPECT_EQ(page.objectName(), QStringLiteral("WelcomeWindow"));
+}
+
+TEST_F(WelcomePageTest, EachClickOfTheOpenButtonFinishesOnce) {
+    WelcomePage page(QStringLiteral("Ada"), config);
+    QSignalSpy finished(&page, &WelcomePage::finished);
+    page.open_button()->click();
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    page.open_button()->click();
+    EXPECT_EQ(finished.count(), 2);
+}
+
+TEST_F(WelcomePageTest, WithoutRightsThePromptFollowsTheStartAfter450Ms) {
+    admin->set_admin(false);
+    WelcomePage page(QStringLiteral("Ada"), config);
+    page.show();
+    page.start();
+    QTest::qWait(WelcomePage::kAdminPromptDelayMs - 150);
+    EXPECT_TRUE(prompt_parents.empty()) << "not before the delay";
+    ASSERT_TRUE(wait_until([&] { return !prompt_parents.empty(); }, 3000));
+    EXPECT_EQ(prompt_parents, std::vector<QWidget*>{&page});
+    ASSERT_TRUE(wait_until([&] { return page.content_opacity() == 1.0; }, 3000));
+}
+
+TEST_F(WelcomePageTest, WithRightsNoPromptOpens) {
+    admin->set_admin(true);
+    WelcomePage page(QStringLiteral("Ada"), config);
+    page.show();
+    page.start();
+    QTest::qWait(WelcomePage::kAdminPromptDelayMs + 200);
+    EXPECT_TRUE(prompt_parents.empty());
+}
+
+TEST_F(WelcomePageTest, WithoutAnimationsTheContentShowsAtOnce) {
+    config.set(settings::animations_enabled, false);
+    WelcomePage page(QStringLiteral("Ada"), config);
+    page.start();
+    EXPECT_EQ(page.content_opacity(), 1.0);
+}
+
+TEST_F(WelcomePageTest, TheRestorePointRunsInTheBackgroundAndShowsItsOutcome) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    runner->set_handler([released](const FakeProcessRunner::Call&) {
+        released.wait();
+        return FakeProcessRunner::exited(0, "SUCCESS");
+    });
+    WelcomePage page(QStringLiteral("Ada"), config);
+    QSignalSpy asked(&page, &WelcomePage::create_restore);
+    QSignalSpy done(&page, &WelcomePage::restore_done);
+    page.restore_button()->click();
+    EXPECT_EQ(asked.count(), 1);
+    EXPECT_FALSE(page.restore_button()->isEnabled());
+    EXPECT_EQ(page.restore_status()->text(), QStringLiteral("Creating restore point…"));
+    page.restore_button()->click();  // disabled: no second run
+
+    release.set_value();
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_TRUE(done.at(0).at(0).toBool());
+    EXPECT_TRUE(page.restore_button()->isEnabled());
+    EXPECT_EQ(page.restore_status()->text(),
+              QStringLiteral("System Restore Point created successfully."));
+    EXPECT_EQ(runner->calls().size(), 1u);
+}
+
+TEST_F(WelcomePageTest, WithoutRightsTheRestorePointSaysTheyAreNeeded) {
+    admin->set_admin(false);
+    WelcomePage page(QStringLiteral("Ada"), config);
+    QSignalSpy done(&page, &WelcomePage::restore_done);
+    page.restore_button()->click();
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_FALSE(done.at(0).at(0).toBool());
+    EXPECT_EQ(
+        page.restore_status()->text(),
+        QStringLiteral("Administrator privileges are required to create a System Restore Point."));
+    EXPECT_TRUE(runner->calls().empty());
+}
+
+}  // namespace
+}  // namespace keldo
