@@ -94,7 +94,11 @@ StartupShell::StartupShell(const AppServices& services, PageTable pages, QWidget
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("KELDO'S OPTIMIZER"));
     setMinimumSize(900, 600);
-    resize(1100, 720);
+    // On a screen smaller than that the shell takes what there is, as the main window does,
+    // so the language choice in its corner is not pushed off the screen.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    resize(fit_window_size(QSize(1100, 720),
+                           screen != nullptr ? screen->availableGeometry().size() : QSize()));
     _centre_on_screen();
     loading_page_ = make_loading_page(kLoadingMessage, this);
     loading_page_->hide();
