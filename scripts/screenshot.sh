@@ -1,6 +1,7 @@
 #!/bin/sh
-# Renders the main window on the dashboard and on the tweaks page under a virtual X server
-# (xvfb-run) and writes docs/dashboard.png and docs/screenshot.png.
+# Renders the main window on the dashboard and on the tweaks page, and the login and welcome
+# screens of a first start, under a virtual X server (xvfb-run) and writes docs/dashboard.png,
+# docs/screenshot.png, docs/login.png and docs/welcome.png.
 # Usage: scripts/screenshot.sh [build folder]
 set -eu
 
@@ -16,4 +17,9 @@ for page in dashboard tweaks; do
     xvfb-run -a -s "-screen 0 1440x900x24" \
         "$build/keldo-window-snapshot" "$root/docs/$picture" 1280 800 "$page"
     echo "wrote $root/docs/$picture"
+done
+for screen in login welcome; do
+    xvfb-run -a -s "-screen 0 1440x900x24" \
+        "$build/keldo-window-snapshot" "$root/docs/$screen.png" 1100 720 "$screen"
+    echo "wrote $root/docs/$screen.png"
 done

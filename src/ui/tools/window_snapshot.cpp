@@ -2,9 +2,10 @@
 // unless told otherwise) and saves a picture of the window. Its settings, backups and
 // registry live in a throw-away folder; the fonts and icon come from the assets folder beside
 // this executable. The dashboard shows a sample Windows machine, not the one making the
-// picture, so the picture is the same wherever it is made.
+// picture, so the picture is the same wherever it is made. In place of a page id, "login" or
+// "welcome" gives that screen of a first start instead of the window.
 //
-// Usage: keldo-window-snapshot <output.png> [width height [page id]]
+// Usage: keldo-window-snapshot <output.png> [width height [page id | login | welcome]]
 
 #include <QApplication>
 #include <QDir>
@@ -14,7 +15,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
+#include "auth/session_manager.h"
 #include "core/admin_rights.h"
 #include "core/config_manager.h"
 #include "core/system_info.h"
@@ -22,6 +25,8 @@
 #include "platform/registry.h"
 #include "ui/app/app_setup.h"
 #include "ui/pages/dashboard_page.h"
+#include "ui/pages/login_page.h"
+#include "ui/pages/welcome_page.h"
 #include "ui/shell/main_window.h"
 #include "ui/style/theme_manager.h"
 
@@ -47,7 +52,8 @@ keldo::SystemInfo sample_machine() {
 
 int main(int argc, char* argv[]) {
     if (argc != 2 && argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s <output.png> [width height [page id]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output.png> [width height [page id | login | welcome]]\n",
+                     argv[0]);
         return 2;
     }
     const std::filesystem::path assets = keldo::platform::program_folder() / "assets";
@@ -72,6 +78,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     keldo::platform::set_program_folder(std::filesystem::path(folder.path().toStdString()));
+    // The logo is looked up in the program folder's assets, as in the program.
+    std::error_code copy_error;
+    std::filesystem::copy(assets, keldo::platform::program_folder() / "assets",
+                          std::filesystem::copy_options::recursive, copy_error);
     keldo::platform::ScopedRegistryBackend registry(keldo::platform::make_memory_registry());
 
     keldo::ConfigManager config;
@@ -81,12 +91,29 @@ int main(int argc, char* argv[]) {
                               families.isEmpty() ? QString() : families.front());
     app.setStyleSheet(theme.build_stylesheet());
 
-    keldo::MainWindow window(keldo::AppServices{config, theme});
-    if (window.page(page_id) == nullptr) {
-        std::fprintf(stderr, "no page %s\n", qPrintable(page_id));
-        return 2;
+    // The start-up screens, at the size given.
+    keldo::SessionManager session;
+    std::unique_ptr<QWidget> start_screen;
+    if (page_id == QStringLiteral("login")) {
+        auto* login = new keldo::LoginPage(config, &session);
+        login->start_intro();
+        start_screen.reset(login);
+    } else if (page_id == QStringLiteral("welcome")) {
+        auto* welcome = new keldo::WelcomePage(QStringLiteral("Ada"), config);
+        welcome->start();
+        start_screen.reset(welcome);
     }
-    window._switch_page(page_id);
+    std::unique_ptr<keldo::MainWindow> main;
+    if (!start_screen) {
+        main = std::make_unique<keldo::MainWindow>(keldo::AppServices{config, theme});
+        if (main->page(page_id) == nullptr) {
+            std::fprintf(stderr, "no page %s\n", qPrintable(page_id));
+            return 2;
+        }
+        main->_switch_page(page_id);
+    }
+    QWidget& window = start_screen ? *start_screen : static_cast<QWidget&>(*main);
+    if (start_screen) window.resize(width, height);
     window.show();
 
     int status = 1;
@@ -101,7 +128,7 @@ int main(int argc, char* argv[]) {
         app.quit();
     };
     // Long enough for the page fade and the first layout of the overlays.
-    auto* dashboard = qobject_cast<keldo::DashboardPage*>(window.page(page_id));
+    auto* dashboard = main ? qobject_cast<keldo::DashboardPage*>(main->page(page_id)) : nullptr;
     if (dashboard == nullptr) {
         QTimer::singleShot(1500, &app, take_picture);
     } else {
