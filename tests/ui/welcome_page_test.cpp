@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 #include "fake_system.h"
 #include "support/fake_locale.h"
 #include "support/fake_process_runner.h"
+#include "ui/pages/login_page.h"
 #include "ui/pages/welcome_page.h"
 #include "ui/support/admin_prompt.h"
 #include "ui/support/wait_until.h"
@@ -155,6 +157,54 @@ TEST_F(WelcomePageTest, WithoutRightsTheRestorePointSaysTheyAreNeeded) {
         page.restore_status()->text(),
         QStringLiteral("Administrator privileges are required to create a System Restore Point."));
     EXPECT_TRUE(runner->calls().empty());
+}
+
+}  // namespace
+}  // namespace keldo
+
+namespace keldo {
+namespace {
+
+// The painted backgrounds of the two start-up screens: layered light, or plain black with the
+// background effects off.
+template <typename Background>
+QImage painted(bool effects) {
+    Background background(effects);
+    background.resize(400, 300);
+    QImage image(400, 300, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    background.render(&image);
+    return image;
+}
+
+bool all_black(const QImage& image) {
+    for (int y = 0; y < image.height(); y += 7) {
+        for (int x = 0; x < image.width(); x += 7) {
+            if (image.pixelColor(x, y) != QColor(Qt::black)) return false;
+        }
+    }
+    return true;
+}
+
+TEST(StartupBackgrounds, PlainBlackWithoutTheBackgroundEffects) {
+    EXPECT_TRUE(all_black(painted<AmbientBackground>(false)));
+    EXPECT_TRUE(all_black(painted<DepthBG>(false)));
+    EXPECT_FALSE(all_black(painted<AmbientBackground>(true)));
+    EXPECT_FALSE(all_black(painted<DepthBG>(true)));
+    // Either way the whole widget is painted over.
+    EXPECT_EQ(painted<DepthBG>(true).pixelColor(0, 0).alpha(), 255);
+}
+
+TEST(StartupBackgrounds, TheLoginPageFadesInOnlyWithAnimations) {
+    ConfigManager config;
+    config.reset();
+    LoginPage animated(config, nullptr);
+    animated.start_intro();
+    EXPECT_NE(animated.graphicsEffect(), nullptr);
+    config.set(settings::animations_enabled, false);
+    LoginPage still(config, nullptr);
+    still.start_intro();
+    EXPECT_EQ(still.graphicsEffect(), nullptr) << "shown at once";
 }
 
 }  // namespace
