@@ -17,9 +17,8 @@
 
 #include "core/admin_rights.h"
 #include "core/config_manager.h"
-#include "core/restore_point_manager.h"
 #include "ui/support/admin_prompt.h"
-#include "ui/support/background.h"
+#include "ui/support/restore_point_action.h"
 #include "ui/support/system_language.h"
 
 namespace keldo {
@@ -248,26 +247,16 @@ void WelcomePage::_create_restore_point() {
         QStringLiteral("font-size: 13px; color: #A3A3A3; background: transparent;"));
     restore_status_->setText(welcome_strings(language_).working);
     restore_status_->show();
-    // Without administrator rights the manager answers at once that they are needed.
-    run_in_background(
-        this, [] { return RestorePointManager().create_restore_point(); },
-        [this](const std::pair<bool, std::string>& outcome) {
-            restore_running_ = false;
-            restore_btn_->setEnabled(true);
-            restore_status_->setStyleSheet(
-                QStringLiteral("font-size: 13px; background: transparent; color: %1;")
-                    .arg(outcome.first ? QStringLiteral("#4ADE80") : QStringLiteral("#F87171")));
-            restore_status_->setText(QString::fromStdString(outcome.second));
-            emit restore_done(outcome.first);
-        },
-        [this](const QString& error) {
-            restore_running_ = false;
-            restore_btn_->setEnabled(true);
-            restore_status_->setStyleSheet(
-                QStringLiteral("font-size: 13px; background: transparent; color: #F87171;"));
-            restore_status_->setText(QStringLiteral("Error creating restore point: %1").arg(error));
-            emit restore_done(false);
-        });
+    // Without administrator rights nothing is run and the answer says they are needed.
+    create_restore_point_in_background(this, nullptr, [this](bool ok, const QString& message) {
+        restore_running_ = false;
+        restore_btn_->setEnabled(true);
+        restore_status_->setStyleSheet(
+            QStringLiteral("font-size: 13px; background: transparent; color: %1;")
+                .arg(ok ? QStringLiteral("#4ADE80") : QStringLiteral("#F87171")));
+        restore_status_->setText(message);
+        emit restore_done(ok);
+    });
 }
 
 }  // namespace keldo
