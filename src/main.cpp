@@ -22,6 +22,7 @@
 #include "ui/app/startup_shell.h"
 #include "ui/style/theme_manager.h"
 #include "ui/support/background.h"
+#include "ui/support/interface_effects.h"
 #include "ui/support/message_box.h"
 #include "ui/widgets/admin_dialog.h"
 
@@ -63,6 +64,8 @@ int run(int argc, char* argv[]) {
     keldo::ThemeManager theme(QString::fromStdString(config.get(keldo::settings::theme)),
                               QString::fromStdString(config.get(keldo::settings::accent_color)),
                               families.isEmpty() ? QString() : families.front());
+    // The start-up screens already follow the corner, hover and motion settings.
+    keldo::follow_interface_settings(config, theme);
     app.setStyleSheet(theme.build_stylesheet());
 
     keldo::set_elevation_quit_hook([] { QCoreApplication::quit(); });

@@ -165,8 +165,8 @@ std::shared_ptr<spdlog::logger> get_logger(const std::string& name) {
     return LogState::instance().get(name);
 }
 
-int clear_logs() {
-    int deleted = 0;
+ClearedLogs clear_log_files() {
+    ClearedLogs cleared;
     std::error_code ec;
     const auto folder = LogState::instance().folder();
     const auto current = LogState::instance().file();
@@ -179,11 +179,22 @@ int clear_logs() {
 #ifndef _WIN32
         // Windows refuses to delete the file the process holds open; elsewhere the open file
         // could be unlinked and the day's records would go nowhere, so keep it the same way.
-        if (std::filesystem::equivalent(path, current, file_ec)) continue;
+        if (std::filesystem::equivalent(path, current, file_ec)) {
+            ++cleared.kept;
+            continue;
+        }
 #endif
-        if (std::filesystem::remove(path, file_ec)) ++deleted;
+        if (std::filesystem::remove(path, file_ec)) {
+            ++cleared.deleted;
+        } else {
+            ++cleared.kept;
+        }
     }
-    return deleted;
+    return cleared;
+}
+
+int clear_logs() {
+    return clear_log_files().deleted;
 }
 
 std::filesystem::path get_log_path() {

@@ -16,6 +16,17 @@ inline constexpr const char* kDefaultLoggerName = "VudavoReravuzid";
 // Returns the logger of that name, creating it on first use with both outputs attached.
 std::shared_ptr<spdlog::logger> get_logger(const std::string& name = kDefaultLoggerName);
 
+// What clearing the log folder did.
+struct ClearedLogs {
+    int deleted = 0;
+    // Log files that could not be deleted: the file this run writes to, and any file the
+    // system refused to remove.
+    int kept = 0;
+};
+
+// Deletes every *.log file in the log folder that can be deleted.
+ClearedLogs clear_log_files();
+
 // Deletes every *.log file in the log folder; returns how many were deleted. Files that
 // cannot be deleted (the open file of today on Windows) are skipped and not counted.
 int clear_logs();

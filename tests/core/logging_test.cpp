@@ -87,6 +87,13 @@ TEST(Logging, ClearLogsDeletesOldFilesAndKeepsTheCurrentOne) {
     EXPECT_TRUE(std::filesystem::exists(get_log_path()));
     EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder / "other.log"));
+
+    // The file of this run is counted as one that could not be deleted.
+    std::ofstream(folder / "keldos_optimizer_20200103.log") << "old\n";
+    const ClearedLogs cleared = clear_log_files();
+    EXPECT_EQ(cleared.deleted, 1);
+    EXPECT_EQ(cleared.kept, 1);
+    EXPECT_TRUE(std::filesystem::exists(get_log_path()));
     // The current file still receives records.
     LogCapture capture;
     get_logger("Main")->info("after clearing");

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QPalette>
+
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QtGlobal>
+
+#include "support/log_capture.h"
 
 namespace keldo {
 namespace {
@@ -76,13 +81,11 @@ struct AccentCase {
 
 class AccentRules : public ::testing::TestWithParam<AccentCase> {};
 
+// The derivation rules themselves, also for text that is no usable accent.
 TEST_P(AccentRules, DerivesHoverAndPressedColours) {
     const AccentCase& c = GetParam();
-    ThemeManager theme("dark", "#FFFFFF");
-    theme.set_accent(c.accent);
-    EXPECT_EQ(theme.get("accent").toStdString(), c.accent);
-    EXPECT_EQ(theme.get("accent_hover").toStdString(), c.hover);
-    EXPECT_EQ(theme.get("accent_pressed").toStdString(), c.pressed);
+    EXPECT_EQ(ThemeManager::_lighten(c.accent, 1.15).toStdString(), c.hover);
+    EXPECT_EQ(ThemeManager::_darken(c.accent, 0.85).toStdString(), c.pressed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,6 +103,94 @@ INSTANTIATE_TEST_SUITE_P(
                       AccentCase{"not_hex", "#GG0000", "#GG0000", "#GG0000"},
                       AccentCase{"signed_pair", "#+10000", "#+10000", "#+10000"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class UsableAccent : public ::testing::TestWithParam<AccentCase> {};
+
+// A colour accent is used as it is written, its derived colours in upper case.
+TEST_P(UsableAccent, IsUsedAsWritten) {
+    const AccentCase& c = GetParam();
+    ThemeManager theme("dark", "#FFFFFF");
+    theme.set_accent(c.accent);
+    EXPECT_EQ(theme.accent().toStdString(), c.accent);
+    EXPECT_EQ(theme.get("accent").toStdString(), c.accent);
+    EXPECT_EQ(theme.get("accent_hover").toStdString(), c.hover);
+    EXPECT_EQ(theme.get("accent_pressed").toStdString(), c.pressed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accents, UsableAccent,
+    ::testing::Values(AccentCase{"default_blue", "#3B82F6", "#4395FF", "#326ED1"},
+                      AccentCase{"lower_case_kept", "#3b82f6", "#4395FF", "#326ED1"},
+                      // #rgb is derived from its long form.
+                      AccentCase{"short_form", "#3bf", "#3AD7FF", "#2B9ED8"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Text that is no #rgb or #rrggbb colour would go verbatim into the sheet, where a ';' or '}'
+// makes Qt drop the whole sheet: the theme's own accent stands in, the text is kept and the
+// stand-in is logged.
+class UnusableAccent : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UnusableAccent, GivesWayToTheThemesAccent) {
+    const QString accent = QString::fromUtf8(GetParam());
+    testing::LogCapture log;
+    ThemeManager theme("ocean", accent);
+    EXPECT_EQ(theme.accent(), "#14B8A6");
+    EXPECT_EQ(theme.requested_accent(), accent);
+    EXPECT_EQ(theme.get("accent_hover"), "#17D3BE");
+    if (!accent.isEmpty()) EXPECT_FALSE(theme.build_stylesheet().contains(accent));
+    bool warned = false;
+    for (const std::string& line : log.lines()) {
+        warned = warned || (line.find("WARNING") != std::string::npos &&
+                            line.find("ThemeManager") != std::string::npos);
+    }
+    EXPECT_TRUE(warned);
+
+    // It follows the theme, and a real colour later is used again.
+    theme.set_theme("cyber");
+    EXPECT_EQ(theme.accent(), "#00E5FF");
+    theme.set_accent("#10b981");
+    EXPECT_EQ(theme.accent(), "#10b981");
+}
+
+INSTANTIATE_TEST_SUITE_P(Accents, UnusableAccent,
+                         ::testing::Values("#12", "red", "#GG0000", "#+10000", "##3B82F6",
+                                           "#3B82F6FF", "#fff;} QWidget { color: red", "#3B82F6\n",
+                                           ""));
+
+TEST(ThemeManager, AnUnusableAccentLeavesTheSheetWhole) {
+    ThemeManager theme("dark", "#3B82F6; } QWidget { background: red");
+    static QStringList warnings;
+    warnings.clear();
+    auto previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& msg) { warnings << msg; });
+    QLabel label("x");
+    label.setObjectName("CardValue");
+    label.setStyleSheet(theme.build_stylesheet());
+    label.ensurePolished();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor("#FFFFFF"))
+        << "the value label wears the theme's own accent";
+}
+
+TEST(ThemeManager, SquareCornersAndNoHoverRulesWhenSwitchedOff) {
+    ThemeManager theme;
+    const QString rounded = theme.build_stylesheet();
+    EXPECT_TRUE(rounded.contains("border-radius: 16px"));
+    EXPECT_TRUE(rounded.contains(":hover"));
+
+    theme.set_rounded_corners(false);
+    const QString square = theme.build_stylesheet();
+    EXPECT_FALSE(square.contains(QRegularExpression("border-radius: [1-9]")));
+    EXPECT_EQ(square.count("border-radius: 0px"), rounded.count("border-radius:"));
+
+    theme.set_rounded_corners(true);
+    theme.set_hover_effects(false);
+    const QString still = theme.build_stylesheet();
+    EXPECT_FALSE(still.contains(":hover"));
+    EXPECT_TRUE(still.contains("#GlassCard {"));
+    EXPECT_TRUE(still.contains("border-radius: 16px"));
+}
 
 TEST(ThemeManager, UnknownThemeFallsBackToDarkAndIsIgnoredLater) {
     ThemeManager theme("no-such-theme");

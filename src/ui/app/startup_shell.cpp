@@ -222,9 +222,13 @@ bool StartupShell::_enter(StartupStage next) {
             break;
         case StartupStage::Main:
             hide();
-            main_->show();
-            main_->raise();
-            main_->activateWindow();
+            if (services_.config.get(settings::start_minimized)) {
+                main_->showMinimized();
+            } else {
+                main_->show();
+                main_->raise();
+                main_->activateWindow();
+            }
             emit main_opened(true);
             break;
         case StartupStage::Idle:

@@ -26,13 +26,16 @@
 #include "core/logging.h"
 #include "ui/pages/page.h"
 #include "ui/pages/profile_page.h"
+#include "ui/pages/settings_page.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/shell/bottom_nav.h"
 #include "ui/shell/profile_chip.h"
 #include "ui/shell/sidebar.h"
 #include "ui/style/theme_manager.h"
 #include "ui/support/admin_prompt.h"
+#include "ui/support/interface_effects.h"
 #include "ui/support/settings_notifier.h"
+#include "ui/support/smooth_scroll.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/notification.h"
 
@@ -133,6 +136,11 @@ int page_fade_ms(const Json& intensity) {
     return static_cast<int>(std::trunc(480.0 * std::clamp(factor, 0.0, 20.0)));
 }
 
+int notification_duration_ms(int seconds, const QString& level) {
+    const int ms = std::clamp(seconds, 2, 15) * 1000;
+    return level == QStringLiteral("success") ? ms : ms * 4 / 5;
+}
+
 MainWindow::MainWindow(const AppServices& services, LoadedTweaks tweaks, PageTable pages,
                        QWidget* parent)
     : QMainWindow(parent),
@@ -153,6 +161,8 @@ MainWindow::MainWindow(const AppServices& services, LoadedTweaks tweaks, PageTab
     settings_ = new SettingsNotifier(config_, this);
     connect(settings_, &SettingsNotifier::changed, this, &MainWindow::_on_settings_changed);
 
+    follow_interface_settings(config_, theme_);
+    install_smooth_scrolling();
     // The sheet goes on before the pages exist, so each widget is styled once, when it is
     // first shown, instead of all of them again.
     _apply_theme();
@@ -259,6 +269,9 @@ void MainWindow::_build_ui(StateSource source, const TweakStates& states) {
             connect(entry.second, &Page::history_line, profile, &ProfilePage::add_history);
         }
     }
+    if (auto* settings_page = qobject_cast<SettingsPage*>(page(QStringLiteral("settings")))) {
+        connect(settings_page, &SettingsPage::theme_changed, this, &MainWindow::_on_theme_changed);
+    }
 
     notifications_ = new NotificationManager(this);
 
@@ -326,6 +339,20 @@ void MainWindow::_switch_page(const QString& page_id) {
     }
     stack_->setGraphicsEffect(nullptr);
 
+    if (interface_effects().page_fade()) {
+        _fade_in(target);
+    } else {
+        stack_->setCurrentWidget(target);
+    }
+    try {
+        target->page_shown();
+    } catch (const std::exception& e) {
+        get_logger("MainWindow")
+            ->warn("Could not refresh page {}: {}", page_id.toStdString(), e.what());
+    }
+}
+
+void MainWindow::_fade_in(Page* target) {
     auto* effect = new QGraphicsOpacityEffect(target);
     effect->setOpacity(0.0);
     target->setGraphicsEffect(effect);
@@ -345,12 +372,6 @@ void MainWindow::_switch_page(const QString& page_id) {
     });
     _page_anim = anim;
     anim->start(QAbstractAnimation::DeleteWhenStopped);
-    try {
-        target->page_shown();
-    } catch (const std::exception& e) {
-        get_logger("MainWindow")
-            ->warn("Could not refresh page {}: {}", page_id.toStdString(), e.what());
-    }
 }
 
 void MainWindow::_on_bottom_nav(const QString& page_id) {
@@ -367,32 +388,40 @@ void MainWindow::_on_bottom_nav(const QString& page_id) {
 }
 
 void MainWindow::_notify(const QString& message, const QString& level) {
-    notifications_->show(message, level, level == QStringLiteral("success") ? 4000 : 3200);
+    notifications_->show(
+        message, level,
+        notification_duration_ms(config_.get(settings::notification_duration_sec), level));
 }
 
 void MainWindow::_on_theme_changed(const QString& theme_id, const QString& accent) {
-    theme_.set_theme(theme_id);
-    theme_.set_accent(accent);
-    _apply_theme();
-    sidebar_->set_accent(accent);
+    // The settings' change notice has usually restyled the window already; restyling a full
+    // window again costs a noticeable moment for nothing.
+    if (theme_id != theme_.theme_id() || accent != theme_.requested_accent()) {
+        theme_.set_theme(theme_id);
+        theme_.set_accent(accent);
+        _apply_theme();
+    }
+    sidebar_->set_accent(theme_.accent());
     // The window already shows the choice; the change notice finds nothing left to do.
     config_.set({{settings::theme, theme_.theme_id().toStdString()},
                  {settings::accent_color, accent.toStdString()}});
 }
 
 void MainWindow::_on_settings_changed(const QStringList& keys) {
-    if (!names_key(keys, settings::theme) && !names_key(keys, settings::accent_color)) {
-        return;
+    bool restyle = names_interface_setting(keys) && follow_interface_settings(config_, theme_);
+    if (names_key(keys, settings::theme) || names_key(keys, settings::accent_color)) {
+        const QString theme_id = QString::fromStdString(config_.get(settings::theme));
+        const QString accent = QString::fromStdString(config_.get(settings::accent_color));
+        if (theme_id != theme_.theme_id() || accent != theme_.requested_accent()) {
+            theme_.set_theme(theme_id);
+            theme_.set_accent(accent);
+            restyle = true;
+        }
     }
-    const QString theme_id = QString::fromStdString(config_.get(settings::theme));
-    const QString accent = QString::fromStdString(config_.get(settings::accent_color));
-    if (theme_id == theme_.theme_id() && accent == theme_.accent()) {
-        return;
+    if (restyle) {
+        _apply_theme();
+        sidebar_->set_accent(theme_.accent());
     }
-    theme_.set_theme(theme_id);
-    theme_.set_accent(accent);
-    _apply_theme();
-    sidebar_->set_accent(theme_.accent());
 }
 
 void MainWindow::_apply_theme() {

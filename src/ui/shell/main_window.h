@@ -52,6 +52,10 @@ QString profile_avatar_url(const User& user, const std::string& discord_cdn);
 // The page fade in milliseconds for a stored animation intensity (0, null or no number: 1.0).
 int page_fade_ms(const Json& intensity);
 
+// How long a notification of `level` stays, for the stored duration in seconds (held within
+// 2..15): the whole duration for "success", four fifths of it for the other levels.
+int notification_duration_ms(int seconds, const QString& level);
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -94,6 +98,8 @@ protected:
 private:
     void _build_ui(StateSource source, const TweakStates& states);
     void _add_page(const PageRow& row, Page* page);
+    // Makes `target` current behind an opacity fade.
+    void _fade_in(Page* target);
     void _on_settings_changed(const QStringList& keys);
     void _check_admin();
     void _restore_geometry();

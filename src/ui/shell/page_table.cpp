@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "ui/app/app_context.h"
+#include "ui/pages/credits_page.h"
 #include "ui/pages/dashboard_page.h"
+#include "ui/pages/information_page.h"
 #include "ui/pages/network_page.h"
 #include "ui/pages/profile_page.h"
+#include "ui/pages/settings_page.h"
 #include "ui/pages/tweaks_page.h"
 
 namespace keldo {
@@ -31,26 +34,14 @@ const PageTable& page_table() {
          build_with_context<DashboardPage>()},
         {QStringLiteral("tweaks"), QStringLiteral("Tweaks"), QStringLiteral("tweaks"),
          QStringLiteral("Apply Tweaks"), 1, build_with_context<TweaksPage>()},
-        {QStringLiteral("information"),
-         QStringLiteral("Information"),
-         QStringLiteral("info"),
-         QStringLiteral("Information"),
-         3,
-         {}},
-        {QStringLiteral("settings"),
-         QStringLiteral("Settings"),
-         QStringLiteral("settings"),
-         QStringLiteral("Settings"),
-         5,
-         {}},
+        {QStringLiteral("information"), QStringLiteral("Information"), QStringLiteral("info"),
+         QStringLiteral("Information"), 3, build_with_context<InformationPage>()},
+        {QStringLiteral("settings"), QStringLiteral("Settings"), QStringLiteral("settings"),
+         QStringLiteral("Settings"), 5, build_with_context<SettingsPage>()},
         {QStringLiteral("profile"), QStringLiteral("Profile"), QStringLiteral("profile"),
          QStringLiteral("Profile"), 4, build_with_context<ProfilePage>()},
-        {QStringLiteral("credits"),
-         QStringLiteral("Credits"),
-         QStringLiteral("credits"),
-         QStringLiteral("Credits"),
-         6,
-         {}},
+        {QStringLiteral("credits"), QStringLiteral("Credits"), QStringLiteral("credits"),
+         QStringLiteral("Credits"), 6, build_with_context<CreditsPage>()},
         {QStringLiteral("network"), QStringLiteral("Network / DNS"), QStringLiteral("network"),
          QString(), 2, build_with_context<NetworkPage>()},
     };

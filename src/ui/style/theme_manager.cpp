@@ -1,8 +1,12 @@
 #include "ui/style/theme_manager.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
+
+#include "core/logging.h"
 
 namespace keldo {
 
@@ -47,6 +51,14 @@ QString scale_color(const QString& hex_color, double factor, bool clamp) {
     return format_rgb(rgb);
 }
 
+// #rgb stands for #rrggbb: the derived colours are computed from the long form.
+QString long_form(const QString& color) {
+    if (color.size() != 4) return color;
+    QString out = QStringLiteral("#");
+    for (qsizetype i = 1; i < 4; ++i) out += QString(2, color[i]);
+    return out;
+}
+
 // One rule of the sheet: the selector and its declarations in order.
 void add_rule(QString& sheet, const QString& selector, std::initializer_list<QString> decls) {
     sheet += selector;
@@ -62,9 +74,23 @@ void add_rule(QString& sheet, const QString& selector, std::initializer_list<QSt
 }  // namespace
 
 ThemeManager::ThemeManager(const QString& theme_id, const QString& accent, const QString& ui_font)
-    : theme_id_(find_theme(theme_id) ? theme_id : QStringLiteral("dark")), accent_(accent) {
+    : theme_id_(find_theme(theme_id) ? theme_id : QStringLiteral("dark")) {
     set_ui_font(ui_font);
-    _apply_colors();
+    set_accent(accent);
+}
+
+bool ThemeManager::is_accent_color(const QString& text) {
+    // Anchored on the whole text: "$" alone would let a trailing line break through.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("#(?:[0-9A-Fa-f]{3}|[0-9A-Fa-f]{6})")));
+    return pattern.match(text).hasMatch();
+}
+
+QString ThemeManager::usable_accent(const QString& accent, const QString& theme_id) {
+    if (is_accent_color(accent)) return accent;
+    const ThemePalette* palette = find_theme(theme_id);
+    if (!palette) palette = &THEMES.front();
+    return palette->colors.value(QStringLiteral("default_accent"), kDefaultAccent);
 }
 
 void ThemeManager::set_theme(const QString& theme_id) {
@@ -74,17 +100,22 @@ void ThemeManager::set_theme(const QString& theme_id) {
 }
 
 void ThemeManager::set_accent(const QString& hex_color) {
-    accent_ = hex_color;
-    colors_.insert(QStringLiteral("accent"), accent_);
-    colors_.insert(QStringLiteral("accent_hover"), _lighten(accent_, 1.15));
-    colors_.insert(QStringLiteral("accent_pressed"), _darken(accent_, 0.85));
+    requested_accent_ = hex_color;
+    if (!is_accent_color(hex_color)) {
+        get_logger("ThemeManager")
+            ->warn(
+                "Accent color \"{}\" is not a #rgb or #rrggbb colour; the theme's accent "
+                "is used instead",
+                hex_color.toStdString());
+    }
+    _apply_colors();
 }
 
 void ThemeManager::apply_theme_defaults(const QString& theme_id) {
     const ThemePalette* palette = find_theme(theme_id);
     if (!palette) return;
     theme_id_ = theme_id;
-    accent_ = palette->colors.value(QStringLiteral("default_accent"), kDefaultAccent);
+    requested_accent_ = palette->colors.value(QStringLiteral("default_accent"), kDefaultAccent);
     _apply_colors();
 }
 
@@ -111,11 +142,20 @@ QString ThemeManager::_darken(const QString& hex_color, double factor) {
 void ThemeManager::_apply_colors() {
     const ThemePalette* palette = find_theme(theme_id_);
     colors_ = palette ? palette->colors : THEMES.front().colors;
-    set_accent(accent_);
+    // Resolved against the current theme, so a bad accent follows the theme's own.
+    accent_ = usable_accent(requested_accent_, theme_id_);
+    const QString derived_from = long_form(accent_);
+    colors_.insert(QStringLiteral("accent"), accent_);
+    colors_.insert(QStringLiteral("accent_hover"), _lighten(derived_from, 1.15));
+    colors_.insert(QStringLiteral("accent_pressed"), _darken(derived_from, 0.85));
 }
 
 QString ThemeManager::build_stylesheet() const {
     auto c = [this](const char* key) { return colors_.value(QLatin1String(key)); };
+    auto radius = [this](int px) {
+        return QStringLiteral("border-radius: %1px").arg(rounded_corners_ ? px : 0);
+    };
+    const bool hover = hover_effects_;
     const QString gradient =
         QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)")
             .arg(c("accent"), c("accent_hover"));
@@ -129,12 +169,14 @@ QString ThemeManager::build_stylesheet() const {
              {"background: " + c("bg_primary")});
     add_rule(s, "#Sidebar",
              {"background: " + c("sidebar_bg"), "border-right: 1px solid " + c("border")});
-    add_rule(s, "#SidebarButton",
-             {"background: transparent", "border: none", "border-radius: 12px",
-              "color: " + c("text_secondary"), "text-align: left", "padding: 12px 16px",
-              "font-size: 14px", "font-weight: 500"});
-    add_rule(s, "#SidebarButton:hover",
-             {"background: rgba(255,255,255,0.06)", "color: " + c("text_primary")});
+    add_rule(
+        s, "#SidebarButton",
+        {"background: transparent", "border: none", radius(12), "color: " + c("text_secondary"),
+         "text-align: left", "padding: 12px 16px", "font-size: 14px", "font-weight: 500"});
+    if (hover) {
+        add_rule(s, "#SidebarButton:hover",
+                 {"background: rgba(255,255,255,0.06)", "color: " + c("text_primary")});
+    }
     add_rule(s, "#SidebarButton[active=\"true\"]",
              {"background: " + c("accent"), "color: white", "font-weight: 600"});
     add_rule(s, "#AppTitle",
@@ -142,41 +184,50 @@ QString ThemeManager::build_stylesheet() const {
               "letter-spacing: 0.5px"});
     add_rule(s, "#AppSubtitle",
              {"font-size: 11px", "color: " + c("text_muted"), "letter-spacing: 1px"});
-    add_rule(
-        s, "#GlassCard",
-        {"background: " + c("bg_card"), "border: 1px solid " + c("border"), "border-radius: 16px"});
-    add_rule(s, "#GlassCard:hover",
-             {"background: " + c("bg_card_hover"), "border: 1px solid " + c("border_strong")});
+    add_rule(s, "#GlassCard",
+             {"background: " + c("bg_card"), "border: 1px solid " + c("border"), radius(16)});
+    if (hover) {
+        add_rule(s, "#GlassCard:hover",
+                 {"background: " + c("bg_card_hover"), "border: 1px solid " + c("border_strong")});
+    }
     add_rule(s, "#PrimaryButton",
-             {"background: " + gradient, "color: white", "border: none", "border-radius: 10px",
+             {"background: " + gradient, "color: white", "border: none", radius(10),
               "padding: 10px 20px", "font-weight: 600", "font-size: 13px"});
-    add_rule(s, "#PrimaryButton:hover", {"background: " + c("accent_hover")});
+    if (hover) {
+        add_rule(s, "#PrimaryButton:hover", {"background: " + c("accent_hover")});
+    }
     add_rule(s, "#PrimaryButton:pressed", {"background: " + c("accent_pressed")});
     add_rule(s, "#PrimaryButton:disabled",
              {"background: " + c("bg_tertiary"), "color: " + c("text_muted")});
     add_rule(s, "#SecondaryButton",
              {"background: transparent", "color: " + c("text_primary"),
-              "border: 1px solid " + c("border_strong"), "border-radius: 10px",
-              "padding: 10px 18px", "font-weight: 500"});
-    add_rule(s, "#SecondaryButton:hover",
-             {"background: rgba(255,255,255,0.05)", "border-color: " + c("accent"),
-              "color: " + c("accent")});
+              "border: 1px solid " + c("border_strong"), radius(10), "padding: 10px 18px",
+              "font-weight: 500"});
+    if (hover) {
+        add_rule(s, "#SecondaryButton:hover",
+                 {"background: rgba(255,255,255,0.05)", "border-color: " + c("accent"),
+                  "color: " + c("accent")});
+    }
     // Greyed like the primary button's disabled look, so a button that cannot be used now
     // does not look as if it could.
     add_rule(s, "#SecondaryButton:disabled",
              {"background: " + c("bg_tertiary"), "color: " + c("text_muted"),
               "border: 1px solid " + c("border")});
     add_rule(s, "#DangerButton",
-             {"background: " + c("error"), "color: white", "border: none", "border-radius: 10px",
+             {"background: " + c("error"), "color: white", "border: none", radius(10),
               "padding: 10px 18px", "font-weight: 600"});
     add_rule(s, "#DiscordButton",
-             {"background: #5865F2", "color: white", "border: none", "border-radius: 12px",
+             {"background: #5865F2", "color: white", "border: none", radius(12),
               "padding: 14px 28px", "font-weight: 700", "font-size: 15px"});
-    add_rule(s, "#DiscordButton:hover", {"background: #4752C4"});
+    if (hover) {
+        add_rule(s, "#DiscordButton:hover", {"background: #4752C4"});
+    }
     add_rule(s, "QScrollBar:vertical", {"background: transparent", "width: 8px", "margin: 0"});
     add_rule(s, "QScrollBar::handle:vertical",
-             {"background: " + c("border_strong"), "border-radius: 4px", "min-height: 30px"});
-    add_rule(s, "QScrollBar::handle:vertical:hover", {"background: " + c("text_muted")});
+             {"background: " + c("border_strong"), radius(4), "min-height: 30px"});
+    if (hover) {
+        add_rule(s, "QScrollBar::handle:vertical:hover", {"background: " + c("text_muted")});
+    }
     add_rule(s, "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical", {"height: 0"});
     add_rule(s, "QScrollBar:horizontal", {"height: 0"});
     add_rule(s, "#SectionTitle",
@@ -191,8 +242,8 @@ QString ThemeManager::build_stylesheet() const {
     add_rule(s, "#ProfileName",
              {"font-size: 13px", "font-weight: 600", "color: " + c("text_primary")});
     add_rule(s, "QLineEdit, QComboBox, QSpinBox",
-             {"background: " + c("bg_tertiary"), "border: 1px solid " + c("border"),
-              "border-radius: 8px", "padding: 8px 12px", "color: " + c("text_primary"),
+             {"background: " + c("bg_tertiary"), "border: 1px solid " + c("border"), radius(8),
+              "padding: 8px 12px", "color: " + c("text_primary"),
               "selection-background-color: " + c("accent")});
     add_rule(s, "QLineEdit:focus, QComboBox:focus", {"border: 1px solid " + c("accent")});
     add_rule(s, "QComboBox::drop-down", {"border: none", "width: 28px"});
@@ -201,23 +252,23 @@ QString ThemeManager::build_stylesheet() const {
               "selection-background-color: " + c("accent"), "color: " + c("text_primary")});
     add_rule(s, "QCheckBox", {"spacing: 8px", "color: " + c("text_primary")});
     add_rule(s, "QCheckBox::indicator",
-             {"width: 18px", "height: 18px", "border-radius: 5px",
-              "border: 1px solid " + c("border_strong"), "background: " + c("bg_tertiary")});
+             {"width: 18px", "height: 18px", radius(5), "border: 1px solid " + c("border_strong"),
+              "background: " + c("bg_tertiary")});
     add_rule(s, "QCheckBox::indicator:checked",
              {"background: " + c("accent"), "border-color: " + c("accent")});
     add_rule(s, "QSlider::groove:horizontal",
-             {"height: 6px", "background: " + c("bg_tertiary"), "border-radius: 3px"});
-    add_rule(s, "QSlider::handle:horizontal",
-             {"width: 16px", "height: 16px", "margin: -5px 0", "background: " + c("accent"),
-              "border-radius: 8px"});
+             {"height: 6px", "background: " + c("bg_tertiary"), radius(3)});
+    add_rule(
+        s, "QSlider::handle:horizontal",
+        {"width: 16px", "height: 16px", "margin: -5px 0", "background: " + c("accent"), radius(8)});
     add_rule(s, "QProgressBar",
-             {"background: " + c("bg_tertiary"), "border: none", "border-radius: 6px",
-              "text-align: center", "color: " + c("text_primary"), "height: 12px"});
-    add_rule(s, "QProgressBar::chunk", {"background: " + gradient, "border-radius: 6px"});
+             {"background: " + c("bg_tertiary"), "border: none", radius(6), "text-align: center",
+              "color: " + c("text_primary"), "height: 12px"});
+    add_rule(s, "QProgressBar::chunk", {"background: " + gradient, radius(6)});
     add_rule(s, "QStackedWidget", {"background: transparent"});
     add_rule(s, "QToolTip",
              {"background: " + c("bg_secondary"), "color: " + c("text_primary"),
-              "border: 1px solid " + c("border"), "border-radius: 6px", "padding: 6px 10px"});
+              "border: 1px solid " + c("border"), radius(6), "padding: 6px 10px"});
     return s;
 }
 

@@ -23,6 +23,9 @@ public:
     QVBoxLayout* card_layout() const { return layout_; }
 
 private:
+    // A card built with the glow wears its shadow while the glow effects are on.
+    void _follow_glow();
+
     QVBoxLayout* layout_ = nullptr;
 };
 

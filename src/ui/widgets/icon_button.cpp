@@ -7,6 +7,8 @@
 #include <QtMath>
 #include <cmath>
 
+#include "ui/support/interface_effects.h"
+
 namespace keldo {
 
 IconButton::IconButton(const QString& icon_id, const QString& tooltip, QWidget* parent)
@@ -15,10 +17,21 @@ IconButton::IconButton(const QString& icon_id, const QString& tooltip, QWidget* 
     setCursor(Qt::PointingHandCursor);
     setFixedSize(48, 44);
     setProperty("active", QStringLiteral("false"));
-    setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 12px; }"
-                       "QPushButton:hover { background: rgba(255,255,255,0.06); }"
-                       "QPushButton[active=\"true\"] { background: rgba(255,255,255,0.12); }"));
+    _apply_sheet();
+    connect(&interface_effects(), &InterfaceEffects::changed, this, &IconButton::_apply_sheet);
+}
+
+void IconButton::_apply_sheet() {
+    const bool hover = interface_effects().hover_highlight();
+    if (!hover) hovered_ = false;
+    const QString sheet =
+        QStringLiteral(
+            "QPushButton { background: transparent; border: none; border-radius: 12px; }") +
+        (hover ? QStringLiteral("QPushButton:hover { background: rgba(255,255,255,0.06); }")
+               : QString()) +
+        QStringLiteral("QPushButton[active=\"true\"] { background: rgba(255,255,255,0.12); }");
+    if (sheet != styleSheet()) setStyleSheet(sheet);
+    update();
 }
 
 bool IconButton::is_active() const {
@@ -31,7 +44,7 @@ QColor IconButton::icon_color() const {
 }
 
 void IconButton::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
+    hovered_ = interface_effects().hover_highlight();
     update();
     QPushButton::enterEvent(event);
 }

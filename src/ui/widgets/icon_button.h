@@ -24,6 +24,9 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // The look under the pointer follows the hover effects setting.
+    void _apply_sheet();
+
     QString icon_id_;
     bool hovered_ = false;
 };

@@ -4,6 +4,8 @@
 #include <QEnterEvent>
 #include <QPropertyAnimation>
 
+#include "ui/support/interface_effects.h"
+
 namespace keldo {
 
 ModernButton::ModernButton(const QString& text, QWidget* parent, bool primary, bool danger)
@@ -39,6 +41,15 @@ void ModernButton::leaveEvent(QEvent* event) {
 // so hovering never shifts the layout.
 void ModernButton::_animate_to(qreal target) {
     if (anim_) anim_->stop();
+    const InterfaceEffects& effects = interface_effects();
+    if (!effects.hover_highlight()) {
+        set_scale(1.0);
+        return;
+    }
+    if (!effects.hover_animation()) {
+        set_scale(target);
+        return;
+    }
     if (!anim_) {
         anim_ = new QPropertyAnimation(this, "scale", this);
         anim_->setDuration(160);

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 
+#include "ui/support/interface_effects.h"
+
 namespace keldo {
 
 const NotificationStyle& notification_style(const QString& level) {
@@ -73,6 +75,10 @@ NotificationBanner::NotificationBanner(const QString& message, const QString& le
 
 void NotificationBanner::fade_in() {
     fade_->stop();
+    if (!interface_effects().fades()) {
+        opacity_effect_->setOpacity(1.0);
+        return;
+    }
     fade_->setStartValue(0.0);
     fade_->setEndValue(1.0);
     fade_->start();
@@ -80,6 +86,11 @@ void NotificationBanner::fade_in() {
 
 void NotificationBanner::fade_out(std::function<void()> finished_callback) {
     fade_->stop();
+    if (!interface_effects().fades()) {
+        opacity_effect_->setOpacity(0.0);
+        if (finished_callback) finished_callback();
+        return;
+    }
     fade_->setStartValue(opacity_effect_->opacity());
     fade_->setEndValue(0.0);
     if (finished_callback) {

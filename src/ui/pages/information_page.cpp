@@ -1,0 +1,171 @@
+#include "ui/pages/information_page.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/tweak.h"
+#include "core/tweak_engine.h"
+#include "ui/app/app_context.h"
+#include "ui/widgets/glass_card.h"
+
+namespace keldo {
+
+namespace {
+
+const QString kDash = QStringLiteral(" \u2014 ");
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+QList<std::pair<QString, QString>> information_cards(const TweakMeta& meta) {
+    return {
+        {QStringLiteral("What does it do?"), q(meta.description)},
+        {QStringLiteral("Why use it?"), q(meta.why_it_exists)},
+        {QStringLiteral("Expected benefit"), q(meta.expected_benefit)},
+        {QStringLiteral("Potential downside"), q(meta.potential_downside)},
+        {QStringLiteral("What does it modify?"), q(meta.what_it_changes)},
+        {QStringLiteral("Administrator required?"),
+         meta.requires_admin
+             ? QStringLiteral("Yes \u2014 This optimization requires administrator access because "
+                              "Windows restricts modifications to system settings, services, "
+                              "registry keys, or protected configuration areas.")
+             : QStringLiteral("No \u2014 this change only affects the current user and does not "
+                              "require elevation.")},
+        {QStringLiteral("Is it safe?"),
+         QStringLiteral("This tweak is designed to be non-destructive. It does not delete system "
+                        "files or disable critical security features. Always create a restore "
+                        "point if you are unsure.")},
+        {QStringLiteral("Can it be reverted?"),
+         meta.reversible ? QStringLiteral("Yes \u2014 a backup of the original values is created "
+                                          "automatically and a Restore button is available.")
+                         : QStringLiteral("This tweak is not marked as fully reversible.")},
+        {QStringLiteral("Does it require a restart?"),
+         meta.restart_required
+             ? QStringLiteral("Yes \u2014 a restart is required for the change to take full "
+                              "effect.")
+             : QStringLiteral("No \u2014 the change takes effect without a restart (you may need "
+                              "to restart Explorer or the related app).")},
+    };
+}
+
+InformationPage::InformationPage(const AppContext& context, QWidget* parent)
+    : InformationPage(context.engine, parent) {}
+
+InformationPage::InformationPage(std::shared_ptr<const TweakEngine> engine, QWidget* parent)
+    : Page(parent), engine_(std::move(engine)) {
+    _build();
+    if (tweak_box_->count() > 0) _show_tweak(tweak_box_->currentData().toString());
+}
+
+void InformationPage::_build() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(28, 24, 28, 24);
+    root->setSpacing(16);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(16);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto* title = new QLabel(QStringLiteral("Information"), this);
+    title->setObjectName(QStringLiteral("SectionTitle"));
+    auto* subtitle =
+        new QLabel(QStringLiteral("Detailed explanation of every available optimization"), this);
+    subtitle->setObjectName(QStringLiteral("SectionSubtitle"));
+    subtitle->setWordWrap(true);
+    titles->addWidget(title);
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
+
+    tweak_box_ = new QComboBox(this);
+    tweak_box_->setAccessibleName(QStringLiteral("Tweak to explain"));
+    // Sized for a typical entry rather than the longest of 150, so the title keeps its room;
+    // the open list is as wide as its entries need.
+    tweak_box_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    tweak_box_->setMinimumContentsLength(34);
+    tweak_box_->setMaxVisibleItems(16);
+    if (engine_) {
+        for (const BaseTweak* tweak : engine_->get_all()) {
+            tweak_box_->addItem(q(tweak->meta.category) + kDash + q(tweak->meta.name),
+                                q(tweak->meta.id));
+        }
+    }
+    tweak_box_->view()->setMinimumWidth(tweak_box_->view()->sizeHintForColumn(0) + 24);
+    header->addWidget(tweak_box_, 0, Qt::AlignTop);
+    root->addLayout(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("InformationContent"));
+    content->setStyleSheet(QStringLiteral("#InformationContent { background: transparent; }"));
+    column_ = new QVBoxLayout(content);
+    // Room at the end so the last card clears the floating bottom bar and the profile chip.
+    column_->setContentsMargins(0, 0, 8, 100);
+    column_->setSpacing(12);
+    scroll->setWidget(content);
+    root->addWidget(scroll, 1);
+
+    // Connected after the items are in, so building emits nothing.
+    connect(tweak_box_, &QComboBox::currentIndexChanged, this, &InformationPage::_on_select);
+}
+
+void InformationPage::_on_select() {
+    const QString id = tweak_box_->currentData().toString();
+    if (!id.isEmpty()) _show_tweak(id);
+}
+
+void InformationPage::_show_tweak(const QString& tid) {
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Out of sight at once; deleted once the event that led here is over.
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const BaseTweak* tweak = engine_ ? engine_->get(tid.toStdString()) : nullptr;
+    if (tweak == nullptr) return;
+    for (const auto& [title, body] : information_cards(tweak->meta)) _add_card(title, body);
+    column_->addStretch();
+}
+
+void InformationPage::_add_card(const QString& title, const QString& body) {
+    auto* card = new GlassCard(column_->parentWidget());
+    auto* heading = new QLabel(title, card);
+    heading->setObjectName(QStringLiteral("CardTitle"));
+    auto* text = new QLabel(body, card);
+    text->setObjectName(QStringLiteral("SectionSubtitle"));
+    text->setWordWrap(true);
+    // Catalog texts are shown as written ("<5 ms" is no markup) and can be copied.
+    text->setTextFormat(Qt::PlainText);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    card->add_widget(heading);
+    card->add_widget(text);
+    column_->addWidget(card);
+}
+
+QStringList InformationPage::card_texts() const {
+    QStringList out;
+    for (int i = 0; i < column_->count(); ++i) {
+        auto* card = qobject_cast<GlassCard*>(column_->itemAt(i)->widget());
+        if (card == nullptr) continue;
+        const QList<QLabel*> labels = card->findChildren<QLabel*>();
+        QStringList parts;
+        for (const QLabel* label : labels) parts << label->text();
+        out << parts.join(QLatin1Char('\n'));
+    }
+    return out;
+}
+
+}  // namespace keldo

@@ -1,0 +1,52 @@
+#pragma once
+
+// A reader for the catalog: the user picks a tweak from a drop-down of all of them and the page
+// explains it on nine cards, five from the tweak's own texts and four answering fixed questions
+// from its flags. It changes nothing on the system.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+
+#include "ui/pages/page.h"
+
+class QComboBox;
+class QVBoxLayout;
+
+namespace keldo {
+
+class TweakEngine;
+struct AppContext;
+struct TweakMeta;
+
+class InformationPage : public Page {
+    Q_OBJECT
+
+public:
+    InformationPage(const AppContext& context, QWidget* parent = nullptr);
+    explicit InformationPage(std::shared_ptr<const TweakEngine> engine, QWidget* parent = nullptr);
+
+    QComboBox* tweak_box() const { return tweak_box_; }
+    // The column of cards: the cards of the shown tweak, then a stretch.
+    QVBoxLayout* content_column() const { return column_; }
+    // Title and body of each card shown, in order ("title\nbody").
+    QStringList card_texts() const;
+
+    void _on_select();
+    void _show_tweak(const QString& tid);
+
+private:
+    void _build();
+    void _add_card(const QString& title, const QString& body);
+
+    std::shared_ptr<const TweakEngine> engine_;
+    QComboBox* tweak_box_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+};
+
+// The texts of the nine cards for one tweak, as (title, body) in display order.
+QList<std::pair<QString, QString>> information_cards(const TweakMeta& meta);
+
+}  // namespace keldo

@@ -1,0 +1,405 @@
+#include "ui/pages/settings_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "core/config_manager.h"
+#include "core/logging.h"
+#include "core/strings.h"
+#include "ui/app/app_context.h"
+#include "ui/style/palettes.h"
+#include "ui/style/theme_manager.h"
+#include "ui/support/color_dialog.h"
+#include "ui/support/message_box.h"
+#include "ui/widgets/glass_card.h"
+#include "ui/widgets/modern_button.h"
+
+namespace keldo {
+
+namespace {
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A wheel turned over the page scrolls the page: the drop-downs, the slider and the spin box
+// take the wheel only once the user has clicked into them, so scrolling past them never
+// changes the theme or a value by accident.
+class WheelOnlyWithFocus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Wheel) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget != nullptr && !widget->hasFocus()) {
+                // Ignored, so it travels on to the scroll area.
+                event->ignore();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+QLabel* card_title(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("CardTitle"));
+    return label;
+}
+
+// A label at the start of a row; long enough for the longest of them, so the controls line up.
+QLabel* row_label(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setMinimumWidth(150);
+    return label;
+}
+
+}  // namespace
+
+SettingsPage::SettingsPage(const AppContext& context, QWidget* parent)
+    : SettingsPage(context.config, parent) {}
+
+SettingsPage::SettingsPage(ConfigManager& config, QWidget* parent) : Page(parent), config_(config) {
+    _build();
+    _load();
+}
+
+QCheckBox* SettingsPage::check_box(const BoolSetting& key) const {
+    for (const auto& [setting, box] : checks_) {
+        if (setting.name == key.name) return box;
+    }
+    return nullptr;
+}
+
+bool SettingsPage::_checked(const BoolSetting& key) const {
+    const QCheckBox* box = check_box(key);
+    return box != nullptr && box->isChecked();
+}
+
+QCheckBox* SettingsPage::_add_check(QWidget* card, const BoolSetting& key, const QString& text) {
+    auto* box = new QCheckBox(text, card);
+    static_cast<GlassCard*>(card)->add_widget(box);
+    checks_.emplace_back(key, box);
+    return box;
+}
+
+void SettingsPage::_build() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(28, 24, 28, 24);
+    root->setSpacing(16);
+
+    auto* title = new QLabel(QStringLiteral("Settings"), this);
+    title->setObjectName(QStringLiteral("SectionTitle"));
+    auto* subtitle =
+        new QLabel(QStringLiteral("Customize appearance, motion, and behaviour"), this);
+    subtitle->setObjectName(QStringLiteral("SectionSubtitle"));
+    subtitle->setWordWrap(true);
+    root->addWidget(title);
+    root->addWidget(subtitle);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Scoped by class: a bare declaration would also clear the buttons' own backgrounds.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("SettingsContent"));
+    content->setStyleSheet(QStringLiteral("#SettingsContent { background: transparent; }"));
+    auto* column = new QVBoxLayout(content);
+    // Room at the end so the last card clears the floating bottom bar and the profile chip.
+    column->setContentsMargins(0, 0, 8, 100);
+    column->setSpacing(16);
+    scroll->setWidget(content);
+    root->addWidget(scroll, 1);
+
+    auto* wheel_guard = new WheelOnlyWithFocus(this);
+    auto guard_wheel = [wheel_guard](QWidget* control) {
+        control->setFocusPolicy(Qt::StrongFocus);
+        control->installEventFilter(wheel_guard);
+    };
+
+    // Language.
+    auto* language_card = new GlassCard(content);
+    language_card->add_widget(card_title(QStringLiteral("Language / Sprache"), language_card));
+    language_ = new QComboBox(language_card);
+    language_->setAccessibleName(QStringLiteral("Language"));
+    language_->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    language_->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));
+    guard_wheel(language_);
+    auto* language_row = new QHBoxLayout;
+    language_row->addWidget(language_, 1);
+    language_card->add_layout(language_row);
+    auto* hint = new QLabel(QStringLiteral("UI labels · Restart pages to fully refresh some texts"),
+                            language_card);
+    hint->setObjectName(QStringLiteral("MutedLabel"));
+    hint->setWordWrap(true);
+    language_card->add_widget(hint);
+    column->addWidget(language_card);
+
+    // Appearance.
+    auto* appearance = new GlassCard(content);
+    appearance->add_widget(card_title(QStringLiteral("Appearance"), appearance));
+    auto* theme_row = new QHBoxLayout;
+    theme_row->addWidget(row_label(QStringLiteral("Theme"), appearance));
+    theme_ = new QComboBox(appearance);
+    theme_->setAccessibleName(QStringLiteral("Theme"));
+    for (const ThemePalette& palette : THEMES) {
+        theme_->addItem(palette.colors.value(QStringLiteral("name")), palette.id);
+    }
+    guard_wheel(theme_);
+    theme_row->addWidget(theme_, 1);
+    appearance->add_layout(theme_row);
+
+    auto* accent_row = new QHBoxLayout;
+    accent_row->addWidget(row_label(QStringLiteral("Accent color"), appearance));
+    accent_preview_ = new QLabel(QStringLiteral("  "), appearance);
+    accent_preview_->setFixedSize(28, 28);
+    accent_preview_->setAccessibleName(QStringLiteral("Current accent color"));
+    accent_row->addWidget(accent_preview_);
+    choose_color_ = new ModernButton(QStringLiteral("Choose color"), appearance, false);
+    choose_color_->setAccessibleName(QStringLiteral("Choose accent color"));
+    accent_row->addWidget(choose_color_);
+    accent_row->addStretch();
+    appearance->add_layout(accent_row);
+    _add_check(appearance, settings::use_theme_accent,
+               QStringLiteral("Use theme default accent when switching themes"));
+    column->addWidget(appearance);
+
+    // Motion and effects.
+    auto* motion = new GlassCard(content);
+    motion->add_widget(card_title(QStringLiteral("Motion & effects"), motion));
+    _add_check(motion, settings::animations_enabled, QStringLiteral("Enable animations"));
+    auto* intensity_row = new QHBoxLayout;
+    intensity_row->addWidget(row_label(QStringLiteral("Animation intensity"), motion));
+    intensity_ = new QSlider(Qt::Horizontal, motion);
+    intensity_->setRange(20, 100);
+    intensity_->setAccessibleName(QStringLiteral("Animation intensity"));
+    guard_wheel(intensity_);
+    intensity_row->addWidget(intensity_, 1);
+    motion->add_layout(intensity_row);
+    _add_check(motion, settings::page_animations, QStringLiteral("Page switch animations"));
+    _add_check(motion, settings::hover_effects, QStringLiteral("Hover effects on cards & buttons"));
+    _add_check(motion, settings::smooth_scroll, QStringLiteral("Smooth scroll behaviour"));
+    _add_check(motion, settings::rounded_corners, QStringLiteral("Rounded corners"));
+    _add_check(motion, settings::glow_effects, QStringLiteral("Glow / shadow effects"));
+    _add_check(motion, settings::background_effects, QStringLiteral("Gradient mesh background"));
+    column->addWidget(motion);
+
+    // Tweaks.
+    auto* tweaks = new GlassCard(content);
+    tweaks->add_widget(card_title(QStringLiteral("Tweaks"), tweaks));
+    _add_check(tweaks, settings::confirm_before_apply,
+               QStringLiteral("Ask for confirmation before applying"));
+    _add_check(tweaks, settings::auto_backup, QStringLiteral("Automatically create value backups"));
+    _add_check(tweaks, settings::auto_restore_point,
+               QStringLiteral("Create System Restore Point before applying"));
+    _add_check(tweaks, settings::show_detailed_output,
+               QStringLiteral("Show detailed tweak output"));
+    _add_check(tweaks, settings::check_admin_on_start,
+               QStringLiteral("Check administrator privileges on start"));
+    auto* duration_row = new QHBoxLayout;
+    duration_row->addWidget(row_label(QStringLiteral("Notification duration"), tweaks));
+    duration_ = new QSpinBox(tweaks);
+    duration_->setRange(2, 15);
+    duration_->setSuffix(QStringLiteral(" sec"));
+    duration_->setAccessibleName(QStringLiteral("Notification duration in seconds"));
+    guard_wheel(duration_);
+    duration_row->addWidget(duration_);
+    duration_row->addStretch();
+    tweaks->add_layout(duration_row);
+    column->addWidget(tweaks);
+
+    // Application.
+    auto* application = new GlassCard(content);
+    application->add_widget(card_title(QStringLiteral("Application"), application));
+    _add_check(application, settings::start_minimized, QStringLiteral("Start minimized"));
+    _add_check(application, settings::remember_window_size, QStringLiteral("Remember window size"));
+    _add_check(application, settings::show_login, QStringLiteral("Show login screen on startup"));
+    _add_check(application, settings::show_welcome,
+               QStringLiteral("Show welcome / tutorial on startup"));
+    _add_check(application, settings::show_loading_message,
+               QStringLiteral("Show \u201Cplease wait\u201D while main UI loads"));
+    auto* actions = new QHBoxLayout;
+    clear_logs_ = new ModernButton(QStringLiteral("Clear logs"), application, false);
+    reset_ = new ModernButton(QStringLiteral("Reset settings"), application, false);
+    sign_out_button_ = new ModernButton(QStringLiteral("Sign out Discord"), application, false);
+    actions->addWidget(clear_logs_);
+    actions->addWidget(reset_);
+    actions->addWidget(sign_out_button_);
+    actions->addStretch();
+    application->add_layout(actions);
+    column->addWidget(application);
+    column->addStretch();
+
+    // Connected after the items are in, so building emits nothing.
+    connect(language_, &QComboBox::currentIndexChanged, this, &SettingsPage::_on_language);
+    connect(theme_, &QComboBox::currentIndexChanged, this, &SettingsPage::_on_theme);
+    connect(choose_color_, &QPushButton::clicked, this, &SettingsPage::_choose_accent);
+    for (const auto& entry : checks_) {
+        connect(entry.second, &QCheckBox::stateChanged, this, &SettingsPage::_save);
+    }
+    connect(intensity_, &QSlider::valueChanged, this, &SettingsPage::_save);
+    connect(duration_, &QSpinBox::valueChanged, this, &SettingsPage::_save);
+    connect(clear_logs_, &QPushButton::clicked, this, &SettingsPage::_clear_logs);
+    connect(reset_, &QPushButton::clicked, this, &SettingsPage::_reset);
+    connect(sign_out_button_, &QPushButton::clicked, this, &SettingsPage::_logout);
+}
+
+void SettingsPage::_show_accent(const QString& accent) {
+    // A text that is no colour would break this sheet as it breaks the window's.
+    const QString shown = ThemeManager::usable_accent(accent, q(config_.get(settings::theme)));
+    accent_preview_->setStyleSheet(
+        QStringLiteral(
+            "border-radius: 6px; background: %1; border: 1px solid rgba(255,255,255,0.2);")
+            .arg(shown));
+}
+
+void SettingsPage::_load() {
+    std::vector<QSignalBlocker> blockers;
+    blockers.reserve(checks_.size() + 4);
+    blockers.emplace_back(language_);
+    blockers.emplace_back(theme_);
+    blockers.emplace_back(intensity_);
+    blockers.emplace_back(duration_);
+    for (const auto& entry : checks_) blockers.emplace_back(entry.second);
+
+    if (const int i = language_->findData(q(config_.get(settings::language))); i >= 0) {
+        language_->setCurrentIndex(i);
+    }
+    if (const int i = theme_->findData(q(config_.get(settings::theme))); i >= 0) {
+        theme_->setCurrentIndex(i);
+    }
+    _show_accent(q(config_.get(settings::accent_color)));
+    for (const auto& [key, box] : checks_) box->setChecked(config_.get(key));
+
+    // Rounded, not cut: 0.57 x 100 is 56.99... in double precision, and cutting it would make
+    // every reload store one step less than the user chose.
+    const double intensity = config_.get(settings::animation_intensity) * 100.0;
+    const double shown =
+        std::isfinite(intensity)
+            ? std::clamp(intensity, double(intensity_->minimum()), double(intensity_->maximum()))
+            : double(intensity_->maximum());
+    intensity_->setValue(static_cast<int>(std::lround(shown)));
+    duration_->setValue(config_.get(settings::notification_duration_sec));
+}
+
+void SettingsPage::_save() {
+    namespace s = settings;
+    config_.set({
+        {s::use_theme_accent, _checked(s::use_theme_accent)},
+        {s::animations_enabled, _checked(s::animations_enabled)},
+        {s::animation_intensity, intensity_->value() / 100.0},
+        {s::page_animations, _checked(s::page_animations)},
+        {s::hover_effects, _checked(s::hover_effects)},
+        {s::smooth_scroll, _checked(s::smooth_scroll)},
+        {s::rounded_corners, _checked(s::rounded_corners)},
+        {s::glow_effects, _checked(s::glow_effects)},
+        {s::background_effects, _checked(s::background_effects)},
+        {s::confirm_before_apply, _checked(s::confirm_before_apply)},
+        {s::auto_backup, _checked(s::auto_backup)},
+        {s::auto_restore_point, _checked(s::auto_restore_point)},
+        {s::show_detailed_output, _checked(s::show_detailed_output)},
+        {s::check_admin_on_start, _checked(s::check_admin_on_start)},
+        {s::notification_duration_sec, duration_->value()},
+        {s::start_minimized, _checked(s::start_minimized)},
+        {s::remember_window_size, _checked(s::remember_window_size)},
+        {s::show_login, _checked(s::show_login)},
+        {s::show_welcome, _checked(s::show_welcome)},
+        {s::show_loading_message, _checked(s::show_loading_message)},
+    });
+    emit settings_changed();
+}
+
+void SettingsPage::_on_theme() {
+    const QString theme_id = theme_->currentData().toString();
+    if (theme_id.isEmpty()) return;
+    QString accent = q(config_.get(settings::accent_color));
+    if (_checked(settings::use_theme_accent)) {
+        const ThemePalette* palette = find_theme(theme_id);
+        accent = palette ? palette->colors.value(QStringLiteral("default_accent"), accent) : accent;
+        // Theme and accent in one write: the window restyles once, in the new colours.
+        config_.set({{settings::theme, theme_id.toStdString()},
+                     {settings::accent_color, accent.toStdString()}});
+    } else {
+        config_.set(settings::theme, theme_id.toStdString());
+    }
+    _show_accent(accent);
+    emit theme_changed(theme_id, accent);
+}
+
+void SettingsPage::_choose_accent() {
+    const QString current = ThemeManager::usable_accent(q(config_.get(settings::accent_color)),
+                                                        q(config_.get(settings::theme)));
+    const std::optional<QColor> chosen =
+        color_dialogs()->choose(this, QColor(current), QStringLiteral("Accent color"));
+    if (!chosen || !chosen->isValid()) return;
+    // QColor names its colours in lower-case #rrggbb.
+    const QString accent = chosen->name(QColor::HexRgb);
+    config_.set(settings::accent_color, accent.toStdString());
+    _show_accent(accent);
+    emit theme_changed(q(config_.get(settings::theme)), accent);
+}
+
+void SettingsPage::_on_language() {
+    QString code = language_->currentData().toString();
+    if (code.isEmpty()) code = QStringLiteral("en");
+    config_.set(settings::language, code.toStdString());
+    set_language(code.toStdString());
+    config_.save();
+    emit settings_changed();
+}
+
+void SettingsPage::_clear_logs() {
+    const ClearedLogs cleared = clear_log_files();
+    QString text = QStringLiteral("Cleared %1 log file(s).").arg(cleared.deleted);
+    if (cleared.kept > 0) {
+        text += QStringLiteral(
+                    "\n%1 log file(s) could not be deleted (a file in use, such as "
+                    "the log of this run, stays).")
+                    .arg(cleared.kept);
+    }
+    message_boxes()->information(this, QStringLiteral("Logs"), text);
+}
+
+void SettingsPage::_reset() {
+    if (!message_boxes()->question(this, QStringLiteral("Reset Settings"),
+                                   QStringLiteral("Reset all settings to defaults?"))) {
+        return;
+    }
+    config_.reset();
+    // The stored language is English again; new texts follow it as after choosing it.
+    set_language(config_.get(settings::language));
+    _load();
+    emit theme_changed(q(config_.get(settings::theme)), q(config_.get(settings::accent_color)));
+    emit settings_changed();
+}
+
+void SettingsPage::_logout() {
+    try {
+        if (sign_out_) sign_out_();
+    } catch (const std::exception& e) {
+        message_boxes()->warning(this, QStringLiteral("Sign out"), QString::fromUtf8(e.what()));
+        return;
+    }
+    message_boxes()->information(
+        this, QStringLiteral("Signed out"),
+        QStringLiteral("Discord session cleared. Restart the app to see the login screen again."));
+}
+
+}  // namespace keldo
