@@ -105,6 +105,25 @@ void TweakEngine::set_progress_callback(ProgressCallback callback) {
     progress_ = std::move(callback);
 }
 
+void TweakEngine::set_outcome_callback(OutcomeCallback callback) {
+    std::lock_guard lock(progress_mutex_);
+    outcome_ = std::move(callback);
+}
+
+void TweakEngine::_report_outcome(const TweakMeta& meta, const TweakResult& result) {
+    OutcomeCallback callback;
+    {
+        std::lock_guard lock(progress_mutex_);
+        callback = outcome_;
+    }
+    if (!callback) return;
+    try {
+        callback(meta, result);
+    } catch (...) {
+        // A failing observer must not stop the run.
+    }
+}
+
 void TweakEngine::_report(const std::string& message, int current, int total) {
     ProgressCallback callback;
     {
@@ -148,6 +167,7 @@ std::vector<TweakResult> TweakEngine::apply_tweaks(const std::vector<std::string
             if (meta.requires_admin && !is_admin()) {
                 results.push_back(failure("'" + meta.name + "' requires Administrator privileges.",
                                           "Please restart the application as Administrator."));
+                _report_outcome(meta, results.back());
                 continue;
             }
 
@@ -179,6 +199,7 @@ std::vector<TweakResult> TweakEngine::apply_tweaks(const std::vector<std::string
                 result = failure("Error applying '" + meta.name + "'", "unknown error");
             }
             results.push_back(std::move(result));
+            _report_outcome(meta, results.back());
         }
 
         _report("Completed.", total, total);

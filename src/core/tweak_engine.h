@@ -22,6 +22,8 @@ namespace keldo {
 
 using TweakList = std::vector<std::unique_ptr<BaseTweak>>;
 using ProgressCallback = std::function<void(const std::string& message, int current, int total)>;
+// Told each tweak's outcome during an apply run, as soon as it is known.
+using OutcomeCallback = std::function<void(const TweakMeta& meta, const TweakResult& result)>;
 
 class TweakEngine {
 public:
@@ -38,6 +40,7 @@ public:
     std::vector<std::string> get_categories() const;
 
     void set_progress_callback(ProgressCallback callback);
+    void set_outcome_callback(OutcomeCallback callback);
 
     std::vector<TweakResult> apply_tweaks(const std::vector<std::string>& tweak_ids,
                                           bool create_restore_point = true,
@@ -51,6 +54,7 @@ public:
 
 private:
     void _report(const std::string& message, int current, int total);
+    void _report_outcome(const TweakMeta& meta, const TweakResult& result);
     // Writes the value backup before an apply; false when it could not be written.
     bool _write_backup(const BaseTweak& tweak, const Json& values);
 
@@ -58,8 +62,9 @@ private:
     std::unordered_map<std::string, std::size_t> index_;  // id -> position in tweaks_
     BackupManager backup_;
     RestorePointManager restore_point_;
-    std::mutex progress_mutex_;  // the callback may be swapped from another thread
+    std::mutex progress_mutex_;  // the callbacks may be swapped from another thread
     ProgressCallback progress_;
+    OutcomeCallback outcome_;
 };
 
 }  // namespace keldo

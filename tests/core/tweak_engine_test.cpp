@@ -165,6 +165,36 @@ TEST_F(EngineTest, WithoutRightsAdminTweaksAreRefusedUntouchedAndNoRestorePointI
     EXPECT_EQ(engine_->backup().list_backups("plain").size(), 1u);
 }
 
+TEST_F(EngineTest, EachOutcomeIsToldAsSoonAsItIsKnown) {
+    admin_->set_admin(false);
+    add_fake(fake_meta("needs_admin", "System", true));
+    FakeTweakBehaviour throwing;
+    throwing.throw_on_apply = true;
+    add_fake(fake_meta("broken"), throwing);
+    add_fake(fake_meta("plain"));
+    std::vector<std::string> told;
+    engine_->set_outcome_callback([&](const TweakMeta& meta, const TweakResult& result) {
+        // Told before the next tweak is prepared.
+        told.push_back(meta.id + (result.success ? " ok " : " failed ") + result.message +
+                       " after " + std::get<0>(reports_.back()));
+        if (meta.id == "broken") throw std::runtime_error("observer broke");
+    });
+
+    auto results = engine_->apply_tweaks({"needs_admin", "broken", "plain"}, false);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_TRUE(results[2].success) << "a failing observer does not stop the run";
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "needs_admin failed 'Tweak needs_admin' requires Administrator "
+                        "privileges. after Preparing: Tweak needs_admin",
+                        "broken failed Error applying 'Tweak broken' after Applying: Tweak broken",
+                        "plain ok " + results[2].message + " after Applying: Tweak plain"}));
+
+    engine_->set_outcome_callback({});
+    told.clear();
+    engine_->apply_tweaks({"plain"}, false);
+    EXPECT_TRUE(told.empty());
+}
+
 TEST_F(EngineTest, BackupsFollowTheFlagAndTheTweak) {
     auto a = add_fake(fake_meta("a"));
     TweakMeta no_backup = fake_meta("b");

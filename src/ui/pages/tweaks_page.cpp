@@ -493,6 +493,7 @@ void TweaksPage::_run_apply(const std::vector<std::string>& ids, bool confirmed)
 
     auto* dialog = new ProgressDialog(this);
     _progress_dialog = dialog;
+    dialog->set_detailed_output(config_.get(settings::show_detailed_output));
     dialog->show();
     dialog->raise();
 
@@ -505,10 +506,17 @@ void TweaksPage::_run_apply(const std::vector<std::string>& ids, bool confirmed)
             if (_progress_dialog) _progress_dialog->update_progress(message, current, total);
         });
     };
+    const ApplyOutcomeReport outcome_line = [this, progress](const QString& name,
+                                                             const TweakResult& result) {
+        progress.post([this, name, result] {
+            if (_progress_dialog) _progress_dialog->add_outcome(name, result);
+        });
+    };
     run_in_background(
         this,
-        [engine = engine_, ids, restore_point, backup, progress, report] {
-            ApplyOutcome outcome = run_apply(*engine, ids, restore_point, backup, report);
+        [engine = engine_, ids, restore_point, backup, progress, report, outcome_line] {
+            ApplyOutcome outcome =
+                run_apply(*engine, ids, restore_point, backup, report, outcome_line);
             progress.close();
             return outcome;
         },

@@ -8,7 +8,8 @@
 namespace keldo {
 
 ApplyOutcome run_apply(TweakEngine& engine, const std::vector<std::string>& ids, bool restore_point,
-                       bool backup, const ApplyProgress& progress) {
+                       bool backup, const ApplyProgress& progress,
+                       const ApplyOutcomeReport& outcome_report) {
     ApplyOutcome outcome;
     engine.set_progress_callback([&progress](const std::string& message, int current, int total) {
         try {
@@ -17,6 +18,16 @@ ApplyOutcome run_apply(TweakEngine& engine, const std::vector<std::string>& ids,
             // A progress report must never end the run.
         }
     });
+    if (outcome_report) {
+        engine.set_outcome_callback([&outcome_report](const TweakMeta& meta,
+                                                      const TweakResult& result) {
+            try {
+                outcome_report(QString::fromStdString(meta.name), result);
+            } catch (...) {
+                // Like a progress report, an outcome report must never end the run.
+            }
+        });
+    }
     try {
         outcome.results = engine.apply_tweaks(ids, restore_point, backup);
     } catch (const std::exception& e) {
@@ -27,6 +38,7 @@ ApplyOutcome run_apply(TweakEngine& engine, const std::vector<std::string>& ids,
         outcome.results.clear();
     }
     engine.set_progress_callback({});
+    engine.set_outcome_callback({});
 
     // Read again here, off the interface thread: what did not apply (a PowerShell check takes
     // a while, and the card should show the system's state, not a guess) and every other tweak

@@ -30,9 +30,13 @@ struct ApplyOutcome {
 };
 
 using ApplyProgress = std::function<void(const QString& message, int current, int total)>;
+// One tweak's outcome during the run, under the tweak's name.
+using ApplyOutcomeReport = std::function<void(const QString& name, const TweakResult& result)>;
 
-// Runs on the calling thread; never throws.
+// Runs on the calling thread; never throws. `outcome_report`, when given, is told each tweak's
+// outcome as soon as it is known (on the calling thread).
 ApplyOutcome run_apply(TweakEngine& engine, const std::vector<std::string>& ids, bool restore_point,
-                       bool backup, const ApplyProgress& progress);
+                       bool backup, const ApplyProgress& progress,
+                       const ApplyOutcomeReport& outcome_report = {});
 
 }  // namespace keldo

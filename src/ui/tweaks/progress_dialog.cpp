@@ -1,6 +1,7 @@
 #include "ui/tweaks/progress_dialog.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -22,9 +23,31 @@ ProgressDialog::ProgressDialog(QWidget* parent) : QDialog(parent) {
     bar->setValue(0);
     auto* hint = new QLabel(QStringLiteral("Please wait — do not close the app."), this);
     hint->setObjectName(QStringLiteral("MutedLabel"));
+    details = new QPlainTextEdit(this);
+    details->setReadOnly(true);
+    details->setAccessibleName(QStringLiteral("Outcome of each tweak"));
+    details->setFixedHeight(120);
+    details->hide();
     layout->addWidget(status);
     layout->addWidget(bar);
+    layout->addWidget(details);
     layout->addWidget(hint);
+}
+
+void ProgressDialog::set_detailed_output(bool on) {
+    detailed_ = on;
+    details->setVisible(on);
+}
+
+void ProgressDialog::add_outcome(const QString& name, const TweakResult& result) {
+    QString line = (result.success ? QStringLiteral("\u2713 ") : QStringLiteral("\u2715 ")) + name;
+    const QString message = QString::fromStdString(result.message);
+    if (!message.isEmpty()) line += QStringLiteral(" \u2014 ") + message;
+    if (!result.success && !result.details.empty()) {
+        line += QStringLiteral(" (") + QString::fromStdString(result.details) + QLatin1Char(')');
+    }
+    outcome_lines_ << line;
+    details->appendPlainText(line);
 }
 
 void ProgressDialog::update_progress(const QString& message, int current, int total) {
