@@ -13,7 +13,9 @@ namespace keldo {
 
 namespace {
 
-auto logger() { return get_logger("TweakEngine"); }
+auto logger() {
+    return get_logger("TweakEngine");
+}
 
 constexpr const char* kRestorePointDescription =
     "KELDO'S OPTIMIZER - Before applying selected tweaks";

@@ -29,7 +29,9 @@ using testing::FakeTweakBehaviour;
 using testing::FakeTweakLog;
 using Report = std::tuple<std::string, int, int>;
 
-fs::path backup_folder() { return platform::program_folder() / "backups"; }
+fs::path backup_folder() {
+    return platform::program_folder() / "backups";
+}
 
 std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

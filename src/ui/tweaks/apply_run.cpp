@@ -19,14 +19,14 @@ ApplyOutcome run_apply(TweakEngine& engine, const std::vector<std::string>& ids,
         }
     });
     if (outcome_report) {
-        engine.set_outcome_callback([&outcome_report](const TweakMeta& meta,
-                                                      const TweakResult& result) {
-            try {
-                outcome_report(QString::fromStdString(meta.name), result);
-            } catch (...) {
-                // Like a progress report, an outcome report must never end the run.
-            }
-        });
+        engine.set_outcome_callback(
+            [&outcome_report](const TweakMeta& meta, const TweakResult& result) {
+                try {
+                    outcome_report(QString::fromStdString(meta.name), result);
+                } catch (...) {
+                    // Like a progress report, an outcome report must never end the run.
+                }
+            });
     }
     try {
         outcome.results = engine.apply_tweaks(ids, restore_point, backup);

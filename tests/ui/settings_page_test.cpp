@@ -1,0 +1,513 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/config_manager.h"
+#include "core/logging.h"
+#include "core/strings.h"
+#include "fake_system.h"
+#include "support/fake_tweak.h"
+#include "ui/pages/credits_page.h"
+#include "ui/pages/settings_page.h"
+#include "ui/shell/main_window.h"
+#include "ui/style/theme_manager.h"
+#include "ui/support/color_dialog.h"
+#include "ui/support/interface_effects.h"
+#include "ui/widgets/glass_card.h"
+#include "ui/widgets/modern_button.h"
+#include "ui/widgets/notification.h"
+
+namespace keldo {
+namespace {
+
+using testing::fake_meta;
+using testing::FakeSystem;
+using testing::FakeTweak;
+
+// Answers the colour dialog as the test says and remembers how it was asked.
+class FakeColorDialog : public ColorDialogBackend {
+public:
+    std::optional<QColor> choose(QWidget*, const QColor& initial, const QString& title) override {
+        asked_with = initial;
+        asked_title = title;
+        ++asked;
+        return answer;
+    }
+
+    std::optional<QColor> answer;
+    QColor asked_with;
+    QString asked_title;
+    int asked = 0;
+};
+
+void select(QComboBox* box, const QString& text) {
+    const int i = box->findText(text);
+    ASSERT_GE(i, 0) << text.toStdString();
+    box->setCurrentIndex(i);
+}
+
+class SettingsPageTest : public ::testing::Test, protected FakeSystem {
+protected:
+    SettingsPageTest() { config.reset(); }
+    ~SettingsPageTest() override {
+        interface_effects().set({});
+        set_language("en");
+    }
+
+    // Stores `values`, then removes the settings file, so that any write shows as a new file.
+    void store_then_forget_the_file(const Json& values) {
+        config.update(values);
+        std::filesystem::remove(config.path());
+    }
+    bool file_written() const { return std::filesystem::exists(config.path()); }
+
+    ConfigManager config;
+    std::shared_ptr<FakeColorDialog> colours = std::make_shared<FakeColorDialog>();
+    ScopedColorDialogBackend colours_guard{colours};
+};
+
+// One case of the page: settings before it is built, what it must show, what the user does,
+// and what is stored and announced afterwards.
+struct PageCase {
+    const char* name;
+    Json stored;
+    std::function<void(SettingsPage&)> shown;
+    std::function<void(SettingsPage&, FakeSystem&, FakeColorDialog&)> act;
+    bool writes;  // whether the act stores anything
+    Json expected;
+    std::vector<std::pair<QString, QString>> themes;  // theme_changed(theme id, accent)
+};
+
+void PrintTo(const PageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void toggle_start_minimized(SettingsPage& page, FakeSystem&, FakeColorDialog&) {
+    page.check_box(settings::start_minimized)->click();
+}
+
+const PageCase kPageCases[] = {
+    {"building_writes_nothing_and_shows_the_stored_values",
+     Json{{"theme", "nord"},
+          {"language", "de"},
+          {"accent_color", "#10b981"},
+          {"animation_intensity", 0.57},
+          {"start_minimized", true},
+          {"hover_effects", false},
+          {"notification_duration_sec", 7}},
+     [](SettingsPage& page) {
+         EXPECT_EQ(page.theme_box()->currentText(), QStringLiteral("Nord"));
+         EXPECT_EQ(page.language_box()->currentText(), QStringLiteral("Deutsch"));
+         EXPECT_TRUE(page.accent_preview()->styleSheet().contains("background: #10b981;"));
+         // 0.57 x 100 is 56.99... in double precision: rounded, or every reload loses a step.
+         EXPECT_EQ(page.intensity_slider()->value(), 57);
+         EXPECT_TRUE(page.check_box(settings::start_minimized)->isChecked());
+         EXPECT_FALSE(page.check_box(settings::hover_effects)->isChecked());
+         EXPECT_TRUE(page.check_box(settings::glow_effects)->isChecked());
+         EXPECT_EQ(page.duration_box()->value(), 7);
+     },
+     nullptr,
+     false,
+     Json{{"theme", "nord"}, {"animation_intensity", 0.57}, {"notification_duration_sec", 7}},
+     {}},
+    {"default_intensity_shows_100_and_the_first_change_stores_1",
+     Json::object(),
+     [](SettingsPage& page) { EXPECT_EQ(page.intensity_slider()->value(), 100); },
+     toggle_start_minimized,
+     true,
+     Json{{"animation_intensity", 1.0}, {"start_minimized", true}},
+     {}},
+    {"slider_at_57_stores_0_57",
+     Json::object(),
+     nullptr,
+     [](SettingsPage& page, FakeSystem&, FakeColorDialog&) {
+         page.intensity_slider()->setValue(57);
+     },
+     true,
+     Json{{"animation_intensity", 0.57}},
+     {}},
+    {"ocean_with_the_theme_accent",
+     Json{{"accent_color", "#10b981"}},
+     nullptr,
+     [](SettingsPage& page, FakeSystem&, FakeColorDialog&) {
+         select(page.theme_box(), "Ocean");
+         EXPECT_TRUE(page.accent_preview()->styleSheet().contains("background: #14B8A6;"));
+     },
+     true,
+     Json{{"theme", "ocean"}, {"accent_color", "#14B8A6"}},
+     {{"ocean", "#14B8A6"}}},
+    {"ocean_keeping_the_accent",
+     Json{{"use_theme_accent", false}, {"accent_color", "#10b981"}},
+     nullptr,
+     [](SettingsPage& page, FakeSystem&, FakeColorDialog&) { select(page.theme_box(), "Ocean"); },
+     true,
+     Json{{"theme", "ocean"}, {"accent_color", "#10b981"}},
+     {{"ocean", "#10b981"}}},
+    {"chosen_colour_in_lower_case_with_the_current_theme",
+     Json{{"theme", "violet"}, {"accent_color", "#10B981"}},
+     nullptr,
+     [](SettingsPage& page, FakeSystem&, FakeColorDialog& colours) {
+         colours.answer = QColor(0xAB, 0xCD, 0xEF);
+         page.choose_color_button()->click();
+         EXPECT_EQ(colours.asked_with, QColor("#10B981"));
+         EXPECT_EQ(colours.asked_title, QStringLiteral("Accent color"));
+         EXPECT_TRUE(page.accent_preview()->styleSheet().contains("background: #abcdef;"));
+     },
+     true,
+     Json{{"theme", "violet"}, {"accent_color", "#abcdef"}},
+     {{"violet", "#abcdef"}}},
+    {"cancelled_colour_changes_nothing",
+     Json{{"accent_color", "#10B981"}},
+     nullptr,
+     [](SettingsPage& page, FakeSystem&, FakeColorDialog& colours) {
+         page.choose_color_button()->click();
+         EXPECT_EQ(colours.asked, 1);
+     },
+     false,
+     Json{{"accent_color", "#10B981"}},
+     {}},
+    {"duration_of_30_shows_15_and_stores_15",
+     Json{{"notification_duration_sec", 30}},
+     [](SettingsPage& page) { EXPECT_EQ(page.duration_box()->value(), 15); },
+     toggle_start_minimized,
+     true,
+     Json{{"notification_duration_sec", 15}},
+     {}},
+    {"reset_answered_no_changes_nothing",
+     Json{{"theme", "nord"}, {"tutorial_done", true}},
+     nullptr,
+     [](SettingsPage& page, FakeSystem& system, FakeColorDialog&) {
+         system.boxes->answer_yes = false;
+         page.reset_button()->click();
+         ASSERT_EQ(system.boxes->boxes.size(), 1u);
+         EXPECT_EQ(system.boxes->boxes[0].title, QStringLiteral("Reset Settings"));
+         EXPECT_EQ(system.boxes->boxes[0].text, QStringLiteral("Reset all settings to defaults?"));
+     },
+     false,
+     Json{{"theme", "nord"}, {"tutorial_done", true}},
+     {}},
+    {"reset_answered_yes_restores_every_default_and_reloads",
+     Json{{"theme", "nord"},
+          {"accent_color", "#10b981"},
+          {"tutorial_done", true},
+          {"start_minimized", true}},
+     nullptr,
+     [](SettingsPage& page, FakeSystem&, FakeColorDialog&) {
+         page.reset_button()->click();
+         EXPECT_EQ(page.theme_box()->currentText(), QStringLiteral("Dark"));
+         EXPECT_FALSE(page.check_box(settings::start_minimized)->isChecked());
+         EXPECT_EQ(page.intensity_slider()->value(), 100);
+     },
+     true,
+     Json{{"theme", "dark"},
+          {"accent_color", "#3B82F6"},
+          {"tutorial_done", false},
+          {"animation_intensity", 1.35}},
+     {{"dark", "#3B82F6"}}},
+    {"unknown_language_and_theme_leave_the_first_entries",
+     Json{{"theme", "no-such-theme"}, {"language", "xx"}},
+     [](SettingsPage& page) {
+         EXPECT_EQ(page.theme_box()->currentText(), QStringLiteral("Dark"));
+         EXPECT_EQ(page.language_box()->currentText(), QStringLiteral("English"));
+     },
+     nullptr,
+     false,
+     Json{{"theme", "no-such-theme"}, {"language", "xx"}},
+     {}},
+};
+
+class SettingsPageCase : public SettingsPageTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(SettingsPageCase, ShowsStoresAndAnnounces) {
+    const PageCase& c = GetParam();
+    store_then_forget_the_file(c.stored);
+    SettingsPage page(config);
+    EXPECT_FALSE(file_written()) << "building the page writes nothing";
+    if (c.shown) c.shown(page);
+
+    QSignalSpy themes(&page, &SettingsPage::theme_changed);
+    if (c.act) c.act(page, *this, *colours);
+
+    EXPECT_EQ(file_written(), c.writes) << "every change is written at once, and nothing else is";
+    for (const auto& [key, value] : c.expected.items()) {
+        EXPECT_EQ(config.get(key), value) << key;
+    }
+    ASSERT_EQ(themes.size(), static_cast<qsizetype>(c.themes.size()));
+    for (std::size_t i = 0; i < c.themes.size(); ++i) {
+        EXPECT_EQ(themes.at(static_cast<qsizetype>(i)).at(0).toString(), c.themes[i].first);
+        EXPECT_EQ(themes.at(static_cast<qsizetype>(i)).at(1).toString(), c.themes[i].second);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, SettingsPageCase, ::testing::ValuesIn(kPageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsPageTest, EveryControlStoresAllTwentyKeysInOneWrite) {
+    SettingsPage page(config);
+    int notices = 0;
+    std::vector<std::string> changed;
+    const int id = config.add_listener([&](const std::vector<std::string>& keys) {
+        ++notices;
+        changed = keys;
+    });
+    QSignalSpy saved(&page, &SettingsPage::settings_changed);
+
+    page.check_box(settings::glow_effects)->click();
+    EXPECT_EQ(notices, 1) << "one write for the whole page";
+    std::sort(changed.begin(), changed.end());
+    EXPECT_EQ(changed, (std::vector<std::string>{"animation_intensity", "glow_effects"}));
+    EXPECT_EQ(saved.size(), 1);
+
+    // Every shown key is stored from its control; the others are left alone.
+    const BoolSetting shown[] = {settings::use_theme_accent,     settings::animations_enabled,
+                                 settings::page_animations,      settings::hover_effects,
+                                 settings::smooth_scroll,        settings::rounded_corners,
+                                 settings::glow_effects,         settings::background_effects,
+                                 settings::confirm_before_apply, settings::auto_backup,
+                                 settings::auto_restore_point,   settings::show_detailed_output,
+                                 settings::check_admin_on_start, settings::start_minimized,
+                                 settings::remember_window_size, settings::show_login,
+                                 settings::show_welcome,         settings::show_loading_message};
+    for (const BoolSetting& key : shown) {
+        QCheckBox* box = page.check_box(key);
+        ASSERT_NE(box, nullptr) << key.name;
+        const bool before = config.get(key);
+        box->click();
+        EXPECT_EQ(config.get(key), !before) << key.name;
+    }
+    page.duration_box()->setValue(9);
+    EXPECT_EQ(config.get(settings::notification_duration_sec), 9);
+    EXPECT_EQ(page.check_box(settings::tutorial_done), nullptr);
+    EXPECT_EQ(notices, 1 + 18 + 1);
+    config.remove_listener(id);
+}
+
+TEST_F(SettingsPageTest, LanguageIsStoredAndSwitchesTheInterfaceStrings) {
+    SettingsPage page(config);
+    QSignalSpy saved(&page, &SettingsPage::settings_changed);
+    select(page.language_box(), "Deutsch");
+    EXPECT_EQ(config.get(settings::language), "de");
+    EXPECT_EQ(saved.size(), 1);
+    const std::string german = t("tweaks");
+    EXPECT_EQ(german, "Tweaks anwenden");
+    select(page.language_box(), "English");
+    EXPECT_EQ(t("tweaks"), "Apply Tweaks");
+}
+
+TEST_F(SettingsPageTest, ClearingTheLogsSaysWhatWasDeletedAndWhatWasNot) {
+    get_logger("Main")->info("today's file exists");
+    const auto folder = get_log_path().parent_path();
+    std::ofstream(folder / "keldos_optimizer_20200101.log") << "old\n";
+    std::ofstream(folder / "keldos_optimizer_20200102.log") << "old\n";
+    SettingsPage page(config);
+    page.clear_logs_button()->click();
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].kind, QStringLiteral("information"));
+    EXPECT_EQ(boxes->boxes[0].title, QStringLiteral("Logs"));
+    EXPECT_TRUE(
+        boxes->boxes[0].text.startsWith("Cleared 2 log file(s).\n1 log file(s) could not "
+                                        "be deleted"))
+        << boxes->boxes[0].text.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(folder / "keldos_optimizer_20200101.log"));
+}
+
+TEST_F(SettingsPageTest, SigningOutClearsTheStoreOrShowsWhyNot) {
+    SettingsPage page(config);
+    // With no session store there is nothing to forget; the message still holds.
+    page.sign_out_button()->click();
+    int cleared = 0;
+    page.set_sign_out([&] { ++cleared; });
+    page.sign_out_button()->click();
+    page.set_sign_out([] { throw std::runtime_error("session file is locked"); });
+    page.sign_out_button()->click();
+
+    EXPECT_EQ(cleared, 1);
+    ASSERT_EQ(boxes->boxes.size(), 3u);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(boxes->boxes[i].kind, QStringLiteral("information"));
+        EXPECT_EQ(boxes->boxes[i].title, QStringLiteral("Signed out"));
+        EXPECT_EQ(boxes->boxes[i].text,
+                  QStringLiteral(
+                      "Discord session cleared. Restart the app to see the login screen again."));
+    }
+    EXPECT_EQ(boxes->boxes[2].kind, QStringLiteral("warning"));
+    EXPECT_EQ(boxes->boxes[2].title, QStringLiteral("Sign out"));
+    EXPECT_EQ(boxes->boxes[2].text, QStringLiteral("session file is locked"));
+}
+
+TEST_F(SettingsPageTest, AnAccentThatIsNoColourIsPreviewedAsTheThemesOwnAndKept) {
+    config.update(Json{{"theme", "ocean"}, {"accent_color", "red; } QLabel { color: red"}});
+    SettingsPage page(config);
+    EXPECT_TRUE(page.accent_preview()->styleSheet().contains("background: #14B8A6;"));
+    colours->answer = std::nullopt;
+    page.choose_color_button()->click();
+    EXPECT_EQ(colours->asked_with, QColor("#14B8A6"));
+    EXPECT_EQ(config.get(settings::accent_color), "red; } QLabel { color: red");
+}
+
+// The window with the real settings and credits pages.
+class SettingsWindowTest : public SettingsPageTest {
+protected:
+    SettingsWindowTest() { config.set("check_admin_on_start", false); }
+
+    std::unique_ptr<MainWindow> make_window() {
+        LoadedTweaks tweaks;
+        tweaks.engine = std::make_unique<TweakEngine>();
+        tweaks.engine->register_tweak(std::make_unique<FakeTweak>(fake_meta("plain")));
+        auto window = std::make_unique<MainWindow>(AppServices{config, theme}, std::move(tweaks));
+        settings_page = qobject_cast<SettingsPage*>(window->page("settings"));
+        EXPECT_NE(settings_page, nullptr);
+        return window;
+    }
+
+    ThemeManager theme;
+    SettingsPage* settings_page = nullptr;
+};
+
+TEST_F(SettingsWindowTest, ThemeChangeRestylesTheWindowAtOnceAndAfterARestart) {
+    auto window = make_window();
+    QLabel* maker = nullptr;
+    for (QLabel* label : window->page("credits")->findChildren<QLabel*>()) {
+        if (label->objectName() == "CardValue") maker = label;
+    }
+    ASSERT_NE(maker, nullptr);
+    maker->ensurePolished();
+    EXPECT_EQ(maker->palette().color(QPalette::WindowText), QColor("#3B82F6"));
+
+    select(settings_page->theme_box(), "Ocean");
+    EXPECT_EQ(theme.theme_id(), QStringLiteral("ocean"));
+    EXPECT_EQ(theme.accent(), QStringLiteral("#14B8A6"));
+    EXPECT_EQ(window->styleSheet(), theme.build_stylesheet());
+    EXPECT_TRUE(window->styleSheet().contains("background: #042F2E"));
+    maker->ensurePolished();
+    EXPECT_EQ(maker->palette().color(QPalette::WindowText), QColor("#14B8A6"))
+        << "the maker's name follows the accent";
+
+    colours->answer = QColor("#F97316");
+    settings_page->choose_color_button()->click();
+    EXPECT_EQ(theme.accent(), QStringLiteral("#f97316"));
+    EXPECT_EQ(window->styleSheet(), theme.build_stylesheet());
+
+    // A restart reads the same choice.
+    ConfigManager restarted;
+    EXPECT_EQ(restarted.get(settings::theme), "ocean");
+    EXPECT_EQ(restarted.get(settings::accent_color), "#f97316");
+
+    settings_page->reset_button()->click();
+    EXPECT_EQ(theme.theme_id(), QStringLiteral("dark"));
+    EXPECT_EQ(theme.accent(), QStringLiteral("#3B82F6"));
+    EXPECT_EQ(window->styleSheet(), theme.build_stylesheet());
+}
+
+TEST_F(SettingsWindowTest, TheSliderSetsTheNextPageFade) {
+    auto window = make_window();
+    settings_page->intensity_slider()->setValue(57);
+    window->_switch_page("credits");
+    ASSERT_NE(window->page_animation(), nullptr);
+    EXPECT_EQ(window->page_animation()->duration(), 273);
+}
+
+struct MotionCase {
+    const char* name;
+    const BoolSetting* switched_off;
+    bool page_fade;
+    bool notification_fade;
+};
+
+void PrintTo(const MotionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MotionSwitch : public SettingsWindowTest, public ::testing::WithParamInterface<MotionCase> {};
+
+TEST_P(MotionSwitch, OffMakesItsAnimationsImmediate) {
+    const MotionCase& c = GetParam();
+    auto window = make_window();
+    settings_page->check_box(*c.switched_off)->click();
+    ASSERT_FALSE(config.get(*c.switched_off));
+
+    QPropertyAnimation* before = window->page_animation();
+    window->_switch_page("credits");
+    EXPECT_EQ(window->current_page_id(), QStringLiteral("credits"));
+    if (c.page_fade) {
+        EXPECT_NE(window->page_animation(), before);
+        EXPECT_NE(window->page("credits")->graphicsEffect(), nullptr);
+    } else {
+        EXPECT_EQ(window->page_animation(), before) << "no fade was started";
+        EXPECT_EQ(window->page("credits")->graphicsEffect(), nullptr);
+    }
+
+    window->_notify("Hello", "info");
+    const NotificationBanner* banner = window->notifications()->notifications().value(0);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->opacity_effect()->opacity() == 1.0, !c.notification_fade);
+}
+
+const BoolSetting kAnimations = settings::animations_enabled;
+const BoolSetting kPageAnimations = settings::page_animations;
+const BoolSetting kHover = settings::hover_effects;
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, MotionSwitch,
+    ::testing::Values(MotionCase{"animations_enabled", &kAnimations, false, false},
+                      MotionCase{"page_animations", &kPageAnimations, false, true},
+                      MotionCase{"hover_effects", &kHover, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsWindowTest, CornersHoverAndGlowFollowTheirSwitchesWithoutARestart) {
+    auto window = make_window();
+    auto* card = window->page("credits")->findChild<GlassCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_NE(card->graphicsEffect(), nullptr);
+
+    settings_page->check_box(settings::rounded_corners)->click();
+    EXPECT_FALSE(window->styleSheet().contains(QRegularExpression("border-radius: [1-9]")));
+    settings_page->check_box(settings::hover_effects)->click();
+    EXPECT_FALSE(window->styleSheet().contains(":hover"));
+    settings_page->check_box(settings::glow_effects)->click();
+    EXPECT_EQ(card->graphicsEffect(), nullptr);
+
+    settings_page->check_box(settings::glow_effects)->click();
+    EXPECT_NE(card->graphicsEffect(), nullptr);
+    settings_page->check_box(settings::rounded_corners)->click();
+    EXPECT_TRUE(window->styleSheet().contains("border-radius: 16px"));
+    EXPECT_EQ(window->styleSheet(), theme.build_stylesheet());
+}
+
+TEST_F(SettingsWindowTest, AStoredAccentThatIsNoColourStartsWithTheThemesOwn) {
+    config.update(Json{{"theme", "cyber"}, {"accent_color", "#00E5FF; } QWidget { color: red"}});
+    theme.set_theme("cyber");
+    theme.set_accent(QString::fromStdString(config.get(settings::accent_color)));
+    auto window = make_window();
+    EXPECT_EQ(theme.accent(), QStringLiteral("#00E5FF"));
+    EXPECT_FALSE(window->styleSheet().contains("QWidget { color: red"));
+    EXPECT_EQ(config.get(settings::accent_color), "#00E5FF; } QWidget { color: red")
+        << "the stored text is left as it is";
+}
+
+TEST(NotificationDuration, FollowsTheSettingWithinItsRange) {
+    EXPECT_EQ(notification_duration_ms(4, "success"), 4000);
+    EXPECT_EQ(notification_duration_ms(4, "warning"), 3200);
+    EXPECT_EQ(notification_duration_ms(4, "info"), 3200);
+    EXPECT_EQ(notification_duration_ms(30, "success"), 15000);
+    EXPECT_EQ(notification_duration_ms(0, "error"), 1600);
+}
+
+}  // namespace
+}  // namespace keldo
