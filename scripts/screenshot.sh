@@ -1,7 +1,8 @@
 #!/bin/sh
-# Renders the main window on the dashboard and on the tweaks page, and the login and welcome
-# screens of a first start, under a virtual X server (xvfb-run) and writes docs/dashboard.png,
-# docs/screenshot.png, docs/login.png and docs/welcome.png.
+# Renders the main window on the dashboard, the tweaks page and the settings page, and the
+# login and welcome screens of a first start, under a virtual X server (xvfb-run) and writes
+# docs/dashboard.png, docs/screenshot.png, docs/settings.png, docs/login.png and
+# docs/welcome.png.
 # Usage: scripts/screenshot.sh [build folder]
 set -eu
 
@@ -12,7 +13,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELDO_BUILD_T
 cmake --build "$build" --target keldo-window-snapshot -- -j2
 
 mkdir -p "$root/docs"
-for page in dashboard tweaks; do
+for page in dashboard tweaks settings; do
     if [ "$page" = tweaks ]; then picture=screenshot.png; else picture=$page.png; fi
     xvfb-run -a -s "-screen 0 1440x900x24" \
         "$build/keldo-window-snapshot" "$root/docs/$picture" 1280 800 "$page"

@@ -90,6 +90,11 @@ void InformationPage::_build() {
     // the open list is as wide as its entries need.
     tweak_box_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     tweak_box_->setMinimumContentsLength(34);
+    // A list of its own height with a scroll bar below the box, not one that covers the whole
+    // screen with unstyled (white) margins.
+    tweak_box_->setStyleSheet(
+        QStringLiteral("QComboBox { combobox-popup: 0; }"
+                       "QComboBox QAbstractItemView::item { min-height: 28px; padding: 0 8px; }"));
     tweak_box_->setMaxVisibleItems(16);
     if (engine_) {
         for (const BaseTweak* tweak : engine_->get_all()) {

@@ -132,6 +132,13 @@ void SettingsPage::_build() {
     auto guard_wheel = [wheel_guard](QWidget* control) {
         control->setFocusPolicy(Qt::StrongFocus);
         control->installEventFilter(wheel_guard);
+        // Drop-downs open as a list below the box: the other form covers the box with unstyled
+        // (white) margins.
+        if (qobject_cast<QComboBox*>(control)) {
+            control->setStyleSheet(QStringLiteral(
+                "QComboBox { combobox-popup: 0; }"
+                "QComboBox QAbstractItemView::item { min-height: 28px; padding: 0 8px; }"));
+        }
     };
 
     // Language.
@@ -156,8 +163,10 @@ void SettingsPage::_build() {
     auto* appearance = new GlassCard(content);
     appearance->add_widget(card_title(QStringLiteral("Appearance"), appearance));
     auto* theme_row = new QHBoxLayout;
-    theme_row->addWidget(row_label(QStringLiteral("Theme"), appearance));
+    QLabel* theme_label = row_label(QStringLiteral("Theme"), appearance);
+    theme_row->addWidget(theme_label);
     theme_ = new QComboBox(appearance);
+    theme_label->setBuddy(theme_);
     theme_->setAccessibleName(QStringLiteral("Theme"));
     for (const ThemePalette& palette : THEMES) {
         theme_->addItem(palette.colors.value(QStringLiteral("name")), palette.id);
@@ -186,15 +195,19 @@ void SettingsPage::_build() {
     motion->add_widget(card_title(QStringLiteral("Motion & effects"), motion));
     _add_check(motion, settings::animations_enabled, QStringLiteral("Enable animations"));
     auto* intensity_row = new QHBoxLayout;
-    intensity_row->addWidget(row_label(QStringLiteral("Animation intensity"), motion));
+    QLabel* intensity_label = row_label(QStringLiteral("Animation intensity"), motion);
+    intensity_row->addWidget(intensity_label);
     intensity_ = new QSlider(Qt::Horizontal, motion);
+    intensity_label->setBuddy(intensity_);
     intensity_->setRange(20, 100);
     intensity_->setAccessibleName(QStringLiteral("Animation intensity"));
     guard_wheel(intensity_);
     intensity_row->addWidget(intensity_, 1);
     motion->add_layout(intensity_row);
     _add_check(motion, settings::page_animations, QStringLiteral("Page switch animations"));
-    _add_check(motion, settings::hover_effects, QStringLiteral("Hover effects on cards & buttons"));
+    _add_check(motion, settings::hover_effects,  // A single "&" would mark a keyboard shortcut and
+                                                 // vanish from the text.
+               QStringLiteral("Hover effects on cards && buttons"));
     _add_check(motion, settings::smooth_scroll, QStringLiteral("Smooth scroll behaviour"));
     _add_check(motion, settings::rounded_corners, QStringLiteral("Rounded corners"));
     _add_check(motion, settings::glow_effects, QStringLiteral("Glow / shadow effects"));
@@ -214,11 +227,15 @@ void SettingsPage::_build() {
     _add_check(tweaks, settings::check_admin_on_start,
                QStringLiteral("Check administrator privileges on start"));
     auto* duration_row = new QHBoxLayout;
-    duration_row->addWidget(row_label(QStringLiteral("Notification duration"), tweaks));
+    QLabel* duration_label = row_label(QStringLiteral("Notification duration"), tweaks);
+    duration_row->addWidget(duration_label);
     duration_ = new QSpinBox(tweaks);
+    duration_label->setBuddy(duration_);
     duration_->setRange(2, 15);
     duration_->setSuffix(QStringLiteral(" sec"));
     duration_->setAccessibleName(QStringLiteral("Notification duration in seconds"));
+    // Room for "15 sec" beside the arrows once the sheet's padding is taken.
+    duration_->setMinimumWidth(120);
     guard_wheel(duration_);
     duration_row->addWidget(duration_);
     duration_row->addStretch();
@@ -370,8 +387,8 @@ void SettingsPage::_clear_logs() {
     QString text = QStringLiteral("Cleared %1 log file(s).").arg(cleared.deleted);
     if (cleared.kept > 0) {
         text += QStringLiteral(
-                    "\n%1 log file(s) could not be deleted (a file in use, such as "
-                    "the log of this run, stays).")
+                    "\n%1 log file(s) could not be deleted: a log in use, such as this "
+                    "run's own, is kept.")
                     .arg(cleared.kept);
     }
     message_boxes()->information(this, QStringLiteral("Logs"), text);
