@@ -281,9 +281,12 @@ void SettingsPage::_build() {
 void SettingsPage::_show_accent(const QString& accent) {
     // A text that is no colour would break this sheet as it breaks the window's.
     const QString shown = ThemeManager::usable_accent(accent, q(config_.get(settings::theme)));
+    // Square like the rest of the window when rounded corners are off.
+    const int radius = config_.get(settings::rounded_corners) ? 6 : 0;
     accent_preview_->setStyleSheet(
         QStringLiteral(
-            "border-radius: 6px; background: %1; border: 1px solid rgba(255,255,255,0.2);")
+            "border-radius: %1px; background: %2; border: 1px solid rgba(255,255,255,0.2);")
+            .arg(radius)
             .arg(shown));
 }
 
@@ -340,6 +343,7 @@ void SettingsPage::_save() {
         {s::show_welcome, _checked(s::show_welcome)},
         {s::show_loading_message, _checked(s::show_loading_message)},
     });
+    _show_accent(q(config_.get(settings::accent_color)));
     emit settings_changed();
 }
 
