@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+#include "auth/session_manager.h"
+#include "auth/user.h"
 #include "core/config_manager.h"
 #include "core/logging.h"
 #include "core/strings.h"
@@ -327,28 +329,40 @@ TEST_F(SettingsPageTest, ClearingTheLogsSaysWhatWasDeletedAndWhatWasNot) {
     EXPECT_FALSE(std::filesystem::exists(folder / "keldos_optimizer_20200101.log"));
 }
 
-TEST_F(SettingsPageTest, SigningOutClearsTheStoreOrShowsWhyNot) {
-    SettingsPage page(config);
-    // With no session store there is nothing to forget; the message still holds.
-    page.sign_out_button()->click();
-    int cleared = 0;
-    page.set_sign_out([&] { ++cleared; });
-    page.sign_out_button()->click();
-    page.set_sign_out([] { throw std::runtime_error("session file is locked"); });
-    page.sign_out_button()->click();
-
-    EXPECT_EQ(cleared, 1);
-    ASSERT_EQ(boxes->boxes.size(), 3u);
-    for (int i : {0, 1}) {
-        EXPECT_EQ(boxes->boxes[i].kind, QStringLiteral("information"));
-        EXPECT_EQ(boxes->boxes[i].title, QStringLiteral("Signed out"));
-        EXPECT_EQ(boxes->boxes[i].text,
-                  QStringLiteral(
-                      "Discord session cleared. Restart the app to see the login screen again."));
+TEST_F(SettingsPageTest, SigningOutForgetsTheUserWhateverTheProvider) {
+    const QString message =
+        QStringLiteral("Discord session cleared. Restart the app to see the login screen again.");
+    {
+        // A Google user in the program's own store: that store forgets the user too.
+        SessionManager session;
+        GoogleUser google;
+        google.id = "g-1";
+        google.username = "ada";
+        session.save(google);
+        ASSERT_TRUE(std::filesystem::exists(session.path()));
+        SettingsPage page(config, &session);
+        QSignalSpy out(&page, &SettingsPage::signed_out);
+        page.sign_out_button()->click();
+        EXPECT_FALSE(session.is_logged_in());
+        EXPECT_FALSE(std::filesystem::exists(session.path()));
+        EXPECT_EQ(out.size(), 1);
     }
-    EXPECT_EQ(boxes->boxes[2].kind, QStringLiteral("warning"));
-    EXPECT_EQ(boxes->boxes[2].title, QStringLiteral("Sign out"));
-    EXPECT_EQ(boxes->boxes[2].text, QStringLiteral("session file is locked"));
+    {
+        // Without a store of the program's, the file is cleared through a fresh one.
+        DiscordUser discord;
+        discord.id = "80351110224678912";
+        discord.username = "nelly";
+        SessionManager().save(discord);
+        SettingsPage page(config);
+        page.sign_out_button()->click();
+        EXPECT_FALSE(SessionManager().is_logged_in());
+    }
+    ASSERT_EQ(boxes->boxes.size(), 2u);
+    for (const auto& box : boxes->boxes) {
+        EXPECT_EQ(box.kind, QStringLiteral("information"));
+        EXPECT_EQ(box.title, QStringLiteral("Signed out"));
+        EXPECT_EQ(box.text, message);
+    }
 }
 
 TEST_F(SettingsPageTest, AnAccentThatIsNoColourIsPreviewedAsTheThemesOwnAndKept) {

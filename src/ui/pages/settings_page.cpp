@@ -16,6 +16,7 @@
 #include <cmath>
 #include <exception>
 
+#include "auth/session_manager.h"
 #include "core/config_manager.h"
 #include "core/logging.h"
 #include "core/strings.h"
@@ -72,9 +73,10 @@ QLabel* row_label(const QString& text, QWidget* parent) {
 }  // namespace
 
 SettingsPage::SettingsPage(const AppContext& context, QWidget* parent)
-    : SettingsPage(context.config, parent) {}
+    : SettingsPage(context.config, context.session, parent) {}
 
-SettingsPage::SettingsPage(ConfigManager& config, QWidget* parent) : Page(parent), config_(config) {
+SettingsPage::SettingsPage(ConfigManager& config, SessionManager* session, QWidget* parent)
+    : Page(parent), config_(config), session_(session) {
     _build();
     _load();
 }
@@ -413,11 +415,18 @@ void SettingsPage::_reset() {
 
 void SettingsPage::_logout() {
     try {
-        if (sign_out_) sign_out_();
+        if (session_ != nullptr) {
+            // The program's own store: clearing a fresh one instead would leave this one
+            // holding the user, and its next save would bring the user back.
+            session_->clear();
+        } else {
+            SessionManager().clear();
+        }
     } catch (const std::exception& e) {
         message_boxes()->warning(this, QStringLiteral("Sign out"), QString::fromUtf8(e.what()));
         return;
     }
+    emit signed_out();
     message_boxes()->information(
         this, QStringLiteral("Signed out"),
         QStringLiteral("Discord session cleared. Restart the app to see the login screen again."));

@@ -8,7 +8,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -25,21 +24,17 @@ namespace keldo {
 
 class ConfigManager;
 class ModernButton;
+class SessionManager;
 struct AppContext;
 
 class SettingsPage : public Page {
     Q_OBJECT
 
 public:
-    // Forgets the signed-in user; throws with a readable message when it cannot.
-    using SignOut = std::function<void()>;
-
     SettingsPage(const AppContext& context, QWidget* parent = nullptr);
-    explicit SettingsPage(ConfigManager& config, QWidget* parent = nullptr);
-
-    // Whoever holds the session store gives the page the way to clear it. Without one there is
-    // no stored sign-in to forget, and signing out only says so.
-    void set_sign_out(SignOut sign_out) { sign_out_ = std::move(sign_out); }
+    // `session` is the program's session store, or nullptr where it keeps none.
+    explicit SettingsPage(ConfigManager& config, SessionManager* session = nullptr,
+                          QWidget* parent = nullptr);
 
     QComboBox* language_box() const { return language_; }
     QComboBox* theme_box() const { return theme_; }
@@ -66,6 +61,8 @@ signals:
     void theme_changed(const QString& theme_id, const QString& accent);
     // After every save, language change and reset.
     void settings_changed();
+    // The signed-in user was forgotten: whoever shows the user shows the guest now.
+    void signed_out();
 
 private:
     void _build();
@@ -75,7 +72,7 @@ private:
     bool _checked(const BoolSetting& key) const;
 
     ConfigManager& config_;
-    SignOut sign_out_;
+    SessionManager* session_ = nullptr;
 
     QComboBox* language_ = nullptr;
     QComboBox* theme_ = nullptr;
