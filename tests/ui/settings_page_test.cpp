@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
@@ -26,11 +27,13 @@
 #include "fake_system.h"
 #include "support/fake_tweak.h"
 #include "ui/pages/credits_page.h"
+#include "ui/pages/information_page.h"
 #include "ui/pages/settings_page.h"
 #include "ui/shell/main_window.h"
 #include "ui/style/theme_manager.h"
 #include "ui/support/color_dialog.h"
 #include "ui/support/interface_effects.h"
+#include "ui/support/wait_until.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/notification.h"
@@ -240,6 +243,8 @@ TEST_P(SettingsPageCase, ShowsStoresAndAnnounces) {
     const PageCase& c = GetParam();
     store_then_forget_the_file(c.stored);
     SettingsPage page(config);
+    page.show();
+    ASSERT_TRUE(page.built());
     EXPECT_FALSE(file_written()) << "building the page writes nothing";
     if (c.shown) c.shown(page);
 
@@ -427,6 +432,22 @@ TEST_F(SettingsWindowTest, ThemeChangeRestylesTheWindowAtOnceAndAfterARestart) {
     EXPECT_EQ(theme.theme_id(), QStringLiteral("dark"));
     EXPECT_EQ(theme.accent(), QStringLiteral("#3B82F6"));
     EXPECT_EQ(window->styleSheet(), theme.build_stylesheet());
+}
+
+TEST_F(SettingsWindowTest, PagesAreMadeWhenFirstShownNotWhileTheWindowOpens) {
+    auto window = make_window();
+    auto* information = qobject_cast<InformationPage*>(window->page("information"));
+    ASSERT_NE(information, nullptr);
+    window->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(settings_page->built());
+    EXPECT_FALSE(information->built());
+    window->_switch_page("settings");
+    EXPECT_TRUE(settings_page->built());
+    EXPECT_TRUE(test::wait_until([&] { return settings_page->theme_box()->isVisible(); }));
+    window->_switch_page("information");
+    EXPECT_TRUE(information->built());
+    EXPECT_EQ(information->card_texts().size(), 9);
 }
 
 TEST_F(SettingsWindowTest, TheSliderSetsTheNextPageFade) {

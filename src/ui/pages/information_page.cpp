@@ -1,11 +1,14 @@
 #include "ui/pages/information_page.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QScrollArea>
+#include <QShowEvent>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include "core/tweak.h"
@@ -60,9 +63,20 @@ InformationPage::InformationPage(const AppContext& context, QWidget* parent)
     : InformationPage(context.engine, parent) {}
 
 InformationPage::InformationPage(std::shared_ptr<const TweakEngine> engine, QWidget* parent)
-    : Page(parent), engine_(std::move(engine)) {
-    _build();
-    if (tweak_box_->count() > 0) _show_tweak(tweak_box_->currentData().toString());
+    : Page(parent), engine_(std::move(engine)) {}
+
+void InformationPage::_ensure_built() const {
+    if (built_) return;
+    // Made on first use, like a cache: what the page shows does not change by it.
+    auto* self = const_cast<InformationPage*>(this);
+    self->built_ = true;
+    self->_build();
+    if (tweak_box_->count() > 0) self->_show_tweak(tweak_box_->currentData().toString());
+}
+
+void InformationPage::showEvent(QShowEvent* event) {
+    _ensure_built();
+    Page::showEvent(event);
 }
 
 void InformationPage::_build() {
@@ -90,19 +104,25 @@ void InformationPage::_build() {
     // the open list is as wide as its entries need.
     tweak_box_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     tweak_box_->setMinimumContentsLength(34);
-    // A list of its own height with a scroll bar below the box, not one that covers the whole
-    // screen with unstyled (white) margins.
-    tweak_box_->setStyleSheet(
-        QStringLiteral("QComboBox { combobox-popup: 0; }"
-                       "QComboBox QAbstractItemView::item { min-height: 28px; padding: 0 8px; }"));
     tweak_box_->setMaxVisibleItems(16);
+    // The items go into a model of their own before the box sees them: added one by one, the
+    // box would update itself 150 times while the window opens.
+    auto* items = new QStandardItemModel(tweak_box_);
+    QString longest;
     if (engine_) {
         for (const BaseTweak* tweak : engine_->get_all()) {
-            tweak_box_->addItem(q(tweak->meta.category) + kDash + q(tweak->meta.name),
-                                q(tweak->meta.id));
+            const QString text = q(tweak->meta.category) + kDash + q(tweak->meta.name);
+            auto* item = new QStandardItem(text);
+            item->setData(q(tweak->meta.id), Qt::UserRole);
+            items->appendRow(item);
+            if (text.size() > longest.size()) longest = text;
         }
     }
-    tweak_box_->view()->setMinimumWidth(tweak_box_->view()->sizeHintForColumn(0) + 24);
+    tweak_box_->setModel(items);
+    // Measured on the longest text, with room to spare: laying out all 150 texts to find the
+    // widest is a noticeable part of opening the window.
+    const QFontMetrics metrics = tweak_box_->view()->fontMetrics();
+    tweak_box_->view()->setMinimumWidth(metrics.horizontalAdvance(longest) * 11 / 10 + 40);
     header->addWidget(tweak_box_, 0, Qt::AlignTop);
     root->addLayout(header);
 
@@ -126,11 +146,13 @@ void InformationPage::_build() {
 }
 
 void InformationPage::_on_select() {
+    _ensure_built();
     const QString id = tweak_box_->currentData().toString();
     if (!id.isEmpty()) _show_tweak(id);
 }
 
 void InformationPage::_show_tweak(const QString& tid) {
+    _ensure_built();
     while (QLayoutItem* item = column_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             // Out of sight at once; deleted once the event that led here is over.
@@ -161,6 +183,7 @@ void InformationPage::_add_card(const QString& title, const QString& body) {
 }
 
 QStringList InformationPage::card_texts() const {
+    _ensure_built();
     QStringList out;
     for (int i = 0; i < column_->count(); ++i) {
         auto* card = qobject_cast<GlassCard*>(column_->itemAt(i)->widget());

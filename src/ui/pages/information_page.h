@@ -28,20 +28,35 @@ public:
     InformationPage(const AppContext& context, QWidget* parent = nullptr);
     explicit InformationPage(std::shared_ptr<const TweakEngine> engine, QWidget* parent = nullptr);
 
-    QComboBox* tweak_box() const { return tweak_box_; }
+    // The drop-down and the first tweak's cards are made when the page is first shown or first
+    // asked about: not while the window opens on another page.
+    bool built() const { return built_; }
+
+    QComboBox* tweak_box() const {
+        _ensure_built();
+        return tweak_box_;
+    }
     // The column of cards: the cards of the shown tweak, then a stretch.
-    QVBoxLayout* content_column() const { return column_; }
+    QVBoxLayout* content_column() const {
+        _ensure_built();
+        return column_;
+    }
     // Title and body of each card shown, in order ("title\nbody").
     QStringList card_texts() const;
 
     void _on_select();
     void _show_tweak(const QString& tid);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void _ensure_built() const;
     void _build();
     void _add_card(const QString& title, const QString& body);
 
     std::shared_ptr<const TweakEngine> engine_;
+    bool built_ = false;
     QComboBox* tweak_box_ = nullptr;
     QVBoxLayout* column_ = nullptr;
 };

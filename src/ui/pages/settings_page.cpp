@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -76,12 +77,24 @@ SettingsPage::SettingsPage(const AppContext& context, QWidget* parent)
     : SettingsPage(context.config, context.session, parent) {}
 
 SettingsPage::SettingsPage(ConfigManager& config, SessionManager* session, QWidget* parent)
-    : Page(parent), config_(config), session_(session) {
-    _build();
-    _load();
+    : Page(parent), config_(config), session_(session) {}
+
+void SettingsPage::_ensure_built() const {
+    if (built_) return;
+    // Made on first use, like a cache: what the page shows does not change by it.
+    auto* self = const_cast<SettingsPage*>(this);
+    self->built_ = true;
+    self->_build();
+    self->_load();
+}
+
+void SettingsPage::showEvent(QShowEvent* event) {
+    _ensure_built();
+    Page::showEvent(event);
 }
 
 QCheckBox* SettingsPage::check_box(const BoolSetting& key) const {
+    _ensure_built();
     for (const auto& [setting, box] : checks_) {
         if (setting.name == key.name) return box;
     }
@@ -134,13 +147,6 @@ void SettingsPage::_build() {
     auto guard_wheel = [wheel_guard](QWidget* control) {
         control->setFocusPolicy(Qt::StrongFocus);
         control->installEventFilter(wheel_guard);
-        // Drop-downs open as a list below the box: the other form covers the box with unstyled
-        // (white) margins.
-        if (qobject_cast<QComboBox*>(control)) {
-            control->setStyleSheet(QStringLiteral(
-                "QComboBox { combobox-popup: 0; }"
-                "QComboBox QAbstractItemView::item { min-height: 28px; padding: 0 8px; }"));
-        }
     };
 
     // Language.
@@ -401,6 +407,7 @@ void SettingsPage::_clear_logs() {
 }
 
 void SettingsPage::_reset() {
+    _ensure_built();
     if (!message_boxes()->question(this, QStringLiteral("Reset Settings"),
                                    QStringLiteral("Reset all settings to defaults?"))) {
         return;

@@ -36,17 +36,48 @@ public:
     explicit SettingsPage(ConfigManager& config, SessionManager* session = nullptr,
                           QWidget* parent = nullptr);
 
-    QComboBox* language_box() const { return language_; }
-    QComboBox* theme_box() const { return theme_; }
-    QLabel* accent_preview() const { return accent_preview_; }
-    ModernButton* choose_color_button() const { return choose_color_; }
+    // The controls are made, and loaded from the settings, when the page is first shown or
+    // first asked about: not while the window opens on another page.
+    bool built() const { return built_; }
+
+    QComboBox* language_box() const {
+        _ensure_built();
+        return language_;
+    }
+    QComboBox* theme_box() const {
+        _ensure_built();
+        return theme_;
+    }
+    QLabel* accent_preview() const {
+        _ensure_built();
+        return accent_preview_;
+    }
+    ModernButton* choose_color_button() const {
+        _ensure_built();
+        return choose_color_;
+    }
     // The check box of a boolean setting, or nullptr when the page has none for it.
     QCheckBox* check_box(const BoolSetting& key) const;
-    QSlider* intensity_slider() const { return intensity_; }
-    QSpinBox* duration_box() const { return duration_; }
-    ModernButton* clear_logs_button() const { return clear_logs_; }
-    ModernButton* reset_button() const { return reset_; }
-    ModernButton* sign_out_button() const { return sign_out_button_; }
+    QSlider* intensity_slider() const {
+        _ensure_built();
+        return intensity_;
+    }
+    QSpinBox* duration_box() const {
+        _ensure_built();
+        return duration_;
+    }
+    ModernButton* clear_logs_button() const {
+        _ensure_built();
+        return clear_logs_;
+    }
+    ModernButton* reset_button() const {
+        _ensure_built();
+        return reset_;
+    }
+    ModernButton* sign_out_button() const {
+        _ensure_built();
+        return sign_out_button_;
+    }
 
     void _save();
     void _on_theme();
@@ -55,6 +86,9 @@ public:
     void _clear_logs();
     void _reset();
     void _logout();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 signals:
     // The theme or the accent changed (both as stored).
@@ -65,6 +99,7 @@ signals:
     void signed_out();
 
 private:
+    void _ensure_built() const;
     void _build();
     void _load();
     void _show_accent(const QString& accent);
@@ -73,6 +108,7 @@ private:
 
     ConfigManager& config_;
     SessionManager* session_ = nullptr;
+    bool built_ = false;
 
     QComboBox* language_ = nullptr;
     QComboBox* theme_ = nullptr;

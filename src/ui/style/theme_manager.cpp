@@ -250,6 +250,10 @@ QString ThemeManager::build_stylesheet() const {
     add_rule(s, "QComboBox QAbstractItemView",
              {"background: " + c("bg_secondary"), "border: 1px solid " + c("border"),
               "selection-background-color: " + c("accent"), "color: " + c("text_primary")});
+    // Drop-downs open as a list below the box, limited to its visible items: the other form
+    // (the whole list laid over the box) shows unstyled white margins above and below it.
+    add_rule(s, "QComboBox", {"combobox-popup: 0"});
+    add_rule(s, "QComboBox QAbstractItemView::item", {"min-height: 28px"});
     add_rule(s, "QCheckBox", {"spacing: 8px", "color: " + c("text_primary")});
     add_rule(s, "QCheckBox::indicator",
              {"width: 18px", "height: 18px", radius(5), "border: 1px solid " + c("border_strong"),
