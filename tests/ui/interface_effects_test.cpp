@@ -262,7 +262,9 @@ TEST(StartMinimized, TheWindowOpensMinimized) {
     config.reset();
     config.update(Json{{"start_minimized", true},
                        {"check_admin_on_start", false},
-                       {"show_loading_message", false}});
+                       {"show_loading_message", false},
+                       {"show_login", false},
+                       {"tutorial_done", true}});
     ThemeManager theme;
     StartupShell shell(AppServices{config, theme});
     QSignalSpy opened(&shell, &StartupShell::main_opened);

@@ -28,8 +28,11 @@
 #include "support/fake_tweak.h"
 #include "ui/pages/credits_page.h"
 #include "ui/pages/information_page.h"
+#include "ui/pages/profile_page.h"
 #include "ui/pages/settings_page.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/profile_chip.h"
+#include "ui/shell/sidebar.h"
 #include "ui/style/theme_manager.h"
 #include "ui/support/color_dialog.h"
 #include "ui/support/interface_effects.h"
@@ -448,6 +451,35 @@ TEST_F(SettingsWindowTest, PagesAreMadeWhenFirstShownNotWhileTheWindowOpens) {
     window->_switch_page("information");
     EXPECT_TRUE(information->built());
     EXPECT_EQ(information->card_texts().size(), 9);
+}
+
+TEST_F(SettingsWindowTest, SigningOutShowsTheGuestAtOnce) {
+    SessionManager session;
+    GoogleUser google;
+    google.id = "g-7";
+    google.username = "grace";
+    google.global_name = "Grace H.";
+    session.save(google);
+    LoadedTweaks tweaks;
+    tweaks.engine = std::make_unique<TweakEngine>();
+    MainWindow window(AppServices{config, theme, &session}, std::move(tweaks));
+    window.set_user_profile(*session.user());
+    ASSERT_EQ(window.profile_chip()->name_text(), QStringLiteral("Grace H."));
+    auto* profile = qobject_cast<ProfilePage*>(window.page("profile"));
+    ASSERT_NE(profile, nullptr);
+    profile->refresh();
+    const QString signed_in_name = profile->name_text();
+
+    qobject_cast<SettingsPage*>(window.page("settings"))->sign_out_button()->click();
+    EXPECT_FALSE(session.is_logged_in());
+    EXPECT_EQ(window.profile_chip()->name_text(), QStringLiteral("Guest"));
+    EXPECT_EQ(window.profile_chip()->subline_text(), QStringLiteral("Not signed in"));
+    EXPECT_EQ(window.sidebar()->name_label()->text(), QStringLiteral("Guest"));
+    EXPECT_EQ(window.sidebar()->subline_label()->text(), QStringLiteral("Not signed in"));
+    EXPECT_NE(profile->name_text(), signed_in_name);
+    EXPECT_EQ(profile->name_text(), ProfilePage(nullptr).name_text()) << "the guest form";
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].title, QStringLiteral("Signed out"));
 }
 
 TEST_F(SettingsWindowTest, TheSliderSetsTheNextPageFade) {

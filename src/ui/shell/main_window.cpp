@@ -203,6 +203,15 @@ void MainWindow::set_user_profile(const User& user) {
     }
 }
 
+void MainWindow::show_guest() {
+    sidebar_->show_guest();
+    profile_chip_->show_guest();
+    if (auto* profile = qobject_cast<ProfilePage*>(page(QStringLiteral("profile")))) {
+        profile->refresh();
+    }
+    get_logger("MainWindow")->info("Profile cleared: guest");
+}
+
 MainWindow::~MainWindow() {
     // The pages hold pointers into the engine: they go first.
     delete takeCentralWidget();
@@ -271,6 +280,7 @@ void MainWindow::_build_ui(StateSource source, const TweakStates& states) {
     }
     if (auto* settings_page = qobject_cast<SettingsPage*>(page(QStringLiteral("settings")))) {
         connect(settings_page, &SettingsPage::theme_changed, this, &MainWindow::_on_theme_changed);
+        connect(settings_page, &SettingsPage::signed_out, this, &MainWindow::show_guest);
     }
 
     notifications_ = new NotificationManager(this);

@@ -83,6 +83,8 @@ public:
 
     // Shows the signed-in user in the sidebar, the profile chip and the profile page.
     void set_user_profile(const User& user);
+    // Shows nobody signed in there (after signing out).
+    void show_guest();
 
     void _switch_page(const QString& page_id);
     void _on_bottom_nav(const QString& page_id);

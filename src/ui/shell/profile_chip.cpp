@@ -61,6 +61,14 @@ void ProfileChip::set_user(const QString& name, const QString& username,
     adjustSize();
 }
 
+void ProfileChip::show_guest() {
+    name_->setText(QStringLiteral("Guest"));
+    sub_->setText(QStringLiteral("Not signed in"));
+    avatar_->load_url(QString(), QStringLiteral("?"));
+    column_->invalidate();
+    adjustSize();
+}
+
 QString ProfileChip::name_text() const {
     return name_->text();
 }

@@ -20,6 +20,8 @@ public:
 
     void set_user(const QString& name, const QString& username = QString(),
                   const QString& avatar_url = QString());
+    // Back to the form with nobody signed in.
+    void show_guest();
 
     QString name_text() const;
     QString subline_text() const;

@@ -176,6 +176,13 @@ void Sidebar::set_user(const QString& display_name, const QString& username,
         });
 }
 
+void Sidebar::show_guest() {
+    _stop_avatar_thread();
+    name_->setText(QStringLiteral("Guest"));
+    sub_->setText(QStringLiteral("Not signed in"));
+    _set_letter_avatar(QStringLiteral("?"));
+}
+
 bool Sidebar::avatar_download_running() const {
     return _avatar_download && _avatar_download->running();
 }

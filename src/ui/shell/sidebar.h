@@ -32,6 +32,8 @@ public:
     void set_accent(const QString& accent);
     void set_user(const QString& display_name, const QString& username = QString(),
                   const QString& avatar_url = QString());
+    // Back to the form with nobody signed in.
+    void show_guest();
 
     // Ends a running avatar download at once; its picture is never shown.
     void _stop_avatar_thread();
