@@ -106,9 +106,9 @@ bool SettingsPage::_checked(const BoolSetting& key) const {
     return box != nullptr && box->isChecked();
 }
 
-QCheckBox* SettingsPage::_add_check(QWidget* card, const BoolSetting& key, const QString& text) {
+QCheckBox* SettingsPage::_add_check(GlassCard* card, const BoolSetting& key, const QString& text) {
     auto* box = new QCheckBox(text, card);
-    static_cast<GlassCard*>(card)->add_widget(box);
+    card->add_widget(box);
     checks_.emplace_back(key, box);
     return box;
 }

@@ -23,6 +23,7 @@ class QSpinBox;
 namespace keldo {
 
 class ConfigManager;
+class GlassCard;
 class ModernButton;
 class SessionManager;
 struct AppContext;
@@ -103,7 +104,7 @@ private:
     void _build();
     void _load();
     void _show_accent(const QString& accent);
-    QCheckBox* _add_check(QWidget* card, const BoolSetting& key, const QString& text);
+    QCheckBox* _add_check(GlassCard* card, const BoolSetting& key, const QString& text);
     bool _checked(const BoolSetting& key) const;
 
     ConfigManager& config_;
