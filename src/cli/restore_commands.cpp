@@ -47,7 +47,8 @@ int run_restore(CommandContext& ctx, const std::vector<std::string>& args) {
                             {"message", r.message},
                             {"details", r.details}});
         } else {
-            ctx.out << (r.success ? "restored  " : "FAILED    ") << id << ": " << r.message << '\n';
+            ctx.out << (r.success ? "restored  " : "FAILED    ") << id << ": "
+                    << printable(r.message) << '\n';
         }
     }
     if (json) {

@@ -109,6 +109,21 @@ const Json& config_defaults() {
     return defaults;
 }
 
+Json read_stored_setting(const std::string& key) {
+    try {
+        const platform::JsonFile stored =
+            platform::load_json_file(platform::program_folder() / "config" / "settings.json",
+                                     platform::kSmallJsonFileLimits);
+        if (stored.status != platform::JsonFileStatus::Ok || !stored.document.is_object()) {
+            return nullptr;
+        }
+        auto it = stored.document.find(key);
+        return it == stored.document.end() ? Json() : *it;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 ConfigManager::ConfigManager() : values_(config_defaults()) {
     load();
 }

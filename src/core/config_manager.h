@@ -37,6 +37,11 @@ struct SettingChange {
 // Told the names of the keys whose values changed, after the change is stored.
 using SettingsListener = std::function<void(const std::vector<std::string>& changed)>;
 
+// The value stored for `key` in the settings file, or null when the file, or the key in it, is
+// missing or unreadable. Reads the file without creating or changing it and without logging:
+// for the command-line tool, which keeps no settings of its own.
+Json read_stored_setting(const std::string& key);
+
 class ConfigManager {
 public:
     ConfigManager();  // fills the defaults, then load()

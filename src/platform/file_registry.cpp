@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include "platform/file_registry.h"
+
 #include "platform/atomic_file.h"
 #include "platform/file_lock.h"
 #include "platform/json_document.h"
@@ -35,7 +37,8 @@ RegError write_fault(std::string message) {
 
 class FileRegistry final : public MemoryRegistry, public BatchingRegistry {
 public:
-    explicit FileRegistry(fs::path path) : path_(std::move(path)), lock_path_(path_) {
+    FileRegistry(fs::path path, RegistryFileWriter writer)
+        : path_(std::move(path)), lock_path_(path_), writer_(std::move(writer)) {
         lock_path_ += ".lock";
     }
 
@@ -214,8 +217,7 @@ private:
                                std::to_string(kRegistryFileLimits.max_bytes) + " bytes");
         }
         std::string reason;
-        // One flush to disk: a power loss may bring back the previous file, never a torn one.
-        if (!write_file_atomically(path_, text, &reason, {.flush_folder = false})) {
+        if (!writer_(path_, text, &reason)) {
             return write_fault("cannot write " + path_to_utf8(path_) + ": " + reason);
         }
         stamp_ = file_stamp(path_);
@@ -224,6 +226,7 @@ private:
 
     const fs::path path_;
     fs::path lock_path_;
+    const RegistryFileWriter writer_;
 
     // Guards everything below. Never held while waiting for another process, except by
     // begin_changes, and readers do not wait for it.
@@ -241,10 +244,19 @@ private:
 }  // namespace
 
 std::shared_ptr<RegistryBackend> make_file_registry(const std::string& json_path,
-                                                    std::string* error) {
-    auto registry = std::make_shared<FileRegistry>(path_from_utf8(json_path));
+                                                    std::string* error, RegistryFileWriter writer) {
+    auto registry = std::make_shared<FileRegistry>(path_from_utf8(json_path), std::move(writer));
     registry->load(error);
     return registry;
+}
+
+std::shared_ptr<RegistryBackend> make_file_registry(const std::string& json_path,
+                                                    std::string* error) {
+    // One flush to disk: a power loss may bring back the previous file, never a torn one.
+    return make_file_registry(
+        json_path, error, [](const fs::path& path, std::string_view content, std::string* why) {
+            return write_file_atomically(path, content, why, {.flush_folder = false});
+        });
 }
 
 }  // namespace keldo::platform
