@@ -21,9 +21,7 @@ std::string rights_word(const TweakMeta& m) {
     return "-";
 }
 
-std::string yes_no(bool b) {
-    return b ? "yes" : "no";
-}
+std::string yes_no(bool b) { return b ? "yes" : "no"; }
 
 void print_registry_values(std::ostream& out, const std::string& title,
                            const std::vector<RegistryValue>& values) {
