@@ -1,10 +1,12 @@
 #include "core/backup_manager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <map>
 #include <system_error>
+#include <thread>
 
 #include "core/logging.h"
 #include "platform/atomic_file.h"
@@ -107,10 +109,11 @@ constexpr std::size_t kNameTailLength = 1 + kStampLength + 5;  // _stamp.json
 // `<safe id>_YYYYMMDD_HHMMSS.json`, nothing more and nothing less: splits the name into the
 // safe id and the stamp. The stamp has a fixed length, so ids that share a beginning (`a` and
 // `a_b`) stay apart.
-bool split_backup_name(const std::string& file_name, std::string& safe, std::string& stamp) {
+bool split_backup_name(std::string_view file_name, std::string_view& safe,
+                       std::string_view& stamp) {
     if (file_name.size() < kNameTailLength) return false;
     const std::size_t at = file_name.size() - kNameTailLength;
-    const char* rest = file_name.c_str() + at;
+    const char* rest = file_name.data() + at;
     auto digits = [](const char* p, int n) {
         for (int k = 0; k < n; ++k) {
             if (p[k] < '0' || p[k] > '9') return false;
@@ -118,7 +121,7 @@ bool split_backup_name(const std::string& file_name, std::string& safe, std::str
         return true;
     };
     if (!(rest[0] == '_' && digits(rest + 1, 8) && rest[9] == '_' && digits(rest + 10, 6) &&
-          std::string_view(rest + 16) == ".json")) {
+          std::string_view(rest + 16, 5) == ".json")) {
         return false;
     }
     safe = file_name.substr(0, at);
@@ -193,6 +196,22 @@ BackupManager::BackupManager(fs::path folder) : folder_(std::move(folder)) {
     fs::create_directories(folder_, ec);
 }
 
+namespace {
+
+std::optional<Json> backup_from(platform::JsonFile file, const std::string& shown) {
+    if (file.status != platform::JsonFileStatus::Ok) {
+        logger()->error("Failed to load backup {}: {}", shown, file.error);
+        return std::nullopt;
+    }
+    if (!file.document.is_object()) {
+        logger()->error("Failed to load backup {}: not a JSON object", shown);
+        return std::nullopt;
+    }
+    return std::move(file.document);
+}
+
+}  // namespace
+
 int backups_kept_per_tweak(const Json& setting) {
     if (setting.is_number_integer() || setting.is_number_unsigned()) {
         const auto n = setting.get<long long>();
@@ -201,19 +220,19 @@ int backups_kept_per_tweak(const Json& setting) {
     return kDefaultBackupsKeptPerTweak;
 }
 
-std::vector<fs::path> BackupListing::of(const std::string& tweak_id) const {
-    std::vector<fs::path> paths;
+std::vector<std::string> BackupListing::names_of(const std::string& tweak_id) const {
+    std::vector<std::string> names;
     const std::string safe = backup_safe_id(tweak_id);
     auto it = stamps_.find(safe);
-    if (it == stamps_.end()) return paths;
+    if (it == stamps_.end()) return names;
     std::vector<std::string> stamps = it->second;
     std::sort(stamps.begin(), stamps.end(), std::greater<>());
-    paths.reserve(stamps.size());
-    for (const auto& stamp : stamps) paths.push_back(file(safe, stamp));
-    return paths;
+    names.reserve(stamps.size());
+    for (const auto& stamp : stamps) names.push_back(safe + "_" + stamp + ".json");
+    return names;
 }
 
-std::vector<fs::path> BackupListing::all() const {
+std::vector<std::string> BackupListing::all_names() const {
     struct Named {
         const std::string* stamp;
         const std::string* safe;
@@ -227,21 +246,36 @@ std::vector<fs::path> BackupListing::all() const {
         if (*a.stamp != *b.stamp) return *a.stamp > *b.stamp;
         return *a.safe > *b.safe;
     });
-    std::vector<fs::path> paths;
-    paths.reserve(named.size() + others_.size());
-    for (const auto& n : named) paths.push_back(file(*n.safe, *n.stamp));
+    std::vector<std::string> names;
+    names.reserve(named.size() + others_.size());
+    for (const auto& n : named) names.push_back(*n.safe + "_" + *n.stamp + ".json");
     std::vector<std::string> others = others_;
     std::sort(others.begin(), others.end());
-    for (const auto& name : others) paths.push_back(folder_ / path_from_utf8(name));
+    names.insert(names.end(), others.begin(), others.end());
+    return names;
+}
+
+std::vector<fs::path> BackupListing::of(const std::string& tweak_id) const {
+    std::vector<fs::path> paths;
+    for (const auto& name : names_of(tweak_id)) paths.push_back(folder_ / path_from_utf8(name));
+    return paths;
+}
+
+std::vector<fs::path> BackupListing::all() const {
+    std::vector<fs::path> paths;
+    for (const auto& name : all_names()) paths.push_back(folder_ / path_from_utf8(name));
     return paths;
 }
 
 void BackupListing::add(const fs::path& path) {
-    std::string safe;
-    std::string stamp;
-    if (!split_backup_name(utf8_from_path(path.filename()), safe, stamp)) return;
-    auto& stamps = stamps_[safe];
-    if (std::find(stamps.begin(), stamps.end(), stamp) == stamps.end()) stamps.push_back(stamp);
+    const std::string name = utf8_from_path(path.filename());
+    std::string_view safe;
+    std::string_view stamp;
+    if (!split_backup_name(name, safe, stamp)) return;
+    auto& stamps = stamps_[std::string(safe)];
+    if (std::find(stamps.begin(), stamps.end(), stamp) == stamps.end()) {
+        stamps.emplace_back(stamp);
+    }
 }
 
 std::vector<std::string> BackupListing::safe_ids() const {
@@ -263,37 +297,75 @@ fs::path BackupListing::file(const std::string& safe_id, const std::string& stam
     return folder_ / path_from_utf8(safe_id + "_" + stamp + ".json");
 }
 
-BackupListing BackupManager::list_folder() const {
+BackupListing BackupManager::list_folder(const std::vector<std::string>& tweak_ids) const {
     BackupListing listing(folder_);
     try {
-        if (platform::is_link(folder_)) {
-            logger()->error("Failed to list backups: the folder {} is a symbolic link",
-                            utf8_from_path(folder_));
-            return listing;
-        }
-        std::error_code ec;
-        fs::directory_iterator it(folder_, ec);
-        if (ec) return listing;
-        std::string safe;
-        std::string stamp;
-        for (; it != fs::directory_iterator(); it.increment(ec)) {
-            if (ec) break;
-            // The entry's type comes with the name where the system gives it: no stat. A link
-            // is never a backup, wherever it points.
-            std::error_code file_ec;
-            if (it->is_symlink(file_ec) || !it->is_regular_file(file_ec)) continue;
-            if (it->path().extension() != ".json") continue;
-            const std::string name = utf8_from_path(it->path().filename());
-            if (split_backup_name(name, safe, stamp)) {
-                listing.stamps_[safe].push_back(stamp);
-            } else {
-                listing.others_.push_back(name);
-            }
+        std::vector<std::string> wanted;
+        for (const auto& id : tweak_ids) wanted.push_back(backup_safe_id(id));
+        std::sort(wanted.begin(), wanted.end());
+        // Names only: no file is opened or stat-ed. Links are left out by the listing, and a
+        // backup folder that is itself a link is not listed at all.
+        std::string error;
+        const platform::FileStatus status = platform::list_own_folder(
+            folder_,
+            [&](std::string_view name) {
+                if (name.size() <= 5 || name.substr(name.size() - 5) != ".json") return;
+                std::string_view safe;
+                std::string_view stamp;
+                const bool backup = split_backup_name(name, safe, stamp);
+                if (!wanted.empty()) {
+                    if (backup &&
+                        std::binary_search(wanted.begin(), wanted.end(), safe, std::less<>())) {
+                        listing.stamps_[std::string(safe)].emplace_back(stamp);
+                    }
+                } else if (backup) {
+                    listing.stamps_[std::string(safe)].emplace_back(stamp);
+                } else {
+                    listing.others_.emplace_back(name);
+                }
+            },
+            &error);
+        if (status != platform::FileStatus::Ok && status != platform::FileStatus::Missing) {
+            logger()->error("Failed to list backups: {}", error);
+            return BackupListing(folder_);
         }
     } catch (const std::exception& e) {
         logger()->error("Failed to list backups: {}", e.what());
     }
     return listing;
+}
+
+std::vector<std::optional<Json>> BackupManager::load_backups(
+    const std::vector<std::string>& names) const {
+    std::vector<std::optional<Json>> loaded(names.size());
+    // Reading thousands of small files is mostly system calls: a few threads share the list,
+    // in chunks, each opening the folder once per chunk.
+    constexpr std::size_t kChunk = 256;
+    const std::size_t chunks = (names.size() + kChunk - 1) / kChunk;
+    const std::size_t threads =
+        std::min<std::size_t>({8, std::max(1u, std::thread::hardware_concurrency()), chunks});
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t chunk = next++; chunk < chunks; chunk = next++) {
+            const std::size_t first = chunk * kChunk;
+            const std::size_t end = std::min(names.size(), first + kChunk);
+            const std::vector<std::string> part(names.begin() + static_cast<std::ptrdiff_t>(first),
+                                                names.begin() + static_cast<std::ptrdiff_t>(end));
+            auto files = platform::load_json_files(folder_, part, platform::kSmallJsonFileLimits);
+            for (std::size_t i = first; i < end; ++i) {
+                loaded[i] = backup_from(std::move(files[i - first]), names[i]);
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    } catch (const std::exception&) {
+        // No more threads to be had: the ones running (and this one) do the rest.
+    }
+    work();
+    for (auto& helper : helpers) helper.join();
+    return loaded;
 }
 
 std::optional<fs::path> BackupManager::create_backup(const std::string& tweak_id,
@@ -342,16 +414,8 @@ std::optional<fs::path> BackupManager::create_backup(const std::string& tweak_id
 
 std::optional<Json> BackupManager::load_backup(const fs::path& path) const {
     try {
-        platform::JsonFile file = platform::load_json_file(path, platform::kSmallJsonFileLimits);
-        if (file.status != platform::JsonFileStatus::Ok) {
-            logger()->error("Failed to load backup {}: {}", utf8_from_path(path), file.error);
-            return std::nullopt;
-        }
-        if (!file.document.is_object()) {
-            logger()->error("Failed to load backup {}: not a JSON object", utf8_from_path(path));
-            return std::nullopt;
-        }
-        return std::move(file.document);
+        return backup_from(platform::load_json_file(path, platform::kSmallJsonFileLimits),
+                           utf8_from_path(path));
     } catch (const std::exception& e) {
         logger()->error("Failed to load backup {}: {}", utf8_from_path(path), e.what());
         return std::nullopt;
@@ -360,8 +424,8 @@ std::optional<Json> BackupManager::load_backup(const fs::path& path) const {
 
 std::vector<fs::path> BackupManager::list_backups(const std::string& tweak_id) const {
     try {
-        const BackupListing listing = list_folder();
-        return tweak_id.empty() ? listing.all() : listing.of(tweak_id);
+        if (tweak_id.empty()) return list_folder().all();
+        return list_folder({tweak_id}).of(tweak_id);
     } catch (const std::exception& e) {
         logger()->error("Failed to list backups: {}", e.what());
         return {};
@@ -387,7 +451,7 @@ int BackupManager::clear_old_backups(int keep_newest, const std::vector<std::str
     const auto keep = static_cast<std::size_t>(keep_newest);
     int deleted = 0;
     try {
-        const BackupListing listing = list_folder();
+        const BackupListing listing = list_folder(tweak_ids);
         std::vector<std::string> groups;
         if (tweak_ids.empty()) {
             groups = listing.safe_ids();

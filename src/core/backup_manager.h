@@ -37,6 +37,9 @@ public:
     std::vector<std::filesystem::path> of(const std::string& tweak_id) const;
     // Every .json file: the backups newest first, then other .json files by name.
     std::vector<std::filesystem::path> all() const;
+    // The same as names in the folder (UTF-8), for callers that handle many.
+    std::vector<std::string> names_of(const std::string& tweak_id) const;
+    std::vector<std::string> all_names() const;
     // Takes in a backup written after the listing was made.
     void add(const std::filesystem::path& path);
 
@@ -63,12 +66,16 @@ public:
                                                        const Json& original_values,
                                                        const std::string& description = {});
     std::optional<Json> load_backup(const std::filesystem::path& path) const;
+    // load_backup of each file of the backup folder named (UTF-8), in their order; many
+    // files are read on a few threads.
+    std::vector<std::optional<Json>> load_backups(const std::vector<std::string>& names) const;
     std::vector<std::filesystem::path> list_backups(const std::string& tweak_id = {}) const;
     std::optional<std::filesystem::path> get_latest_backup(const std::string& tweak_id) const;
     std::optional<Json> restore_from_backup(const std::filesystem::path& path) const;
 
-    // Reads the folder's names once (symbolic links are left out).
-    BackupListing list_folder() const;
+    // Reads the folder's names once (symbolic links are left out). With `tweak_ids`, only
+    // the backups of these tweaks are kept (and no other .json file).
+    BackupListing list_folder(const std::vector<std::string>& tweak_ids = {}) const;
 
     // Keeps, for each tweak, its oldest backup and its `keep_newest` newest ones (at least
     // one) and deletes the others; the backups of other tweaks are never touched. Limited to

@@ -184,7 +184,7 @@ std::vector<TweakResult> TweakEngine::apply_tweaks(const std::vector<std::string
                 bool go_on = true;
                 if (create_value_backup && meta.backup_available) {
                     _report("Creating backup for " + meta.name + "...", step, total);
-                    if (!listing) listing = backup_.list_folder();
+                    if (!listing) listing = backup_.list_folder(tweak_ids);
                     go_on = _write_backup(*tweak, values, *listing);
                 }
                 if (!go_on) {
@@ -268,7 +268,8 @@ TweakResult TweakEngine::restore_tweak(const std::string& tweak_id) {
         bool raised = false;
         try {
             Json values = nullptr;
-            if (auto content = latest_own_backup(backup_, backup_.list_folder(), tweak_id)) {
+            if (auto content =
+                    latest_own_backup(backup_, backup_.list_folder({tweak_id}), tweak_id)) {
                 auto original = content->find("original_values");
                 if (original != content->end() && original->is_object() && !original->empty()) {
                     values = std::move(*original);

@@ -149,24 +149,18 @@ std::optional<Json> parse_json_document(std::string_view text, const JsonLimits&
     }
 }
 
-JsonFile load_json_file(const std::filesystem::path& path, const JsonLimits& limits) {
+namespace {
+
+JsonFile from_content(FileContent content, const std::filesystem::path& path,
+                      const JsonLimits& limits) {
     JsonFile result;
-    FileContent content = read_own_file(path, limits.max_bytes);
+    result.error = std::move(content.error);
     switch (content.status) {
         case FileStatus::Ok: break;
-        case FileStatus::Missing:
-            result.status = JsonFileStatus::Missing;
-            result.error = content.error;
-            return result;
-        case FileStatus::TooLarge:
-            result.status = JsonFileStatus::Broken;
-            result.error = content.error;
-            return result;
+        case FileStatus::Missing: result.status = JsonFileStatus::Missing; return result;
+        case FileStatus::TooLarge: result.status = JsonFileStatus::Broken; return result;
         case FileStatus::Link:
-        case FileStatus::Error:
-            result.status = JsonFileStatus::Unreadable;
-            result.error = content.error;
-            return result;
+        case FileStatus::Error: result.status = JsonFileStatus::Unreadable; return result;
     }
     std::string why;
     auto document = parse_json_document(content.bytes, limits, &why);
@@ -178,6 +172,25 @@ JsonFile load_json_file(const std::filesystem::path& path, const JsonLimits& lim
     result.status = JsonFileStatus::Ok;
     result.document = std::move(*document);
     return result;
+}
+
+}  // namespace
+
+JsonFile load_json_file(const std::filesystem::path& path, const JsonLimits& limits) {
+    return from_content(read_own_file(path, limits.max_bytes), path, limits);
+}
+
+std::vector<JsonFile> load_json_files(const std::filesystem::path& folder,
+                                      const std::vector<std::string>& names,
+                                      const JsonLimits& limits) {
+    std::vector<FileContent> contents = read_own_files(folder, names, limits.max_bytes);
+    std::vector<JsonFile> files;
+    files.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        files.push_back(
+            from_content(std::move(contents[i]), folder / path_from_utf8(names[i]), limits));
+    }
+    return files;
 }
 
 }  // namespace keldo::platform

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -46,5 +47,10 @@ struct JsonFile {
 };
 
 JsonFile load_json_file(const std::filesystem::path& path, const JsonLimits& limits);
+
+// load_json_file of many files in one folder (the folder opened once), in the order of `names`.
+std::vector<JsonFile> load_json_files(const std::filesystem::path& folder,
+                                      const std::vector<std::string>& names,
+                                      const JsonLimits& limits);
 
 }  // namespace keldo::platform

@@ -9,9 +9,11 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace keldo::platform {
 
@@ -32,6 +34,19 @@ struct FileContent {
 // Reads the whole file, refusing links (at the file and at its folder) and files larger than
 // `max_bytes`.
 FileContent read_own_file(const std::filesystem::path& path, std::size_t max_bytes);
+
+// Calls `take` with the name (UTF-8) of each plain file in a folder (links, folders and
+// anything else are left out), the folder itself opened without following a link. Cheap for
+// many thousand entries: the kind of each entry comes with its name where the system gives
+// it, and no name is copied unless `take` copies it. A missing folder gives Missing.
+FileStatus list_own_folder(const std::filesystem::path& folder,
+                           const std::function<void(std::string_view name)>& take,
+                           std::string* error = nullptr);
+
+// read_own_file of many files in one folder, the folder opened once; in the order of `names`.
+std::vector<FileContent> read_own_files(const std::filesystem::path& folder,
+                                        const std::vector<std::string>& names,
+                                        std::size_t max_bytes);
 
 // True when the entry itself, not what it may point to, is a symbolic link or reparse point.
 bool is_link(const std::filesystem::path& path);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,28 +68,29 @@ int open_in_folder(const OpenFolder& folder, const std::string& name, int flags,
 
 }  // namespace
 
-FileContent read_own_file(const std::filesystem::path& path, std::size_t max_bytes) {
+namespace {
+
+FileContent read_in_folder(const OpenFolder& folder, const std::string& name,
+                           const std::filesystem::path& path, std::size_t max_bytes) {
     FileContent result;
-    OpenFolder folder(path.parent_path());
-    if (!folder) {
-        result.status = folder.status();
-        result.error = folder.error();
-        return result;
-    }
-    const int fd = open_in_folder(folder, path.filename().string(), O_RDONLY, path, result.status,
-                                  result.error);
+    const int fd = open_in_folder(folder, name, O_RDONLY, path, result.status, result.error);
     if (fd < 0) return result;
 
     struct stat info {};
     ::fstat(fd, &info);
-    if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) {
-        ::close(fd);
+    auto too_large = [&] {
         result.status = FileStatus::TooLarge;
         result.error =
             path_to_utf8(path) + " is larger than " + std::to_string(max_bytes) + " bytes";
+        result.bytes.clear();
+    };
+    if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) {
+        ::close(fd);
+        too_large();
         return result;
     }
-    // Read at most one byte beyond the limit: the file may grow while it is read.
+    // One byte more than the size tells a file that grew while it was read; a read that
+    // returns less than asked has reached the end of a regular file.
     result.bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
     std::size_t filled = 0;
     for (;;) {
@@ -96,7 +98,8 @@ FileContent read_own_file(const std::filesystem::path& path, std::size_t max_byt
             if (filled > max_bytes) break;
             result.bytes.resize(std::min(max_bytes + 1, filled * 2 + 4096));
         }
-        const ssize_t n = ::read(fd, result.bytes.data() + filled, result.bytes.size() - filled);
+        const std::size_t wanted = result.bytes.size() - filled;
+        const ssize_t n = ::read(fd, result.bytes.data() + filled, wanted);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int code = errno;
@@ -106,20 +109,74 @@ FileContent read_own_file(const std::filesystem::path& path, std::size_t max_byt
             result.bytes.clear();
             return result;
         }
-        if (n == 0) break;
         filled += static_cast<std::size_t>(n);
+        if (static_cast<std::size_t>(n) < wanted) break;
     }
     ::close(fd);
     if (filled > max_bytes) {
-        result.status = FileStatus::TooLarge;
-        result.error =
-            path_to_utf8(path) + " is larger than " + std::to_string(max_bytes) + " bytes";
-        result.bytes.clear();
+        too_large();
         return result;
     }
     result.bytes.resize(filled);
     result.status = FileStatus::Ok;
     return result;
+}
+
+}  // namespace
+
+FileContent read_own_file(const std::filesystem::path& path, std::size_t max_bytes) {
+    OpenFolder folder(path.parent_path());
+    if (!folder) {
+        FileContent result;
+        result.status = folder.status();
+        result.error = folder.error();
+        return result;
+    }
+    return read_in_folder(folder, path.filename().string(), path, max_bytes);
+}
+
+std::vector<FileContent> read_own_files(const std::filesystem::path& folder,
+                                        const std::vector<std::string>& names,
+                                        std::size_t max_bytes) {
+    std::vector<FileContent> results(names.size());
+    OpenFolder open(folder);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!open) {
+            results[i].status = open.status();
+            results[i].error = open.error();
+            continue;
+        }
+        results[i] = read_in_folder(open, names[i], folder / names[i], max_bytes);
+    }
+    return results;
+}
+
+FileStatus list_own_folder(const std::filesystem::path& folder,
+                           const std::function<void(std::string_view name)>& take,
+                           std::string* error) {
+    const OpenFolder open(folder);
+    if (!open) {
+        if (error) *error = open.error();
+        return open.status();
+    }
+    const int copy = ::dup(open.fd());
+    DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (!dir) {
+        if (copy >= 0) ::close(copy);
+        if (error) *error = "cannot list " + path_to_utf8(folder) + ": " + std::strerror(errno);
+        return FileStatus::Error;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        bool plain = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            plain = ::fstatat(open.fd(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISREG(info.st_mode);
+        }
+        if (plain) take(entry->d_name);
+    }
+    ::closedir(dir);
+    return FileStatus::Ok;
 }
 
 bool is_link(const std::filesystem::path& path) {

@@ -145,6 +145,47 @@ FileContent read_own_file(const std::filesystem::path& path, std::size_t max_byt
     return result;
 }
 
+FileStatus list_own_folder(const std::filesystem::path& folder,
+                           const std::function<void(std::string_view name)>& take,
+                           std::string* error) {
+    std::string why;
+    const FileStatus status = check_folder(folder, why);
+    if (status != FileStatus::Ok) {
+        if (error) *error = why;
+        return status;
+    }
+    WIN32_FIND_DATAW found{};
+    const std::wstring pattern = (folder / L"*").wstring();
+    HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND) return FileStatus::Ok;  // nothing in it
+        if (error) *error = "cannot list " + path_to_utf8(folder) + ": " + win32_error_text(code);
+        return is_missing(code) ? FileStatus::Missing : FileStatus::Error;
+    }
+    do {
+        if (found.dwFileAttributes &
+            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) {
+            continue;
+        }
+        take(narrow(found.cFileName));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return FileStatus::Ok;
+}
+
+std::vector<FileContent> read_own_files(const std::filesystem::path& folder,
+                                        const std::vector<std::string>& names,
+                                        std::size_t max_bytes) {
+    std::vector<FileContent> results;
+    results.reserve(names.size());
+    for (const auto& name : names) {
+        results.push_back(read_own_file(folder / path_from_utf8(name), max_bytes));
+    }
+    return results;
+}
+
 bool is_link(const std::filesystem::path& path) {
     const DWORD attributes = GetFileAttributesW(path.wstring().c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
