@@ -19,6 +19,8 @@ fi
 jobs=${KELDO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 build="$root/build/fuzz"
 
+"$root/scripts/install-dependencies.sh" fuzz
+
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKELDO_BUILD_FUZZERS=ON -DKELDO_BUILD_UI=OFF -DKELDO_BUILD_TESTS=OFF
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
