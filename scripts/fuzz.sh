@@ -41,10 +41,13 @@ status=0
 for target in "${targets[@]}"; do
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
+    seeds=("$root/fuzz/seeds/$target")
+    # The settings files of the tests are the settings loader's seeds.
+    [ "$target" = settings_loader ] && seeds=("$root/tests/data")
     echo "== fuzz_$target for ${seconds}s"
     if ! "$build/fuzz/fuzz_$target" -max_len=1048576 -max_total_time="$seconds" -timeout=20 \
         -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
-        "$corpus" "$root/fuzz/seeds/$target" "$generated"; then
+        "$corpus" "${seeds[@]}" "$generated"; then
         echo "fuzz_$target found a fault: see $build/findings/" >&2
         status=1
     fi
