@@ -2,7 +2,8 @@
 
 namespace keldo::platform {
 
-RegistryChangeSet::RegistryChangeSet() : backend_(dynamic_cast<BatchingRegistry*>(&registry())) {
+RegistryChangeSet::RegistryChangeSet()
+    : held_(registry()), backend_(dynamic_cast<BatchingRegistry*>(held_.get())) {
     if (backend_) {
         backend_->begin_changes();
         open_ = true;

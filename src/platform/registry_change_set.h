@@ -12,6 +12,7 @@
 // which values a step changed). Change sets nest; only the outermost commit writes.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ public:
     virtual std::vector<std::string> changes_since(std::size_t first) const = 0;
 };
 
-// Begins a change set on the backend in use, which must stay installed while it is open.
+// Begins a change set on the backend in use, and keeps that backend while it is open.
 class RegistryChangeSet {
 public:
     RegistryChangeSet();
@@ -46,6 +47,7 @@ public:
     std::vector<std::string> changed_since(std::size_t mark) const;
 
 private:
+    std::shared_ptr<RegistryBackend> held_;
     BatchingRegistry* backend_ = nullptr;
     bool open_ = false;
 };

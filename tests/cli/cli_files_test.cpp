@@ -18,7 +18,7 @@
 #include <unistd.h>
 #endif
 
-#include "cli/system_connection.h"
+#include "core/system_connection.h"
 #include "cli_fixture.h"
 #include "platform/memory_registry.h"
 #include "platform/registry.h"
@@ -141,7 +141,7 @@ pid_t spawn_cli(const std::filesystem::path& folder, const std::vector<std::stri
     }
     cli::CliEnvironment env;
     env.make_catalog = [count] { return numbered_catalog(count); };
-    env.connect_system = [folder] { return cli::connect_to_system(folder); };
+    env.connect_system = [folder] { return connect_to_system(folder); };
     std::ostringstream out;
     std::ostringstream err;
     const int status = cli::run_cli(args, out, err, env);
