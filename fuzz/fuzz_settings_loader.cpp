@@ -1,6 +1,5 @@
 // config/settings.json: loading, every getter and a save of what was loaded.
 
-#include "core/backup_manager.h"
 #include "core/config_manager.h"
 #include "fuzz_support.h"
 
@@ -13,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)config.data().dump();
     config.save();
-    (void)keldo::read_stored_setting(keldo::kBackupsKeptPerTweakKey);
+    (void)keldo::read_stored_setting(keldo::settings::backups_kept_per_tweak);
     return 0;
 }

@@ -212,14 +212,6 @@ std::optional<Json> backup_from(platform::JsonFile file, const std::string& show
 
 }  // namespace
 
-int backups_kept_per_tweak(const Json& setting) {
-    if (setting.is_number_integer() || setting.is_number_unsigned()) {
-        const auto n = setting.get<long long>();
-        if (n >= 1) return static_cast<int>(std::min<long long>(n, 100000));
-    }
-    return kDefaultBackupsKeptPerTweak;
-}
-
 std::vector<std::string> BackupListing::names_of(const std::string& tweak_id) const {
     std::vector<std::string> names;
     const std::string safe = backup_safe_id(tweak_id);

@@ -17,15 +17,9 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/settings_keys.h"
 
 namespace keldo {
-
-// How many of its newest backups each tweak keeps when old ones are cleared (besides its
-// oldest, which holds the values from before the program first changed anything). A setting
-// outside the defaults table: a missing or unusable value means the default.
-inline constexpr const char* kBackupsKeptPerTweakKey = "backups_kept_per_tweak";
-inline constexpr int kDefaultBackupsKeptPerTweak = 5;
-int backups_kept_per_tweak(const Json& setting);
 
 // The backup files of the folder at one moment, by their names.
 class BackupListing {
@@ -80,8 +74,9 @@ public:
     // Keeps, for each tweak, its oldest backup and its `keep_newest` newest ones (at least
     // one) and deletes the others; the backups of other tweaks are never touched. Limited to
     // the given tweaks when `tweak_ids` is not empty. Returns how many files were deleted.
-    // Meant to run after an apply run, off the interface thread.
-    int clear_old_backups(int keep_newest = kDefaultBackupsKeptPerTweak,
+    // Meant to run after an apply run, off the interface thread, with the setting
+    // settings::backups_kept_per_tweak.
+    int clear_old_backups(int keep_newest = settings::backups_kept_per_tweak.fallback,
                           const std::vector<std::string>& tweak_ids = {});
     bool export_all(const std::filesystem::path& dest) const;
 

@@ -109,18 +109,19 @@ const Json& config_defaults() {
     return defaults;
 }
 
-Json read_stored_setting(const std::string& key) {
+int read_stored_setting(const IntSetting& key) {
     try {
         const platform::JsonFile stored =
             platform::load_json_file(platform::program_folder() / "config" / "settings.json",
                                      platform::kSmallJsonFileLimits);
         if (stored.status != platform::JsonFileStatus::Ok || !stored.document.is_object()) {
-            return nullptr;
+            return key.fallback;
         }
-        auto it = stored.document.find(key);
-        return it == stored.document.end() ? Json() : *it;
+        auto it = stored.document.find(std::string(key.name));
+        if (it == stored.document.end()) return key.fallback;
+        return whole_number(*it).value_or(key.fallback);
     } catch (const std::exception&) {
-        return nullptr;
+        return key.fallback;
     }
 }
 

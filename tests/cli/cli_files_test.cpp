@@ -18,8 +18,8 @@
 #include <unistd.h>
 #endif
 
-#include "core/system_connection.h"
 #include "cli_fixture.h"
+#include "core/system_connection.h"
 #include "platform/memory_registry.h"
 #include "platform/registry.h"
 #include "platform/text_encoding.h"

@@ -253,15 +253,6 @@ TEST_F(BackupManagerTest, ClearingKeepsEachTweaksOldestAndNewestBackups) {
               (std::vector<std::string>{stamp_name("a", 9), stamp_name("a", 0)}));
 }
 
-TEST(BackupSetting, AnUnusableNumberOfBackupsToKeepMeansTheDefault) {
-    EXPECT_EQ(backups_kept_per_tweak(nullptr), kDefaultBackupsKeptPerTweak);
-    EXPECT_EQ(backups_kept_per_tweak(3), 3);
-    EXPECT_EQ(backups_kept_per_tweak(0), kDefaultBackupsKeptPerTweak);
-    EXPECT_EQ(backups_kept_per_tweak(-2), kDefaultBackupsKeptPerTweak);
-    EXPECT_EQ(backups_kept_per_tweak(2.5), kDefaultBackupsKeptPerTweak);
-    EXPECT_EQ(backups_kept_per_tweak("3"), kDefaultBackupsKeptPerTweak);
-}
-
 struct HostileBackup {
     const char* name;
     std::string text;

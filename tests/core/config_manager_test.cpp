@@ -217,8 +217,9 @@ TEST_F(ConfigStore, ManyStoredKeysAreAllWrittenBackInTheirOrder) {
     EXPECT_EQ(keys[33], "k0");
     EXPECT_EQ(keys.back(), "k19999");
     EXPECT_EQ(stored()["k0"], "changed");
-    EXPECT_EQ(read_stored_setting("k19999"), 19999);
-    EXPECT_TRUE(read_stored_setting("absent").is_null());
+    EXPECT_EQ(read_stored_setting(IntSetting{"k19999", -1}), 19999);
+    EXPECT_EQ(read_stored_setting(IntSetting{"language", -1}), -1);  // not a number
+    EXPECT_EQ(read_stored_setting(settings::backups_kept_per_tweak), 5);
 }
 
 TEST_F(ConfigStore, ALegacyPlainSecretIsUsedAndProtectedAtTheNextSave) {
