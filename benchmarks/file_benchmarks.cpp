@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -238,6 +239,19 @@ void BM_RestoreProcess(benchmark::State& state) {
     for (auto _ : state) run_tool(folder, {"restore", id});
 }
 
+// The system's own cost of listing the names of a folder of that many files.
+void BM_Yardstick_ListNames(benchmark::State& state) {
+    const fs::path folder = fresh_folder("list-names");
+    plant_backups(folder, catalog_ids(), static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        DIR* dir = opendir((folder / "backups").c_str());
+        std::size_t names = 0;
+        while (readdir(dir) != nullptr) ++names;
+        closedir(dir);
+        benchmark::DoNotOptimize(names);
+    }
+}
+
 void BM_BackupsListingProcess(benchmark::State& state) {
     const fs::path folder = tool_folder("listing");
     plant_backups(folder, catalog_ids(), static_cast<int>(state.range(0)));
@@ -338,6 +352,12 @@ BENCHMARK(BM_LoadBackup)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(kMs)->Iterati
 BENCHMARK(BM_LoadSettings)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(kMs)->Iterations(3);
 BENCHMARK(BM_LoadStandIn)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(kMs)->Iterations(3);
 
+BENCHMARK(BM_Yardstick_ListNames)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(kMs)
+    ->UseRealTime()
+    ->Iterations(10);
 BENCHMARK(BM_Yardstick_ToolStart)->Unit(kMs)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_RestoreProcess)
     ->Arg(1)
