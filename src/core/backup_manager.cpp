@@ -20,9 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-auto logger() {
-    return get_logger("Backup");
-}
+auto logger() { return get_logger("Backup"); }
 
 // Paths are built from UTF-8 text: a plain std::string would be read in the ANSI code page on
 // Windows.

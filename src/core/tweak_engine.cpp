@@ -14,9 +14,7 @@ namespace keldo {
 
 namespace {
 
-auto logger() {
-    return get_logger("TweakEngine");
-}
+auto logger() { return get_logger("TweakEngine"); }
 
 constexpr const char* kRestorePointDescription =
     "KELDO'S OPTIMIZER - Before applying selected tweaks";
