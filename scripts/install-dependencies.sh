@@ -3,6 +3,8 @@
 #
 #   scripts/install-dependencies.sh run     the program and the command-line tool
 #   scripts/install-dependencies.sh test    additionally the test libraries, mingw-w64 and Wine
+#   scripts/install-dependencies.sh bench   the program's libraries and Google Benchmark
+#   scripts/install-dependencies.sh fuzz    the program's libraries, clang and libFuzzer
 #
 # Runs as root or through sudo; apt-get never asks a question.
 set -euo pipefail
@@ -15,8 +17,10 @@ packages=(cmake ninja-build g++ pkg-config
 case "$mode" in
     run) ;;
     test) packages+=(g++-mingw-w64-x86-64 wine wine64) ;;
+    bench) packages+=(libbenchmark-dev) ;;
+    fuzz) packages+=(clang libclang-rt-14-dev python3) ;;
     *)
-        echo "usage: $0 run|test" >&2
+        echo "usage: $0 run|test|bench|fuzz" >&2
         exit 2
         ;;
 esac

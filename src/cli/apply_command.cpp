@@ -5,6 +5,7 @@
 #include "cli/tweak_json.h"
 #include "cli/usage_error.h"
 #include "core/admin_rights.h"
+#include "core/config_manager.h"
 #include "tweaks/powershell_tweak.h"
 #include "tweaks/registry_helpers.h"
 #include "tweaks/registry_tweak.h"
@@ -80,8 +81,9 @@ int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool resto
                                            {"new", v.value},
                                            {"type", reg_type_name(v.reg_type)}});
                 if (!json) {
-                    out << "  " << v.value_key() << ": " << display_value(current) << " -> "
-                        << display_value(v.value) << " (" << reg_type_name(v.reg_type) << ")\n";
+                    out << "  " << v.value_key() << ": " << printable(display_value(current))
+                        << " -> " << display_value(v.value) << " (" << reg_type_name(v.reg_type)
+                        << ")\n";
                 }
             }
         } else if (const auto* ps = tweak_as<PowerShellTweak>(t)) {
@@ -158,7 +160,7 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
     TweakEngine& engine = ctx.engine();
     std::ostream& err = ctx.err;
     engine.set_progress_callback([&err](const std::string& message, int current, int total) {
-        err << '[' << current << '/' << total << "] " << message << '\n';
+        err << '[' << current << '/' << total << "] " << printable(message) << '\n';
         err.flush();
     });
     const std::vector<TweakResult> results = engine.apply_tweaks(ids, restore_point, value_backup);
@@ -182,8 +184,8 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
                             {"original_values", r.original_values}});
             continue;
         }
-        ctx.out << (r.success ? "applied  " : "FAILED   ") << t.meta.id << ": " << r.message
-                << '\n';
+        ctx.out << (r.success ? "applied  " : "FAILED   ") << t.meta.id << ": "
+                << printable(r.message) << '\n';
         if (!r.success && !r.details.empty()) {
             print_indented(ctx.out, r.details, "         ");
         }
@@ -193,6 +195,10 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
     } else if (restart) {
         ctx.out << "Restart recommended for some tweaks.\n";
     }
+    ctx.out.flush();
+    // Each tweak keeps its oldest backup and its newest few; the folder no longer grows with
+    // every apply.
+    engine.backup().clear_old_backups(read_stored_setting(settings::backups_kept_per_tweak), ids);
     return all_ok ? kExitOk : kExitFailed;
 }
 

@@ -4,6 +4,7 @@
 
 #include "cli/command_context.h"
 #include "cli/commands.h"
+#include "cli/text_table.h"
 #include "cli/usage_error.h"
 
 #ifndef KELDO_VERSION
@@ -75,12 +76,12 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return status;
     } catch (const UsageError& e) {
         out.flush();
-        err << kProgramName << ": " << e.what() << '\n'
+        err << kProgramName << ": " << printable(e.what()) << '\n'
             << "Try '" << kProgramName << (command.empty() ? "" : " " + command) << " --help'.\n";
         return kExitUsage;
     } catch (const std::exception& e) {
         out.flush();
-        err << kProgramName << ": unexpected error: " << e.what() << '\n';
+        err << kProgramName << ": unexpected error: " << printable(e.what()) << '\n';
         return kExitFailed;
     } catch (...) {
         err << kProgramName << ": unexpected error\n";

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "cli/text_table.h"
 #include "cli/usage_error.h"
 #include "tweaks/catalog.h"
 
@@ -71,7 +72,7 @@ void CommandContext::print_json(const Json& value) {
 }
 
 void CommandContext::print_error(const std::string& message) {
-    err << kProgramName << ": " << message << '\n';
+    err << kProgramName << ": " << printable(message) << '\n';
 }
 
 }  // namespace keldo::cli

@@ -3,10 +3,13 @@
 #include "cli/commands.h"
 #include "cli/text_table.h"
 #include "cli/usage_error.h"
+#include "platform/text_encoding.h"
 
 namespace keldo::cli {
 
 namespace {
+
+using platform::path_from_utf8;
 
 std::string utf8(const std::filesystem::path& path) {
     const auto u8 = path.u8string();
@@ -47,7 +50,8 @@ int run_restore(CommandContext& ctx, const std::vector<std::string>& args) {
                             {"message", r.message},
                             {"details", r.details}});
         } else {
-            ctx.out << (r.success ? "restored  " : "FAILED    ") << id << ": " << r.message << '\n';
+            ctx.out << (r.success ? "restored  " : "FAILED    ") << id << ": "
+                    << printable(r.message) << '\n';
         }
     }
     if (json) {
@@ -74,31 +78,36 @@ int run_backups(CommandContext& ctx, const std::vector<std::string>& args) {
     const bool json = parsed.flag("--json");
     Json list = Json::array();
     TextTable table;
-    for (const auto& path : backups.list_backups(id)) {
-        const std::optional<Json> content = backups.load_backup(path);
+    // One reading of the folder's names, then the files on a few threads.
+    const BackupListing listing = id.empty() ? backups.list_folder() : backups.list_folder({id});
+    const std::vector<std::string> names = id.empty() ? listing.all_names() : listing.names_of(id);
+    const std::vector<std::optional<Json>> contents = backups.load_backups(names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        const std::optional<Json>& content = contents[i];
         // A file that cannot be read is still listed, so that it can be found and removed.
         if (!content || !content->is_object()) {
             if (json) {
-                list.push_back({{"file", utf8(path.filename())},
-                                {"path", utf8(path)},
+                list.push_back({{"file", name},
+                                {"path", utf8(backups.folder() / path_from_utf8(name))},
                                 {"error", "cannot be read"}});
             } else {
-                table.add_row({utf8(path.filename()), "(cannot be read)"});
+                table.add_row({name, "(cannot be read)"});
             }
             continue;
         }
         if (json) {
             const auto values = content->find("original_values");
             list.push_back(
-                {{"file", utf8(path.filename())},
-                 {"path", utf8(path)},
+                {{"file", name},
+                 {"path", utf8(backups.folder() / path_from_utf8(name))},
                  {"tweak_id", text_field(*content, "tweak_id")},
                  {"timestamp", text_field(*content, "timestamp")},
                  {"description", text_field(*content, "description")},
                  {"original_values", values != content->end() ? *values : Json::object()}});
         } else {
-            table.add_row({utf8(path.filename()), text_field(*content, "tweak_id"),
-                           text_field(*content, "timestamp")});
+            table.add_row(
+                {name, text_field(*content, "tweak_id"), text_field(*content, "timestamp")});
         }
     }
     if (json) {

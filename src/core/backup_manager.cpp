@@ -1,14 +1,17 @@
 #include "core/backup_manager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+#include <map>
 #include <system_error>
+#include <thread>
 
 #include "core/logging.h"
 #include "platform/atomic_file.h"
+#include "platform/json_document.h"
+#include "platform/own_files.h"
 #include "platform/program_folder.h"
 
 namespace keldo {
@@ -79,7 +82,9 @@ bool is_letter_or_digit(long cp) {
     return true;
 }
 
-std::string safe_id(const std::string& tweak_id) {
+}  // namespace
+
+std::string backup_safe_id(const std::string& tweak_id) {
     std::string safe;
     std::size_t i = 0;
     while (i < tweak_id.size()) {
@@ -94,20 +99,32 @@ std::string safe_id(const std::string& tweak_id) {
     return safe;
 }
 
-// `<safe id>_YYYYMMDD_HHMMSS.json`, nothing more and nothing less.
-bool belongs_to(const std::string& file_name, const std::string& safe) {
-    constexpr std::size_t kStampLength = 1 + 8 + 1 + 6 + 5;  // _date_time.json
-    if (file_name.size() != safe.size() + kStampLength) return false;
-    if (file_name.compare(0, safe.size(), safe) != 0) return false;
-    const char* rest = file_name.c_str() + safe.size();
+namespace {
+
+constexpr std::size_t kStampLength = 15;                       // YYYYMMDD_HHMMSS
+constexpr std::size_t kNameTailLength = 1 + kStampLength + 5;  // _stamp.json
+
+// `<safe id>_YYYYMMDD_HHMMSS.json`, nothing more and nothing less: splits the name into the
+// safe id and the stamp. The stamp has a fixed length, so ids that share a beginning (`a` and
+// `a_b`) stay apart.
+bool split_backup_name(std::string_view file_name, std::string_view& safe,
+                       std::string_view& stamp) {
+    if (file_name.size() < kNameTailLength) return false;
+    const std::size_t at = file_name.size() - kNameTailLength;
+    const char* rest = file_name.data() + at;
     auto digits = [](const char* p, int n) {
         for (int k = 0; k < n; ++k) {
             if (p[k] < '0' || p[k] > '9') return false;
         }
         return true;
     };
-    return rest[0] == '_' && digits(rest + 1, 8) && rest[9] == '_' && digits(rest + 10, 6) &&
-           std::string_view(rest + 16) == ".json";
+    if (!(rest[0] == '_' && digits(rest + 1, 8) && rest[9] == '_' && digits(rest + 10, 6) &&
+          std::string_view(rest + 16, 5) == ".json")) {
+        return false;
+    }
+    safe = file_name.substr(0, at);
+    stamp = file_name.substr(at + 1, kStampLength);
+    return true;
 }
 
 std::tm local_time(std::time_t t) {
@@ -137,37 +154,10 @@ Stamp now_stamp() {
     std::string iso_text = iso;
     if (micros != 0) {
         char fraction[16];
-        std::snprintf(fraction, sizeof fraction, ".%06lld", static_cast<long long>(micros));
+        std::snprintf(fraction, sizeof fraction, ".%06d", static_cast<int>(micros));
         iso_text += fraction;
     }
     return {file_part, iso_text};
-}
-
-struct Entry {
-    fs::path path;
-    fs::file_time_type modified;
-};
-
-// All .json files of the folder, newest first. Files modified at the same moment are ordered
-// by name, newest stamp first, so the order is stable.
-std::vector<Entry> json_files(const fs::path& folder) {
-    std::vector<Entry> entries;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return entries;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        std::error_code file_ec;
-        if (!it->is_regular_file(file_ec) || it->path().extension() != ".json") continue;
-        auto modified = it->last_write_time(file_ec);
-        if (file_ec) continue;
-        entries.push_back({it->path(), modified});
-    }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.modified != b.modified) return a.modified > b.modified;
-        return a.path.filename() > b.path.filename();
-    });
-    return entries;
 }
 
 bool is_within(const fs::path& inner, const fs::path& outer) {
@@ -185,11 +175,10 @@ void require_backups_only(const fs::path& folder, const char* what) {
     std::error_code ec;
     if (!fs::exists(folder, ec)) return;
     if (!fs::is_directory(folder, ec)) {
-        throw std::runtime_error(std::string(what) + " is not a folder: " +
-                                 utf8_from_path(folder));
+        throw std::runtime_error(std::string(what) + " is not a folder: " + utf8_from_path(folder));
     }
     for (const auto& item : fs::directory_iterator(folder)) {
-        if (!item.is_regular_file() || item.path().extension() != ".json") {
+        if (item.is_symlink() || !item.is_regular_file() || item.path().extension() != ".json") {
             throw std::runtime_error(std::string(what) + " holds files other than backups: " +
                                      utf8_from_path(item.path().filename()));
         }
@@ -205,18 +194,184 @@ BackupManager::BackupManager(fs::path folder) : folder_(std::move(folder)) {
     fs::create_directories(folder_, ec);
 }
 
+namespace {
+
+std::optional<Json> backup_from(platform::JsonFile file, const std::string& shown) {
+    if (file.status != platform::JsonFileStatus::Ok) {
+        logger()->error("Failed to load backup {}: {}", shown, file.error);
+        return std::nullopt;
+    }
+    if (!file.document.is_object()) {
+        logger()->error("Failed to load backup {}: not a JSON object", shown);
+        return std::nullopt;
+    }
+    return std::move(file.document);
+}
+
+}  // namespace
+
+std::vector<std::string> BackupListing::names_of(const std::string& tweak_id) const {
+    std::vector<std::string> names;
+    const std::string safe = backup_safe_id(tweak_id);
+    auto it = stamps_.find(safe);
+    if (it == stamps_.end()) return names;
+    std::vector<std::string> stamps = it->second;
+    std::sort(stamps.begin(), stamps.end(), std::greater<>());
+    names.reserve(stamps.size());
+    for (const auto& stamp : stamps) names.push_back(safe + "_" + stamp + ".json");
+    return names;
+}
+
+std::vector<std::string> BackupListing::all_names() const {
+    struct Named {
+        const std::string* stamp;
+        const std::string* safe;
+    };
+    std::vector<Named> named;
+    for (const auto& [safe, stamps] : stamps_) {
+        for (const auto& stamp : stamps) named.push_back({&stamp, &safe});
+    }
+    // Newest first; within one second, by name (the later name first), so the order is stable.
+    std::sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
+        if (*a.stamp != *b.stamp) return *a.stamp > *b.stamp;
+        return *a.safe > *b.safe;
+    });
+    std::vector<std::string> names;
+    names.reserve(named.size() + others_.size());
+    for (const auto& n : named) names.push_back(*n.safe + "_" + *n.stamp + ".json");
+    std::vector<std::string> others = others_;
+    std::sort(others.begin(), others.end());
+    names.insert(names.end(), others.begin(), others.end());
+    return names;
+}
+
+std::vector<fs::path> BackupListing::of(const std::string& tweak_id) const {
+    std::vector<fs::path> paths;
+    for (const auto& name : names_of(tweak_id)) paths.push_back(folder_ / path_from_utf8(name));
+    return paths;
+}
+
+std::vector<fs::path> BackupListing::all() const {
+    std::vector<fs::path> paths;
+    for (const auto& name : all_names()) paths.push_back(folder_ / path_from_utf8(name));
+    return paths;
+}
+
+void BackupListing::add(const fs::path& path) {
+    const std::string name = utf8_from_path(path.filename());
+    std::string_view safe;
+    std::string_view stamp;
+    if (!split_backup_name(name, safe, stamp)) return;
+    auto& stamps = stamps_[std::string(safe)];
+    if (std::find(stamps.begin(), stamps.end(), stamp) == stamps.end()) {
+        stamps.emplace_back(stamp);
+    }
+}
+
+std::vector<std::string> BackupListing::safe_ids() const {
+    std::vector<std::string> ids;
+    ids.reserve(stamps_.size());
+    for (const auto& [safe, stamps] : stamps_) ids.push_back(safe);
+    return ids;
+}
+
+std::vector<std::string> BackupListing::stamps(const std::string& safe_id) const {
+    auto it = stamps_.find(safe_id);
+    if (it == stamps_.end()) return {};
+    std::vector<std::string> stamps = it->second;
+    std::sort(stamps.begin(), stamps.end());
+    return stamps;
+}
+
+fs::path BackupListing::file(const std::string& safe_id, const std::string& stamp) const {
+    return folder_ / path_from_utf8(safe_id + "_" + stamp + ".json");
+}
+
+BackupListing BackupManager::list_folder(const std::vector<std::string>& tweak_ids) const {
+    BackupListing listing(folder_);
+    try {
+        std::vector<std::string> wanted;
+        for (const auto& id : tweak_ids) wanted.push_back(backup_safe_id(id));
+        std::sort(wanted.begin(), wanted.end());
+        // Names only: no file is opened or stat-ed. Links are left out by the listing, and a
+        // backup folder that is itself a link is not listed at all.
+        std::string error;
+        const platform::FileStatus status = platform::list_own_folder(
+            folder_,
+            [&](std::string_view name) {
+                if (name.size() <= 5 || name.substr(name.size() - 5) != ".json") return;
+                std::string_view safe;
+                std::string_view stamp;
+                const bool backup = split_backup_name(name, safe, stamp);
+                if (!wanted.empty()) {
+                    if (backup &&
+                        std::binary_search(wanted.begin(), wanted.end(), safe, std::less<>())) {
+                        listing.stamps_[std::string(safe)].emplace_back(stamp);
+                    }
+                } else if (backup) {
+                    listing.stamps_[std::string(safe)].emplace_back(stamp);
+                } else {
+                    listing.others_.emplace_back(name);
+                }
+            },
+            &error);
+        if (status != platform::FileStatus::Ok && status != platform::FileStatus::Missing) {
+            logger()->error("Failed to list backups: {}", error);
+            return BackupListing(folder_);
+        }
+    } catch (const std::exception& e) {
+        logger()->error("Failed to list backups: {}", e.what());
+    }
+    return listing;
+}
+
+std::vector<std::optional<Json>> BackupManager::load_backups(
+    const std::vector<std::string>& names) const {
+    std::vector<std::optional<Json>> loaded(names.size());
+    // Reading thousands of small files is mostly system calls: a few threads share the list,
+    // in chunks, each opening the folder once per chunk.
+    constexpr std::size_t kChunk = 256;
+    const std::size_t chunks = (names.size() + kChunk - 1) / kChunk;
+    const std::size_t threads =
+        std::min<std::size_t>({8, std::max(1u, std::thread::hardware_concurrency()), chunks});
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t chunk = next++; chunk < chunks; chunk = next++) {
+            const std::size_t first = chunk * kChunk;
+            const std::size_t end = std::min(names.size(), first + kChunk);
+            const std::vector<std::string> part(names.begin() + static_cast<std::ptrdiff_t>(first),
+                                                names.begin() + static_cast<std::ptrdiff_t>(end));
+            auto files = platform::load_json_files(folder_, part, platform::kSmallJsonFileLimits);
+            for (std::size_t i = first; i < end; ++i) {
+                loaded[i] = backup_from(std::move(files[i - first]), names[i]);
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    } catch (const std::exception&) {
+        // No more threads to be had: the ones running (and this one) do the rest.
+    }
+    work();
+    for (auto& helper : helpers) helper.join();
+    return loaded;
+}
+
 std::optional<fs::path> BackupManager::create_backup(const std::string& tweak_id,
                                                      const Json& original_values,
                                                      const std::string& description) {
     try {
         Stamp stamp = now_stamp();
-        std::string file_name = safe_id(tweak_id) + "_" + stamp.file_part + ".json";
+        std::string file_name = backup_safe_id(tweak_id) + "_" + stamp.file_part + ".json";
         fs::path path = folder_ / path_from_utf8(file_name);
 
         // A backup holds the values from before an apply; a second apply within the same
-        // second would only record what the first one set, so the older file is kept.
+        // second would only record what the first one set, so the older file is kept. A link
+        // planted under the name is no backup: the write below refuses it.
         std::error_code ec;
-        if (fs::exists(path, ec)) {
+        const auto existing = fs::symlink_status(path, ec);
+        if (fs::is_regular_file(existing)) {
             logger()->info("Backup for '{}' already exists → {}", tweak_id, file_name);
             return path;
         }
@@ -227,6 +382,12 @@ std::optional<fs::path> BackupManager::create_backup(const std::string& tweak_id
         content["description"] = description;
         content["original_values"] = original_values.is_null() ? Json::object() : original_values;
         std::string text = content.dump(2, ' ', true, Json::error_handler_t::replace);
+        if (text.size() > platform::kSmallJsonFileLimits.max_bytes) {
+            // A backup that could never be read back would leave the tweak without a way back.
+            logger()->error("Failed to create backup for '{}': it would be larger than {} bytes",
+                            tweak_id, platform::kSmallJsonFileLimits.max_bytes);
+            return std::nullopt;
+        }
 
         std::string error;
         if (!platform::write_file_atomically(path, text, &error)) {
@@ -243,19 +404,8 @@ std::optional<fs::path> BackupManager::create_backup(const std::string& tweak_id
 
 std::optional<Json> BackupManager::load_backup(const fs::path& path) const {
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            logger()->error("Failed to load backup {}: cannot open the file", utf8_from_path(path));
-            return std::nullopt;
-        }
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        Json content = Json::parse(buffer.str());
-        if (!content.is_object()) {
-            logger()->error("Failed to load backup {}: not a JSON object", utf8_from_path(path));
-            return std::nullopt;
-        }
-        return content;
+        return backup_from(platform::load_json_file(path, platform::kSmallJsonFileLimits),
+                           utf8_from_path(path));
     } catch (const std::exception& e) {
         logger()->error("Failed to load backup {}: {}", utf8_from_path(path), e.what());
         return std::nullopt;
@@ -263,19 +413,13 @@ std::optional<Json> BackupManager::load_backup(const fs::path& path) const {
 }
 
 std::vector<fs::path> BackupManager::list_backups(const std::string& tweak_id) const {
-    std::vector<fs::path> paths;
     try {
-        std::string safe = tweak_id.empty() ? std::string() : safe_id(tweak_id);
-        for (const auto& entry : json_files(folder_)) {
-            if (!tweak_id.empty() && !belongs_to(utf8_from_path(entry.path.filename()), safe)) {
-                continue;
-            }
-            paths.push_back(entry.path);
-        }
+        if (tweak_id.empty()) return list_folder().all();
+        return list_folder({tweak_id}).of(tweak_id);
     } catch (const std::exception& e) {
         logger()->error("Failed to list backups: {}", e.what());
+        return {};
     }
-    return paths;
 }
 
 std::optional<fs::path> BackupManager::get_latest_backup(const std::string& tweak_id) const {
@@ -292,14 +436,42 @@ std::optional<Json> BackupManager::restore_from_backup(const fs::path& path) con
     return *it;
 }
 
-int BackupManager::clear_old_backups(int keep_last) {
-    if (keep_last < 0) return 0;
+int BackupManager::clear_old_backups(int keep_newest, const std::vector<std::string>& tweak_ids) {
+    keep_newest = std::max(1, keep_newest);
+    const auto keep = static_cast<std::size_t>(keep_newest);
     int deleted = 0;
     try {
-        auto entries = json_files(folder_);
-        for (std::size_t i = static_cast<std::size_t>(keep_last); i < entries.size(); ++i) {
-            std::error_code ec;
-            if (fs::remove(entries[i].path, ec) && !ec) ++deleted;
+        const BackupListing listing = list_folder(tweak_ids);
+        std::vector<std::string> groups;
+        if (tweak_ids.empty()) {
+            groups = listing.safe_ids();
+        } else {
+            for (const auto& id : tweak_ids) groups.push_back(backup_safe_id(id));
+            std::sort(groups.begin(), groups.end());
+            groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+        }
+        for (const auto& safe : groups) {
+            const std::vector<std::string> stamps = listing.stamps(safe);  // oldest first
+            if (stamps.size() <= keep + 1) continue;
+            // Ids that differ only in characters a file name cannot hold share these names:
+            // the id inside each file tells whose it is. A file that cannot be read belongs to
+            // nobody known and is kept.
+            std::map<std::string, std::vector<fs::path>> by_owner;
+            for (const auto& stamp : stamps) {
+                const fs::path path = listing.file(safe, stamp);
+                auto content = load_backup(path);
+                if (!content) continue;
+                auto owner = content->find("tweak_id");
+                if (owner == content->end() || !owner->is_string()) continue;
+                by_owner[owner->get<std::string>()].push_back(path);
+            }
+            for (const auto& [owner, paths] : by_owner) {
+                // The first one holds the values from before the program first changed them.
+                for (std::size_t i = 1; i + keep < paths.size(); ++i) {
+                    std::error_code ec;
+                    if (fs::remove(paths[i], ec) && !ec) ++deleted;
+                }
+            }
         }
     } catch (const std::exception& e) {
         logger()->error("Failed to clear old backups: {}", e.what());
@@ -338,7 +510,8 @@ bool BackupManager::export_all(const fs::path& dest) const {
         fs::remove_all(staging);
         fs::create_directories(staging);
         for (const auto& item : fs::directory_iterator(folder_)) {
-            if (item.is_regular_file() && item.path().extension() == ".json") {
+            if (!item.is_symlink() && item.is_regular_file() &&
+                item.path().extension() == ".json") {
                 fs::copy_file(item.path(), staging / item.path().filename(),
                               fs::copy_options::overwrite_existing);
             }

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <type_traits>
+#include <unordered_map>
 
 #include "core/base64.h"
 #include "core/logging.h"
 #include "platform/atomic_file.h"
 #include "platform/data_protection.h"
+#include "platform/json_document.h"
 #include "platform/program_folder.h"
 #include "platform/text_encoding.h"
 
@@ -77,6 +77,25 @@ std::optional<platform::Bytes> stored_blob(const std::string& text) {
     return bytes;
 }
 
+// Merges the stored keys over the mapping: a stored key replaces the value in its place, a new
+// one is appended. Linear in the number of keys (looking each key up in the ordered mapping
+// would make a file of many keys cost their square).
+void merge_over(Json& values, Json stored) {
+    using Container = Json::object_t::Container;
+    auto& entries = static_cast<Container&>(*values.get_ptr<Json::object_t*>());
+    std::unordered_map<std::string, std::size_t> position;
+    position.reserve(entries.size() + stored.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) position.emplace(entries[i].first, i);
+    for (auto& [key, value] : static_cast<Container&>(*stored.get_ptr<Json::object_t*>())) {
+        auto [it, added] = position.emplace(key, entries.size());
+        if (added) {
+            entries.emplace_back(key, std::move(value));
+        } else {
+            entries[it->second].second = std::move(value);
+        }
+    }
+}
+
 }  // namespace
 
 const Json& config_defaults() {
@@ -90,6 +109,22 @@ const Json& config_defaults() {
     return defaults;
 }
 
+int read_stored_setting(const IntSetting& key) {
+    try {
+        const platform::JsonFile stored =
+            platform::load_json_file(platform::program_folder() / "config" / "settings.json",
+                                     platform::kSmallJsonFileLimits);
+        if (stored.status != platform::JsonFileStatus::Ok || !stored.document.is_object()) {
+            return key.fallback;
+        }
+        auto it = stored.document.find(std::string(key.name));
+        if (it == stored.document.end()) return key.fallback;
+        return whole_number(*it).value_or(key.fallback);
+    } catch (const std::exception&) {
+        return key.fallback;
+    }
+}
+
 ConfigManager::ConfigManager() : values_(config_defaults()) {
     load();
 }
@@ -100,22 +135,17 @@ std::filesystem::path ConfigManager::path() const {
 
 void ConfigManager::load() {
     const auto file = path();
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        save();
-        return;
-    }
     try {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot open " + platform::path_to_utf8(file));
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        if (in.bad()) throw std::runtime_error("cannot read " + platform::path_to_utf8(file));
-        const Json stored = Json::parse(buffer.str());
-        if (!stored.is_object())
+        platform::JsonFile stored = platform::load_json_file(file, platform::kSmallJsonFileLimits);
+        if (stored.status == platform::JsonFileStatus::Missing) {
+            save();
+            return;
+        }
+        if (stored.status != platform::JsonFileStatus::Ok) throw std::runtime_error(stored.error);
+        if (!stored.document.is_object())
             throw std::runtime_error("the settings file does not hold an object");
 
-        for (const auto& [key, value] : stored.items()) values_[key] = value;
+        merge_over(values_, std::move(stored.document));
 
         for (const TextSetting& secret : settings::secrets) {
             const std::string key(secret.name);
@@ -165,8 +195,15 @@ bool ConfigManager::save() {
             }
             value = base64_encode(*blob);
         }
+        const std::string text = dump_json_file(out);
+        if (text.size() > platform::kSmallJsonFileLimits.max_bytes) {
+            // It could not be read back: the next start would take the defaults.
+            log()->error("Failed to save settings: they would be larger than {} bytes",
+                         platform::kSmallJsonFileLimits.max_bytes);
+            return false;
+        }
         std::string error;
-        if (!platform::write_file_atomically(file, dump_json_file(out), &error)) {
+        if (!platform::write_file_atomically(file, text, &error)) {
             log()->error("Failed to save settings: {}", error);
             return false;
         }

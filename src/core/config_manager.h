@@ -37,6 +37,12 @@ struct SettingChange {
 // Told the names of the keys whose values changed, after the change is stored.
 using SettingsListener = std::function<void(const std::vector<std::string>& changed)>;
 
+// The whole number stored for `key` in the settings file, or the key's default when the file,
+// or the key in it, is missing, unreadable or not a number. Reads the file without creating or
+// changing it and without logging: for the command-line tool, which keeps no settings of its
+// own.
+int read_stored_setting(const IntSetting& key);
+
 class ConfigManager {
 public:
     ConfigManager();  // fills the defaults, then load()

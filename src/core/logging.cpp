@@ -9,8 +9,9 @@
 
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/base_sink.h>
-#include <spdlog/sinks/basic_file_sink.h>
 
+#include "core/text.h"
+#include "platform/own_files.h"
 #include "platform/program_folder.h"
 #include "platform/text_encoding.h"
 
@@ -41,11 +42,29 @@ public:
     }
 };
 
+// The message with its control characters escaped: logged text often comes from outside (a
+// backup's value keys, a tool's output, a file's parse error), and a line break in it would
+// otherwise write whole lines that look like the program's own.
+class EscapedMessageFlag : public spdlog::custom_flag_formatter {
+public:
+    void format(const spdlog::details::log_msg& msg, const std::tm&,
+                spdlog::memory_buf_t& dest) override {
+        const std::string text =
+            escape_control_characters(std::string_view(msg.payload.data(), msg.payload.size()));
+        dest.append(text.data(), text.data() + text.size());
+    }
+
+    std::unique_ptr<custom_flag_formatter> clone() const override {
+        return std::make_unique<EscapedMessageFlag>();
+    }
+};
+
 std::unique_ptr<spdlog::formatter> make_formatter(
     const std::string& eol = spdlog::details::os::default_eol) {
     auto formatter =
         std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local, eol);
-    formatter->add_flag<LevelFlag>('*').set_pattern("%Y-%m-%d %H:%M:%S | %* | %n | %v");
+    formatter->add_flag<LevelFlag>('*').add_flag<EscapedMessageFlag>('~').set_pattern(
+        "%Y-%m-%d %H:%M:%S | %* | %n | %~");
     return formatter;
 }
 
@@ -59,6 +78,24 @@ protected:
         std::fwrite(line.data(), 1, line.size(), stdout);
     }
     void flush_() override { std::fflush(stdout); }
+};
+
+// The day's log file, opened without following a link planted in the log folder (the
+// program may run elevated, and the folder is the user's).
+class LogFileSink : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    explicit LogFileSink(std::unique_ptr<platform::AppendFile> file) : file_(std::move(file)) {}
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        spdlog::memory_buf_t line;
+        formatter_->format(msg, line);
+        file_->write(std::string_view(line.data(), line.size()));
+    }
+    void flush_() override {}  // every line is handed to the system as it is written
+
+private:
+    std::unique_ptr<platform::AppendFile> file_;
 };
 
 std::string today_yyyymmdd() {
@@ -109,6 +146,12 @@ public:
         return file_;
     }
 
+    void set_standard_output(bool on) {
+        std::lock_guard lock(mutex_);
+        set_up();
+        stdout_sink_->set_level(on ? spdlog::level::info : spdlog::level::off);
+    }
+
     void shutdown() {
         std::lock_guard lock(mutex_);
         if (!file_sink_) return;
@@ -133,20 +176,17 @@ private:
         stdout_sink_->set_formatter(make_formatter("\n"));
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);
-        try {
-#ifdef SPDLOG_WCHAR_FILENAMES
-            file_sink_ =
-                std::make_shared<spdlog::sinks::basic_file_sink_mt>(file_.wstring(), false);
-#else
-            file_sink_ = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file_.string(), false);
-#endif
+        std::string why;
+        auto file = platform::open_own_file_for_append(file_, &why);
+        if (file) {
+            file_sink_ = std::make_shared<LogFileSink>(std::move(file));
             file_sink_->set_level(spdlog::level::debug);
             file_sink_->set_formatter(make_formatter());
-        } catch (const std::exception& e) {
+        } else {
             // Logging never fails its caller; without a file the records still reach stdout.
-            file_sink_.reset();
             std::fprintf(stderr, "Cannot open the log file %s: %s\n",
-                         platform::path_to_utf8(file_).c_str(), e.what());
+                         escape_control_characters(platform::path_to_utf8(file_)).c_str(),
+                         escape_control_characters(why).c_str());
         }
     }
 
@@ -199,6 +239,10 @@ int clear_logs() {
 
 std::filesystem::path get_log_path() {
     return LogState::instance().file();
+}
+
+void set_standard_output_logging(bool on) {
+    LogState::instance().set_standard_output(on);
 }
 
 void shutdown_logging() {

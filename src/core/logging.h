@@ -1,7 +1,9 @@
 #pragma once
 
 // Named loggers that share one file per day of start (logs/keldos_optimizer_YYYYMMDD.log,
-// debug and up) and standard output (information and up).
+// debug and up) and standard output (information and up). Control characters in a message are
+// escaped in both (see escape_control_characters), so one record is always one line; the log
+// file is never opened through a link planted in the log folder.
 
 #include <filesystem>
 #include <memory>
@@ -33,6 +35,10 @@ int clear_logs();
 
 // The path of the current log file.
 std::filesystem::path get_log_path();
+
+// With `on` false, records still go to the log file but no longer to standard output (for a
+// tool whose standard output is its result); true brings them back.
+void set_standard_output_logging(bool on);
 
 // Flushes and closes the log file; loggers obtained afterwards write to standard output only.
 // For the very end of the process (the tests remove their temporary folder after it).

@@ -112,6 +112,11 @@ inline constexpr std::array<AnySetting, 33> all{
     use_theme_accent,
 };
 
+// Read with their default but not in the table, so a new settings file does not list them.
+// How many of its newest value backups each tweak keeps when old ones are cleared, besides
+// its oldest (the values from before the program first changed anything).
+inline constexpr IntSetting backups_kept_per_tweak{"backups_kept_per_tweak", 5};
+
 // Kept protected on disk: never written in the clear.
 inline constexpr std::array<TextSetting, 2> secrets{discord_client_secret, google_client_secret};
 

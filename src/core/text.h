@@ -16,4 +16,12 @@ inline std::string trimmed(std::string_view text) {
     return std::string(begin, end);
 }
 
+// Text from outside (a file name, a backup's field, a tool's output) as it may be shown on one
+// line of a log or a terminal: every control character escaped, so it can neither begin a new
+// line nor reach a terminal as a command. Line feed, carriage return and tab become \n, \r and
+// \t; the other C0 controls and DEL become \xNN; the C1 controls (U+0080 to U+009F) become
+// \u00NN; a byte that is not part of valid UTF-8 becomes \xNN. Everything else, backslashes
+// included, stays as it is.
+std::string escape_control_characters(std::string_view text);
+
 }  // namespace keldo

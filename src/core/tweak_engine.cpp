@@ -8,6 +8,7 @@
 
 #include "core/admin_rights.h"
 #include "core/logging.h"
+#include "platform/registry_change_set.h"
 
 namespace keldo {
 
@@ -33,23 +34,41 @@ std::string file_name_of(const std::filesystem::path& path) {
     return std::string(name.begin(), name.end());
 }
 
-// The newest backup written for exactly this tweak. Ids that differ only in characters a file
-// name cannot hold share file names, so a file that names another tweak is passed over rather
-// than taken for this tweak's own; an unreadable file ends the search, as the newest backup of
-// the tweak is then unusable.
-std::optional<Json> latest_own_backup(const BackupManager& backups, const std::string& tweak_id) {
-    for (const auto& path : backups.list_backups(tweak_id)) {
+// The newest backup written for exactly this tweak that can be used. Ids that differ only in
+// characters a file name cannot hold share file names, so a file that names another tweak is
+// passed over rather than taken for this tweak's own; so is a file that cannot be read or
+// holds no values object, since an older backup of the tweak may still hold the true
+// originals.
+std::optional<Json> latest_own_backup(const BackupManager& backups, const BackupListing& listing,
+                                      const std::string& tweak_id) {
+    for (const auto& path : listing.of(tweak_id)) {
         std::optional<Json> content = backups.load_backup(path);
-        if (!content) return std::nullopt;
-        auto owner = content->find("tweak_id");
-        if (owner != content->end() && owner->is_string() &&
-            owner->get_ref<const std::string&>() == tweak_id) {
-            return content;
+        if (!content) {
+            logger()->warn("Skipping unreadable backup {} of {}", file_name_of(path), tweak_id);
+            continue;
         }
-        logger()->warn("Ignoring backup {} for {}: it belongs to another tweak", file_name_of(path),
-                       tweak_id);
+        auto owner = content->find("tweak_id");
+        if (owner == content->end() || !owner->is_string() ||
+            owner->get_ref<const std::string&>() != tweak_id) {
+            logger()->warn("Ignoring backup {} for {}: it belongs to another tweak",
+                           file_name_of(path), tweak_id);
+            continue;
+        }
+        auto values = content->find("original_values");
+        if (values == content->end() || !values->is_object()) {
+            logger()->warn("Skipping damaged backup {} of {}: it holds no values",
+                           file_name_of(path), tweak_id);
+            continue;
+        }
+        return content;
     }
     return std::nullopt;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const auto& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
 }
 
 }  // namespace
@@ -154,6 +173,11 @@ std::vector<TweakResult> TweakEngine::apply_tweaks(const std::vector<std::string
         const int total = static_cast<int>(kept.size());
         if (total == 0) return results;
 
+        // The run's registry changes reach the registry file in one write, at the end.
+        platform::RegistryChangeSet changes;
+        std::vector<std::vector<std::string>> changed(kept.size());
+        std::optional<BackupListing> listing;  // read once, at the first backup
+
         if (create_restore_point && is_admin()) {
             _report("Creating Windows System Restore Point...", 0, total);
             auto [ok, message] = restore_point_.create_restore_point(kRestorePointDescription);
@@ -173,13 +197,15 @@ std::vector<TweakResult> TweakEngine::apply_tweaks(const std::vector<std::string
                 continue;
             }
 
+            const std::size_t mark = changes.mark();
             TweakResult result;
             try {
                 Json values = tweak->get_current_values();
                 bool go_on = true;
                 if (create_value_backup && meta.backup_available) {
                     _report("Creating backup for " + meta.name + "...", step, total);
-                    go_on = _write_backup(*tweak, values);
+                    if (!listing) listing = backup_.list_folder(tweak_ids);
+                    go_on = _write_backup(*tweak, values, *listing);
                 }
                 if (!go_on) {
                     // Without its backup this tweak could not be undone: leave it alone.
@@ -200,8 +226,21 @@ std::vector<TweakResult> TweakEngine::apply_tweaks(const std::vector<std::string
                 logger()->error("Unhandled error applying {}\nunknown error", meta.id);
                 result = failure("Error applying '" + meta.name + "'", "unknown error");
             }
+            changed[results.size()] = changes.changed_since(mark);
             results.push_back(std::move(result));
             _report_outcome(meta, results.back());
+        }
+
+        // Before any result leaves the engine: a write that did not reach the file is a
+        // failed write, and the registry is back where it was before the run.
+        const platform::RegError saved = changes.commit();
+        if (saved.status != platform::RegStatus::Ok) {
+            for (std::size_t i = 0; i < results.size(); ++i) {
+                if (changed[i].empty()) continue;
+                logger()->error("Apply failed for {}: the registry could not be saved: {}",
+                                kept[i]->meta.id, saved.message);
+                results[i] = failure("Failed to write: " + joined(changed[i]), saved.message);
+            }
         }
 
         _report("Completed.", total, total);
@@ -213,7 +252,8 @@ std::vector<TweakResult> TweakEngine::apply_tweaks(const std::vector<std::string
     return results;
 }
 
-bool TweakEngine::_write_backup(const BaseTweak& tweak, const Json& values) {
+bool TweakEngine::_write_backup(const BaseTweak& tweak, const Json& values,
+                                BackupListing& listing) {
     const std::string& id = tweak.meta.id;
     // Re-applying a tweak that is in effect would record the applied values and make the
     // user's originals unreachable: the earlier backup already holds them.
@@ -224,11 +264,14 @@ bool TweakEngine::_write_backup(const BaseTweak& tweak, const Json& values) {
             return false;  // a state that cannot be told is not "in effect"
         }
     };
-    if (latest_own_backup(backup_, id) && applied()) {
+    if (latest_own_backup(backup_, listing, id) && applied()) {
         logger()->info("Keeping the existing backup of {}: the tweak is already applied", id);
         return true;
     }
-    if (backup_.create_backup(id, values, tweak.meta.description)) return true;
+    if (auto path = backup_.create_backup(id, values, tweak.meta.description)) {
+        listing.add(*path);
+        return true;
+    }
     logger()->warn("Backup failed for {}; the tweak was not applied", id);
     return false;
 }
@@ -241,24 +284,39 @@ TweakResult TweakEngine::restore_tweak(const std::string& tweak_id) {
         if (tweak->meta.requires_admin && !is_admin()) {
             return failure("Administrator privileges required to restore this tweak.");
         }
+        platform::RegistryChangeSet changes;
+        TweakResult result;
+        bool raised = false;
         try {
             Json values = nullptr;
-            if (auto content = latest_own_backup(backup_, tweak_id)) {
+            if (auto content =
+                    latest_own_backup(backup_, backup_.list_folder({tweak_id}), tweak_id)) {
                 auto original = content->find("original_values");
                 if (original != content->end() && original->is_object() && !original->empty()) {
                     values = std::move(*original);
                 }
             }
-            TweakResult result = tweak->restore(values);
-            logger()->info("Restore result for {}: {}", tweak_id, result.message);
-            return result;
+            result = tweak->restore(values);
         } catch (const std::exception& e) {
             logger()->error("Error restoring {}\n{}", tweak_id, e.what());
-            return failure("Restore failed", e.what());
+            result = failure("Restore failed", e.what());
+            raised = true;
         } catch (...) {
             logger()->error("Error restoring {}\nunknown error", tweak_id);
-            return failure("Restore failed", "unknown error");
+            result = failure("Restore failed", "unknown error");
+            raised = true;
         }
+        const bool wrote = !changes.changed_since(0).empty();
+        const platform::RegError saved = changes.commit();
+        if (wrote && saved.status != platform::RegStatus::Ok) {
+            logger()->error("Error restoring {}: the registry could not be saved: {}", tweak_id,
+                            saved.message);
+            return failure("Restore failed", saved.message);
+        }
+        if (!raised) {
+            logger()->info("Restore result for {}: {}", tweak_id, result.message);
+        }
+        return result;
     } catch (const std::exception& e) {
         logger()->error("Error restoring {}\n{}", tweak_id, e.what());
         return failure("Restore failed", e.what());

@@ -55,8 +55,9 @@ public:
 private:
     void _report(const std::string& message, int current, int total);
     void _report_outcome(const TweakMeta& meta, const TweakResult& result);
-    // Writes the value backup before an apply; false when it could not be written.
-    bool _write_backup(const BaseTweak& tweak, const Json& values);
+    // Writes the value backup before an apply; false when it could not be written. `listing`
+    // is the run's one reading of the backup folder and learns of the new file.
+    bool _write_backup(const BaseTweak& tweak, const Json& values, BackupListing& listing);
 
     std::vector<std::unique_ptr<BaseTweak>> tweaks_;      // registration order
     std::unordered_map<std::string, std::size_t> index_;  // id -> position in tweaks_

@@ -18,6 +18,60 @@ RegError not_found(std::string message) {
     return {RegStatus::NotFound, 2 /* ERROR_FILE_NOT_FOUND */, std::move(message)};
 }
 
+RegError too_deep() {
+    return {
+        RegStatus::Error, 87 /* ERROR_INVALID_PARAMETER */,
+        "the key path is deeper than " + std::to_string(MemoryRegistry::kMaxKeyDepth) + " keys"};
+}
+
+// Appends a member to an ordered object without the object's linear search for an equal key:
+// the tree's names are unique already.
+void append_member(nlohmann::ordered_json& object, std::string name, nlohmann::ordered_json value) {
+    static_cast<nlohmann::ordered_json::object_t::Container&>(
+        *object.get_ptr<nlohmann::ordered_json::object_t*>())
+        .emplace_back(std::move(name), std::move(value));
+}
+
+// A JSON string as the library writes it without ASCII escapes: quotes, backslashes and
+// control characters escaped, everything else as it is.
+void append_json_string(std::string& out, std::string_view text) {
+    std::string repaired;
+    for (unsigned char c : text) {
+        if (c >= 0x80) {
+            // Stored text is valid UTF-8 already; a stray byte would make the file unreadable.
+            repaired = decode_utf8_lossy(text);
+            text = repaired;
+            break;
+        }
+    }
+    out.push_back('"');
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    static constexpr char digits[] = "0123456789abcdef";
+                    out += "\\u00";
+                    out.push_back(digits[c >> 4]);
+                    out.push_back(digits[c & 15]);
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+        }
+    }
+    out.push_back('"');
+}
+
+void pad(std::string& out, std::size_t indent) {
+    out.append(indent, ' ');
+}
+
 constexpr RootKey kAllRoots[] = {RootKey::LocalMachine, RootKey::CurrentUser, RootKey::ClassesRoot,
                                  RootKey::Users};
 
@@ -183,6 +237,16 @@ MemoryRegistry::MemoryRegistry() {
     for (RootKey root : kAllRoots) roots_[root].name = root_name(root);
 }
 
+std::string MemoryRegistry::short_root_name(RootKey root) {
+    switch (root) {
+        case RootKey::LocalMachine: return "HKLM";
+        case RootKey::CurrentUser: return "HKCU";
+        case RootKey::ClassesRoot: return "HKCR";
+        case RootKey::Users: return "HKU";
+    }
+    return "HKCU";
+}
+
 std::string MemoryRegistry::root_name(RootKey root) {
     switch (root) {
         case RootKey::LocalMachine: return "HKEY_LOCAL_MACHINE";
@@ -204,8 +268,10 @@ MemoryRegistry::Key* MemoryRegistry::find(RootKey root, std::string_view path) {
 }
 
 MemoryRegistry::Key* MemoryRegistry::find_or_create(RootKey root, std::string_view path) {
+    const auto parts = split_registry_path(path);
+    if (parts.size() > kMaxKeyDepth) return nullptr;
     Key* key = &roots_[root];
-    for (auto part : split_registry_path(path)) {
+    for (auto part : parts) {
         auto& child = key->children[fold_registry_name(part)];
         if (!child) {
             child = std::make_unique<Key>();
@@ -223,8 +289,7 @@ RegStatus MemoryRegistry::open_key(RootKey root, std::string_view path) {
 
 RegStatus MemoryRegistry::create_key(RootKey root, std::string_view path) {
     std::lock_guard lock(mutex_);
-    find_or_create(root, path);
-    return RegStatus::Ok;
+    return find_or_create(root, path) ? RegStatus::Ok : RegStatus::Error;
 }
 
 RegQuery MemoryRegistry::query_value(RootKey root, std::string_view path, std::string_view name) {
@@ -245,6 +310,7 @@ RegError MemoryRegistry::set_value(RootKey root, std::string_view path, std::str
     }
     std::lock_guard lock(mutex_);
     Key* key = find_or_create(root, path);
+    if (!key) return too_deep();
     const std::string folded = fold_registry_name(name);
     auto it = key->values.find(folded);
     if (it == key->values.end()) {
@@ -269,40 +335,174 @@ RegError MemoryRegistry::delete_value(RootKey root, std::string_view path, std::
 nlohmann::ordered_json MemoryRegistry::key_to_json(const Key& key) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     if (!key.values.empty()) {
-        auto& values = out["values"] = nlohmann::ordered_json::object();
+        nlohmann::ordered_json values = nlohmann::ordered_json::object();
         for (const auto& folded : key.value_order) {
             const Value& value = key.values.at(folded);
-            nlohmann::ordered_json entry;
+            nlohmann::ordered_json entry = nlohmann::ordered_json::object();
             const std::string name = type_name(value.data.type);
             if (name.empty()) {
-                entry["type"] = value.data.type;
+                append_member(entry, "type", value.data.type);
             } else {
-                entry["type"] = name;
+                append_member(entry, "type", name);
             }
             switch (value.data.type) {
                 case kRegDword:
-                case kRegQword: entry["data"] = value.data.number; break;
+                case kRegQword: append_member(entry, "data", value.data.number); break;
                 case kRegSz:
-                case kRegExpandSz: entry["data"] = value.data.text; break;
-                case kRegMultiSz: entry["data"] = value.data.strings; break;
-                default: entry["data"] = to_hex(value.data.bytes); break;
+                case kRegExpandSz: append_member(entry, "data", value.data.text); break;
+                case kRegMultiSz: append_member(entry, "data", value.data.strings); break;
+                default: append_member(entry, "data", to_hex(value.data.bytes)); break;
             }
-            values[value.name] = std::move(entry);
+            append_member(values, value.name, std::move(entry));
         }
+        append_member(out, "values", std::move(values));
     }
     if (!key.children.empty()) {
-        auto& keys = out["keys"] = nlohmann::ordered_json::object();
-        for (const auto& [folded, child] : key.children) keys[child->name] = key_to_json(*child);
+        nlohmann::ordered_json keys = nlohmann::ordered_json::object();
+        for (const auto& [folded, child] : key.children) {
+            append_member(keys, child->name, key_to_json(*child));
+        }
+        append_member(out, "keys", std::move(keys));
     }
     return out;
 }
 
-bool MemoryRegistry::key_from_json(const nlohmann::ordered_json& doc, Key& key,
+void MemoryRegistry::write_key(std::string& out, const Key& key, std::size_t indent) {
+    if (key.values.empty() && key.children.empty()) {
+        out += "{}";
+        return;
+    }
+    out += "{\n";
+    if (!key.values.empty()) {
+        pad(out, indent + 2);
+        out += "\"values\": {\n";
+        bool first = true;
+        for (const auto& folded : key.value_order) {
+            const Value& value = key.values.at(folded);
+            if (!first) out += ",\n";
+            first = false;
+            pad(out, indent + 4);
+            append_json_string(out, value.name);
+            out += ": {\n";
+            pad(out, indent + 6);
+            out += "\"type\": ";
+            const std::string name = type_name(value.data.type);
+            if (name.empty()) {
+                out += std::to_string(value.data.type);
+            } else {
+                append_json_string(out, name);
+            }
+            out += ",\n";
+            pad(out, indent + 6);
+            out += "\"data\": ";
+            switch (value.data.type) {
+                case kRegDword:
+                case kRegQword: out += std::to_string(value.data.number); break;
+                case kRegSz:
+                case kRegExpandSz: append_json_string(out, value.data.text); break;
+                case kRegMultiSz:
+                    if (value.data.strings.empty()) {
+                        out += "[]";
+                        break;
+                    }
+                    out += "[\n";
+                    for (std::size_t i = 0; i < value.data.strings.size(); ++i) {
+                        if (i > 0) out += ",\n";
+                        pad(out, indent + 8);
+                        append_json_string(out, value.data.strings[i]);
+                    }
+                    out += "\n";
+                    pad(out, indent + 6);
+                    out += "]";
+                    break;
+                default: append_json_string(out, to_hex(value.data.bytes)); break;
+            }
+            out += "\n";
+            pad(out, indent + 4);
+            out += "}";
+        }
+        out += "\n";
+        pad(out, indent + 2);
+        out += "}";
+    }
+    if (!key.children.empty()) {
+        if (!key.values.empty()) out += ",\n";
+        pad(out, indent + 2);
+        out += "\"keys\": {\n";
+        bool first = true;
+        for (const auto& [folded, child] : key.children) {
+            if (!first) out += ",\n";
+            first = false;
+            pad(out, indent + 4);
+            append_json_string(out, child->name);
+            out += ": ";
+            write_key(out, *child, indent + 4);
+        }
+        out += "\n";
+        pad(out, indent + 2);
+        out += "}";
+    }
+    out += "\n";
+    pad(out, indent);
+    out += "}";
+}
+
+std::string MemoryRegistry::serialize() const {
+    std::lock_guard lock(mutex_);
+    std::string out;
+    bool first = true;
+    for (RootKey root : kAllRoots) {
+        const Key& key = roots_.at(root);
+        if (key.values.empty() && key.children.empty()) continue;
+        out += first ? "{\n" : ",\n";
+        first = false;
+        pad(out, 2);
+        append_json_string(out, root_name(root));
+        out += ": ";
+        write_key(out, key, 2);
+    }
+    out += first ? "{}" : "\n}";
+    return out;
+}
+
+MemoryRegistry::Key MemoryRegistry::clone(const Key& key) {
+    Key copy;
+    copy.name = key.name;
+    copy.values = key.values;
+    copy.value_order = key.value_order;
+    for (const auto& [folded, child] : key.children) {
+        copy.children.emplace(folded, std::make_unique<Key>(clone(*child)));
+    }
+    return copy;
+}
+
+MemoryRegistry::Tree MemoryRegistry::snapshot() const {
+    std::lock_guard lock(mutex_);
+    Tree copy;
+    for (const auto& [root, key] : roots_) copy.emplace(root, clone(key));
+    return copy;
+}
+
+void MemoryRegistry::restore(Tree tree) {
+    std::lock_guard lock(mutex_);
+    roots_ = std::move(tree);
+}
+
+void MemoryRegistry::clear() {
+    Tree empty;
+    for (RootKey root : kAllRoots) empty[root].name = root_name(root);
+    restore(std::move(empty));
+}
+
+bool MemoryRegistry::key_from_json(const nlohmann::ordered_json& doc, Key& key, std::size_t depth,
                                    std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
     };
+    if (depth > kMaxKeyDepth) {
+        return fail("keys are nested deeper than " + std::to_string(kMaxKeyDepth) + " levels");
+    }
     if (!doc.is_object()) return fail("key \"" + key.name + "\" is not an object");
     if (auto it = doc.find("values"); it != doc.end()) {
         if (!it->is_object()) return fail("values of \"" + key.name + "\" are not an object");
@@ -362,7 +562,7 @@ bool MemoryRegistry::key_from_json(const nlohmann::ordered_json& doc, Key& key,
         for (const auto& [name, child_doc] : it->items()) {
             auto child = std::make_unique<Key>();
             child->name = name;
-            if (!key_from_json(child_doc, *child, error)) return false;
+            if (!key_from_json(child_doc, *child, depth + 1, error)) return false;
             key.children[fold_registry_name(name)] = std::move(child);
         }
     }
@@ -375,7 +575,7 @@ nlohmann::ordered_json MemoryRegistry::to_json() const {
     for (RootKey root : kAllRoots) {
         const Key& key = roots_.at(root);
         if (key.values.empty() && key.children.empty()) continue;
-        out[root_name(root)] = key_to_json(key);
+        append_member(out, root_name(root), key_to_json(key));
     }
     return out;
 }
@@ -391,7 +591,7 @@ bool MemoryRegistry::from_json(const nlohmann::ordered_json& doc, std::string* e
         bool known = false;
         for (RootKey root : kAllRoots) {
             if (fold_registry_name(name) == fold_registry_name(root_name(root))) {
-                if (!key_from_json(hive, loaded[root], error)) return false;
+                if (!key_from_json(hive, loaded[root], 0, error)) return false;
                 known = true;
             }
         }

@@ -18,6 +18,9 @@ namespace keldo::platform {
 
 class MemoryRegistry : public RegistryBackend {
 public:
+    // A registry tree may be this many keys deep, as in Windows; a deeper path is refused.
+    static constexpr std::size_t kMaxKeyDepth = 512;
+
     MemoryRegistry();
 
     RegStatus open_key(RootKey root, std::string_view path) override;
@@ -32,10 +35,14 @@ public:
     // false with a reason in `error`.
     nlohmann::ordered_json to_json() const;
     bool from_json(const nlohmann::ordered_json& doc, std::string* error);
+    // to_json() as the file holds it (indented by 2), written straight from the tree.
+    std::string serialize() const;
 
     static std::string root_name(RootKey root);
+    // "HKLM", "HKCU", "HKCR", "HKU".
+    static std::string short_root_name(RootKey root);
 
-private:
+protected:
     struct Value {
         std::string name;
         RegData data;
@@ -47,12 +54,23 @@ private:
         std::map<std::string, Value> values;
         std::vector<std::string> value_order;  // folded names in the order first set
     };
+    using Tree = std::map<RootKey, Key>;
 
+    // A deep copy of the whole registry, and the way back to it.
+    Tree snapshot() const;
+    void restore(Tree tree);
+    void clear();
+
+private:
     Key* find(RootKey root, std::string_view path);
+    // Null when the path is deeper than kMaxKeyDepth.
     Key* find_or_create(RootKey root, std::string_view path);
 
     static nlohmann::ordered_json key_to_json(const Key& key);
-    static bool key_from_json(const nlohmann::ordered_json& doc, Key& key, std::string* error);
+    static bool key_from_json(const nlohmann::ordered_json& doc, Key& key, std::size_t depth,
+                              std::string* error);
+    static void write_key(std::string& out, const Key& key, std::size_t indent);
+    static Key clone(const Key& key);
 
     mutable std::mutex mutex_;
     std::map<RootKey, Key> roots_;

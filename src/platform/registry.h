@@ -105,8 +105,11 @@ using ScopedRegistryBackend = ScopedBackend<RegistryBackend, &registry_slot>;
 std::shared_ptr<RegistryBackend> make_memory_registry();
 
 // The Linux stand-in: the in-memory registry persisted to one JSON file, rewritten atomically
-// after every change. A missing file is an empty registry; a broken one is reported by
-// `error` and the registry starts empty without overwriting it until the first change.
+// once per change set (see registry_change_set.h; a change outside one is written at once),
+// safe to share between processes. A missing file is an empty registry; a broken one is
+// reported by `error` and the registry starts empty, and the file is moved aside before the
+// first change is written; one that cannot be read is reported and never replaced (every
+// change is refused).
 std::shared_ptr<RegistryBackend> make_file_registry(const std::string& json_path,
                                                     std::string* error = nullptr);
 

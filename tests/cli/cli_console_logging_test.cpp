@@ -1,7 +1,6 @@
 // The tool's standard output carries only its result: log records go to the log file alone.
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/basic_file_sink.h>
 
 #include <fstream>
 #include <sstream>
@@ -28,11 +27,7 @@ TEST(CliConsoleLoggingTest, RecordsOfEveryLoggerLeaveStandardOutputButReachTheFi
     const std::string console = ::testing::internal::GetCapturedStdout();
 
     // Put the console output back for the tests that follow.
-    for (const auto& sink : get_logger()->sinks()) {
-        if (dynamic_cast<spdlog::sinks::basic_file_sink_mt*>(sink.get()) == nullptr) {
-            sink->set_level(spdlog::level::info);
-        }
-    }
+    set_standard_output_logging(true);
 
     EXPECT_EQ(console, "");
     const std::string file = read_log();

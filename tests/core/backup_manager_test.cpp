@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/json_document.h"
 #include "platform/program_folder.h"
+#include "support/hostile_files.h"
+#include "support/log_capture.h"
 
 namespace keldo {
 namespace {
 
 namespace fs = std::filesystem;
+using keldo::testing::LogCapture;
 
 std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -124,6 +128,8 @@ TEST_F(BackupManagerTest, ABackupBelongsOnlyToTheIdBeforeItsStamp) {
     plant("ui_show_ext_20250101_1300.json", 5);            // not a stamp
     plant("ui_show_ext_20250101_130000.json.tmp", 5);      // not a backup
     plant("ui_show_ext_notes.txt", 5);
+    plant("a_20250102_000000.json", 5);
+    plant("a_b_20250103_000000.json", 5);  // `a_b`'s, though its name begins with "a_"
 
     EXPECT_EQ(names(backups_.list_backups("ui_show_ext")),
               (std::vector<std::string>{"ui_show_ext_20250101_120000.json"}));
@@ -131,19 +137,27 @@ TEST_F(BackupManagerTest, ABackupBelongsOnlyToTheIdBeforeItsStamp) {
     EXPECT_EQ(file_name(*backups_.get_latest_backup("ui_show_ext")),
               "ui_show_ext_20250101_120000.json");
     EXPECT_FALSE(backups_.get_latest_backup("ui_show"));
+    EXPECT_EQ(names(backups_.list_backups("a")),
+              (std::vector<std::string>{"a_20250102_000000.json"}));
+    EXPECT_EQ(names(backups_.list_backups("a_b")),
+              (std::vector<std::string>{"a_b_20250103_000000.json"}));
+    // Every .json file: the backups newest first, then what carries no stamp.
     EXPECT_EQ(names(backups_.list_backups()),
-              (std::vector<std::string>{"ui_show_ext_20250101_1300.json",
+              (std::vector<std::string>{"a_b_20250103_000000.json", "a_20250102_000000.json",
                                         "ui_show_extensions_20250101_130000.json",
-                                        "ui_show_ext_20250101_120000.json"}));
+                                        "ui_show_ext_20250101_120000.json",
+                                        "ui_show_ext_20250101_1300.json"}));
 }
 
-TEST_F(BackupManagerTest, NewestModificationComesFirstWhateverTheName) {
+// The stamp in the name is the time of the backup; a file's modification time says nothing
+// (a copy or a restored folder changes it), and reading it would cost a system call per file.
+TEST_F(BackupManagerTest, TheStampInTheNameDecidesTheOrderNotTheModificationTime) {
     plant("t_20250103_000000.json", 300);
     plant("t_20250101_000000.json", 100);
     plant("t_20250102_000000.json", 200);
     EXPECT_EQ(names(backups_.list_backups("t")),
-              (std::vector<std::string>{"t_20250101_000000.json", "t_20250102_000000.json",
-                                        "t_20250103_000000.json"}));
+              (std::vector<std::string>{"t_20250103_000000.json", "t_20250102_000000.json",
+                                        "t_20250101_000000.json"}));
 }
 
 struct SafeIdRow {
@@ -199,20 +213,120 @@ TEST_F(BackupManagerTest, UnreadableFilesGiveNoValues) {
     }
 }
 
-TEST_F(BackupManagerTest, ClearingKeepsTheNewestOfAllTweaksTogether) {
-    for (int i = 0; i < 25; ++i) {
-        std::string id = i % 2 ? "odd" : "even";
-        plant(id + "_20250101_0000" + (i < 10 ? "0" : "") + std::to_string(i) + ".json", 100 + i);
-    }
-    EXPECT_EQ(backups_.clear_old_backups(30), 0);
-    EXPECT_EQ(backups_.clear_old_backups(), 5);
-    auto left = names(backups_.list_backups());
-    ASSERT_EQ(left.size(), 20u);
-    EXPECT_EQ(left.front(), "even_20250101_000000.json");  // the youngest
-    EXPECT_EQ(left.back(), "odd_20250101_000019.json");
-    EXPECT_EQ(backups_.clear_old_backups(-1), 0);
-    EXPECT_EQ(backups_.list_backups().size(), 20u);
+std::string stamp_name(const std::string& safe, int n) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "_20250101_%06d.json", n);
+    return safe + stamp;
 }
+
+// Each tweak keeps its oldest backup (the values from before the program first changed it)
+// and its newest few; nothing of another tweak is ever deleted.
+TEST_F(BackupManagerTest, ClearingKeepsEachTweaksOldestAndNewestBackups) {
+    for (int n = 0; n < 10; ++n) plant(stamp_name("a", n), 1, R"({"tweak_id": "a"})");
+    for (int n = 0; n < 3; ++n) plant(stamp_name("a_b", n), 1, R"({"tweak_id": "a_b"})");
+    plant(stamp_name("lone", 0), 1, R"({"tweak_id": "lone"})");
+    // Two ids that share their file names: the id inside tells them apart.
+    for (int n = 0; n < 8; ++n) {
+        plant(stamp_name("x_y", n), 1, n % 2 ? R"({"tweak_id": "x.y"})" : R"({"tweak_id": "x_y"})");
+    }
+    plant(stamp_name("a", 5).replace(0, 1, "z"), 1, "{ broken");
+    plant(stamp_name("z", 6), 1, "{ broken");
+    plant(stamp_name("z", 7), 1, "{ broken");
+    plant(stamp_name("z", 8), 1, "{ broken");
+
+    EXPECT_EQ(backups_.clear_old_backups(2, {"lone"}), 0);
+    EXPECT_EQ(backups_.clear_old_backups(2), 7 + 1 + 1);
+    EXPECT_EQ(
+        names(backups_.list_backups("a")),
+        (std::vector<std::string>{stamp_name("a", 9), stamp_name("a", 8), stamp_name("a", 0)}));
+    EXPECT_EQ(backups_.list_backups("a_b").size(), 3u);
+    EXPECT_EQ(backups_.list_backups("lone").size(), 1u);
+    EXPECT_EQ(names(backups_.list_backups("x_y")),
+              (std::vector<std::string>{stamp_name("x_y", 7), stamp_name("x_y", 6),
+                                        stamp_name("x_y", 5), stamp_name("x_y", 4),
+                                        stamp_name("x_y", 1), stamp_name("x_y", 0)}));
+    EXPECT_EQ(backups_.list_backups("z").size(), 4u);  // unreadable: whose they are is unknown
+    EXPECT_EQ(backups_.clear_old_backups(2), 0);
+
+    EXPECT_EQ(backups_.clear_old_backups(0, {"a"}), 1);  // at least the newest stays
+    EXPECT_EQ(names(backups_.list_backups("a")),
+              (std::vector<std::string>{stamp_name("a", 9), stamp_name("a", 0)}));
+}
+
+struct HostileBackup {
+    const char* name;
+    std::string text;
+    bool loads;
+};
+
+class HostileBackups : public BackupManagerTest,
+                       public ::testing::WithParamInterface<HostileBackup> {};
+
+// A refused file is a backup that cannot be loaded: the engine passes over it.
+TEST_P(HostileBackups, LoadOrAreRefusedAsUnreadable) {
+    const auto& row = GetParam();
+    const auto path = backups_.folder() / "t_20250101_000000.json";
+    if (row.text.empty()) {
+        keldo::testing::write_sparse_file(path, platform::kSmallJsonFileLimits.max_bytes + 1);
+    } else {
+        write_text(path, row.text);
+    }
+    LogCapture log;
+    EXPECT_EQ(backups_.load_backup(path).has_value(), row.loads);
+    EXPECT_EQ(backups_.restore_from_backup(path).has_value(), row.loads);
+    if (!row.loads) {
+        EXPECT_FALSE(log.lines().empty());
+    }
+}
+
+std::string backup_with_values(const std::string& values) {
+    return R"({"tweak_id": "t", "timestamp": "2025-01-01T00:00:00", "description": "",)"
+           R"( "original_values": )" +
+           values + "}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileBackups,
+    ::testing::Values(
+        // The document, its values object and 62 more levels: at the limit.
+        HostileBackup{"NestedAtTheLimit",
+                      backup_with_values("{\"k\": " + keldo::testing::nested_arrays(62) + "}"),
+                      true},
+        HostileBackup{"NestedBeyondTheLimit",
+                      backup_with_values("{\"k\": " + keldo::testing::nested_arrays(63) + "}"),
+                      false},
+        HostileBackup{"NestedTwentyThousand",
+                      backup_with_values("{\"k\": " + keldo::testing::nested_arrays(20000) + "}"),
+                      false},
+        HostileBackup{"ManyKeys", backup_with_values(keldo::testing::object_with_keys(80000)),
+                      true},
+        HostileBackup{"Oversized", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// backups/ is the user's folder: a link planted there is no backup, and the folder itself
+// being a link makes it no backup folder.
+TEST_F(BackupManagerTest, LinksAreNeverTakenForBackups) {
+    const fs::path outside = folder_ / "outside";
+    fs::create_directories(outside);
+    write_text(outside / "secret.json", R"({"tweak_id": "t", "original_values": {"k": 1}})");
+    plant("t_20250101_000000.json", 10);
+    fs::create_symlink(outside / "secret.json", backups_.folder() / "t_20250102_000000.json");
+    EXPECT_EQ(names(backups_.list_backups("t")),
+              (std::vector<std::string>{"t_20250101_000000.json"}));
+    EXPECT_FALSE(backups_.load_backup(backups_.folder() / "t_20250102_000000.json"));
+    ASSERT_TRUE(backups_.export_all(folder_ / "export"));
+    EXPECT_FALSE(fs::exists(folder_ / "export" / "t_20250102_000000.json"));
+
+    BackupManager linked(folder_ / "linked");
+    fs::remove(folder_ / "linked");
+    fs::create_directory_symlink(outside, folder_ / "linked");
+    EXPECT_TRUE(linked.list_backups().empty());
+    EXPECT_FALSE(linked.load_backup(folder_ / "linked" / "secret.json"));
+    EXPECT_FALSE(linked.create_backup("t", Json{{"k", 2}}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+}
+#endif
 
 TEST_F(BackupManagerTest, AFolderThatCannotBeMadeFailsWithoutThrowing) {
     write_text(folder_ / "blocked", "a file, not a folder");

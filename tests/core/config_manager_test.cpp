@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <variant>
@@ -10,7 +11,9 @@
 
 #include "core/base64.h"
 #include "platform/data_protection.h"
+#include "platform/json_document.h"
 #include "platform/program_folder.h"
+#include "support/hostile_files.h"
 #include "support/log_capture.h"
 
 namespace keldo {
@@ -44,7 +47,9 @@ protected:
         std::filesystem::copy_file(std::filesystem::path(KELDO_TEST_DATA_DIR) / name,
                                    settings_file());
     }
-    static Json stored() { return Json::parse(read_all(settings_file())); }
+    static Json stored() {
+        return platform::parse_json_document(read_all(settings_file()), {64u << 20, 64}).value();
+    }
 };
 
 TEST_F(ConfigStore, FirstStartWritesExactlyTheDefaultsInOrder) {
@@ -124,6 +129,98 @@ INSTANTIATE_TEST_SUITE_P(Files, BrokenSettings,
                          ::testing::Values(BrokenCase{"SyntaxError", "broken_settings.json"},
                                            BrokenCase{"NotAnObject", "array_settings.json"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct HostileSettings {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> plant;
+    bool loads;
+};
+
+class HostileSettingsFiles : public ConfigStore,
+                             public ::testing::WithParamInterface<HostileSettings> {};
+
+// A refused file takes the fallback of a broken one: the defaults, the file left as it is
+// until the first change replaces it.
+TEST_P(HostileSettingsFiles, LoadOrFallBackToTheDefaults) {
+    const auto& row = GetParam();
+    row.plant(settings_file());
+    const auto size = std::filesystem::file_size(settings_file());
+    LogCapture log;
+    ConfigManager config;
+    bool failed = false;
+    for (const auto& line : log.lines()) {
+        failed = failed ||
+                 line.find("| ERROR    | Config | Failed to load settings: ") != std::string::npos;
+    }
+    EXPECT_EQ(failed, !row.loads);
+    EXPECT_EQ(std::filesystem::file_size(settings_file()), size);
+    if (row.loads) {
+        EXPECT_EQ(config.get("theme"), "nord");
+        EXPECT_FALSE(config.get("extra").is_null());
+    } else {
+        EXPECT_EQ(config.data(), config_defaults());
+        config.set("theme", "midnight");
+        EXPECT_EQ(stored()["theme"], "midnight");
+    }
+}
+
+std::string settings_with_extra(const std::string& extra) {
+    return R"({"theme": "nord", "extra": )" + extra + "}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileSettingsFiles,
+    ::testing::Values(
+        HostileSettings{"NestedAtTheLimit",
+                        [](const auto& p) {
+                            keldo::testing::write_file(
+                                p, settings_with_extra(keldo::testing::nested_arrays(63)));
+                        },
+                        true},
+        HostileSettings{"NestedBeyondTheLimit",
+                        [](const auto& p) {
+                            keldo::testing::write_file(
+                                p, settings_with_extra(keldo::testing::nested_arrays(64)));
+                        },
+                        false},
+        HostileSettings{"NestedTwentyThousand",
+                        [](const auto& p) {
+                            keldo::testing::write_file(
+                                p, settings_with_extra(keldo::testing::nested_arrays(20000)));
+                        },
+                        false},
+        HostileSettings{"ManyKeys",
+                        [](const auto& p) {
+                            std::string text = keldo::testing::object_with_keys(100000);
+                            text.insert(1, R"("theme": "nord", "extra": 1, )");
+                            keldo::testing::write_file(p, text);
+                        },
+                        true},
+        HostileSettings{"Oversized",
+                        [](const auto& p) {
+                            keldo::testing::write_sparse_file(
+                                p, platform::kSmallJsonFileLimits.max_bytes + 1);
+                        },
+                        false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigStore, ManyStoredKeysAreAllWrittenBackInTheirOrder) {
+    std::string text = keldo::testing::object_with_keys(20000);
+    text.insert(1, R"("language": "de", )");
+    keldo::testing::write_file(settings_file(), text);
+    ConfigManager config;
+    EXPECT_EQ(config.get("language"), "de");
+    EXPECT_EQ(config.get("k19999"), 19999);
+    config.set("k0", "changed");
+    const auto keys = keys_of(stored());
+    ASSERT_EQ(keys.size(), 33u + 20000u);
+    EXPECT_EQ(keys[33], "k0");
+    EXPECT_EQ(keys.back(), "k19999");
+    EXPECT_EQ(stored()["k0"], "changed");
+    EXPECT_EQ(read_stored_setting(IntSetting{"k19999", -1}), 19999);
+    EXPECT_EQ(read_stored_setting(IntSetting{"language", -1}), -1);  // not a number
+    EXPECT_EQ(read_stored_setting(settings::backups_kept_per_tweak), 5);
+}
 
 TEST_F(ConfigStore, ALegacyPlainSecretIsUsedAndProtectedAtTheNextSave) {
     install_fixture("legacy_plain_secret_settings.json");

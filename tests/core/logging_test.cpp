@@ -1,10 +1,12 @@
 #include "core/logging.h"
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
 #include <gtest/gtest.h>
 
+#include "core/text.h"
 #include "platform/program_folder.h"
 #include "support/log_capture.h"
 
@@ -72,6 +74,30 @@ TEST(Logging, LoggersShareOneFileAndAreNeverAttachedTwice) {
     EXPECT_TRUE(capture.contains("INFO", "TweakEngine", "once"));
     EXPECT_TRUE(capture.contains("WARNING", "Backup", "other logger"));
     EXPECT_TRUE(capture.contains("INFO", "VudavoReravuzid", "default name"));
+}
+
+// A value key read from a crafted backup must not write lines that look like the program's own.
+TEST(Logging, ControlCharactersInAMessageAreEscapedInBothOutputs) {
+    LogCapture capture;
+    ::testing::internal::CaptureStdout();
+    get_logger("TweakEngine")
+        ->info(
+            "Restoring HKCU\\Software\\X\\Name\n2025-01-01 00:00:00 | INFO     | TweakEngine | "
+            "Applied successfully: forged\r\x1b[2J\x7f\xc2\x9b\xff done");
+    std::fflush(stdout);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string escaped =
+        "Restoring HKCU\\Software\\X\\Name\\n2025-01-01 00:00:00 | INFO     | TweakEngine | "
+        "Applied successfully: forged\\r\\x1b[2J\\x7f\\u009b\\xff done";
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_TRUE(capture.contains("INFO", "TweakEngine", escaped)) << capture.lines()[0];
+    EXPECT_NE(out.find(" | TweakEngine | " + escaped + "\n"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+    // Text outside ASCII that is valid stays as it is.
+    EXPECT_EQ(escape_control_characters("Gr\xc3\xb6\xc3\x9f"
+                                        "e \xe2\x82\xac\ttab"),
+              "Gr\xc3\xb6\xc3\x9f"
+              "e \xe2\x82\xac\\ttab");
 }
 
 TEST(Logging, ClearLogsDeletesOldFilesAndKeepsTheCurrentOne) {

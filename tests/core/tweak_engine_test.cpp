@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_registry.h"
 #include "platform/program_folder.h"
+#include "platform/text_encoding.h"
 #include "support/fake_admin.h"
 #include "support/fake_process_runner.h"
 #include "support/fake_tweak.h"
+#include "support/log_capture.h"
 #include "tweaks/registry_helpers.h"
 #include "tweaks/registry_test_fixture.h"
 #include "tweaks/registry_tweak.h"
@@ -354,6 +357,35 @@ TEST_F(EngineTest, ATamperedBackupWritesNothingForeign) {
     EXPECT_TRUE(log->restores[0].is_null());
 }
 
+// The newest backup may be damaged (a crash, a disk error, a hand edit); an older one of the
+// same tweak still holds the true original values and is used instead of the defaults.
+TEST_F(EngineTest, RestoreUsesTheNewestBackupThatCanBeReadAndLogsTheOnesSkipped) {
+    std::string path = add_registry_tweak("reg");
+    Json older = {{"tweak_id", "reg"},
+                  {"timestamp", "2025-01-01T00:00:00"},
+                  {"description", ""},
+                  {"original_values", {{"HKCU\\" + path + "\\A", 5}}}};
+    std::ofstream(backup_folder() / "reg_20250101_000000.json") << older.dump(2);
+    std::ofstream(backup_folder() / "reg_20250102_000000.json") << "{\"tweak_id\": \"reg\", \"orig";
+    std::ofstream(backup_folder() / "reg_20250103_000000.json")
+        << R"({"tweak_id": "reg", "original_values": "not an object"})";
+    std::ofstream(backup_folder() / "reg_20250104_000000.json")
+        << "[" + std::string(30000, '[') + std::string(30001, ']');
+
+    testing::LogCapture log;
+    const TweakResult result = engine_->restore_tweak("reg");
+    EXPECT_TRUE(result.success) << result.message;
+    EXPECT_EQ(result.message, "'Tweak reg' restored from backup.");
+    EXPECT_EQ(read_registry("HKCU", path, "A"), 5);
+    EXPECT_TRUE(log.contains("WARNING", "TweakEngine",
+                             "Skipping unreadable backup reg_20250102_000000.json of reg"));
+    EXPECT_TRUE(log.contains("WARNING", "TweakEngine",
+                             "Skipping unreadable backup reg_20250104_000000.json of reg"));
+    EXPECT_TRUE(log.contains("WARNING", "TweakEngine",
+                             "Skipping damaged backup reg_20250103_000000.json of reg: it holds "
+                             "no values"));
+}
+
 TEST_F(EngineTest, ANewerBackupOfAnotherTweakUnderTheSameFileNameIsPassedOver) {
     std::string path = add_registry_tweak("a.b");
     ASSERT_TRUE(write_registry("HKCU", path, "A", 5));
@@ -427,6 +459,72 @@ TEST_F(EngineTest, TheInterfaceMayReadTheTweaksWhileARunIsInProgress) {
     for (const auto& result : results) EXPECT_TRUE(result.success) << result.message;
     EXPECT_GT(reads, 0u);
     EXPECT_EQ(progress.load(), 1 + 3 * 40 + 1);
+}
+
+// ---- on the registry stand-in ------------------------------------------------------------
+
+// The engine on the file stand-in, whose writer counts its writes and fails on request.
+class EngineOnStandIn : public EngineTest {
+protected:
+    EngineOnStandIn()
+        : stand_in_(platform::make_file_registry(
+              platform::path_to_utf8(platform::program_folder() / "engine-registry.json"), nullptr,
+              [this](const fs::path& file, std::string_view content, std::string* why) {
+                  ++writes_;
+                  if (failing_) {
+                      *why = "no space left on the disk";
+                      return false;
+                  }
+                  std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
+                  return true;
+              })),
+          guard_(stand_in_) {}
+    ~EngineOnStandIn() override {
+        std::error_code ec;
+        fs::remove(platform::program_folder() / "engine-registry.json", ec);
+    }
+
+    std::shared_ptr<platform::RegistryBackend> stand_in_;
+    platform::ScopedRegistryBackend guard_;
+    int writes_ = 0;
+    bool failing_ = false;
+};
+
+TEST_F(EngineOnStandIn, AnApplyRunAndARestoreEachWriteTheFileOnce) {
+    std::vector<std::string> paths;
+    for (const char* id : {"r1", "r2", "r3"}) paths.push_back(add_registry_tweak(id));
+    const auto results = engine_->apply_tweaks({"r1", "r2", "r3"});
+    for (const auto& result : results) EXPECT_TRUE(result.success) << result.message;
+    EXPECT_EQ(writes_, 1);
+    EXPECT_EQ(std::get<0>(reports_.back()), "Completed.");
+    EXPECT_TRUE(engine_->restore_tweak("r2").success);
+    EXPECT_EQ(writes_, 2);
+    EXPECT_TRUE(read_registry("HKCU", paths[1], "A").is_null());
+    EXPECT_EQ(read_registry("HKCU", paths[0], "A"), 1);
+}
+
+// A run whose single save fails has written nothing: every registry change of it is reported
+// as a failed write, and the registry is as it was before the run.
+TEST_F(EngineOnStandIn, ASaveThatFailsFailsEveryTweakThatWroteAndLeavesTheRegistryUnchanged) {
+    const std::string path = add_registry_tweak("reg");
+    add_fake(fake_meta("script"));
+    failing_ = true;
+    const auto results = engine_->apply_tweaks({"reg", "script"});
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_FALSE(results[0].success);
+    EXPECT_EQ(results[0].message, "Failed to write: HKCU\\" + path + "\\A, HKCU\\" + path + "\\B");
+    EXPECT_NE(results[0].details.find("no space left on the disk"), std::string::npos);
+    EXPECT_TRUE(results[1].success);  // it wrote nothing to the registry
+    EXPECT_TRUE(read_registry("HKCU", path, "A").is_null());
+    EXPECT_TRUE(read_registry("HKCU", path, "B").is_null());
+
+    failing_ = false;
+    ASSERT_TRUE(engine_->apply_tweaks({"reg"})[0].success);
+    failing_ = true;
+    const TweakResult restored = engine_->restore_tweak("reg");
+    EXPECT_FALSE(restored.success);
+    EXPECT_EQ(restored.message, "Restore failed");
+    EXPECT_EQ(read_registry("HKCU", path, "A"), 1);
 }
 
 }  // namespace

@@ -1,10 +1,19 @@
 #include "platform/atomic_file.h"
 
+#include <chrono>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "platform/own_files.h"
 #include "platform/program_folder.h"
+#include "support/hostile_files.h"
 
 namespace keldo::platform {
 namespace {
@@ -43,6 +52,110 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldFileAndSaysWhy) {
     EXPECT_FALSE(write_file_atomically(folder / "is-a-folder", "data", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(std::filesystem::is_directory(folder / "is-a-folder" / "inside"));
+}
+
+unsigned long process_id() {
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(::getpid());
+#endif
+}
+
+void age(const std::filesystem::path& path, std::chrono::seconds by) {
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - by);
+}
+
+// A killed process leaves its temporary file behind; a later process may have the same id and
+// would once have chosen the same name.
+TEST(AtomicFile, LeftoversOfKilledWritersNeitherBlockAWriteNorStay) {
+    const auto folder = program_folder() / "atomic-leftovers";
+    const auto target = folder / "file.json";
+    std::vector<std::filesystem::path> old_pattern;
+    for (int n = 0; n < 32; ++n) {
+        old_pattern.push_back(
+            folder / ("file.json.tmp." + std::to_string(process_id()) + "." + std::to_string(n)));
+        keldo::testing::write_file(old_pattern.back(), "half a fi");
+        age(old_pattern.back(), std::chrono::minutes(5));
+    }
+    const auto random_old = folder / "other.json.tmp.4242.0123456789abcdef";
+    const auto random_young = folder / "other.json.tmp.4242.fedcba9876543210";
+    const auto not_ours = folder / "notes.tmp.txt";
+    for (const auto& path : {random_old, random_young, not_ours}) {
+        keldo::testing::write_file(path, "x");
+    }
+    age(random_old, std::chrono::minutes(2));
+    age(not_ours, std::chrono::minutes(5));
+
+    std::string error;
+    ASSERT_TRUE(write_file_atomically(target, "whole", &error)) << error;
+    EXPECT_EQ(read_all(target), "whole");
+    for (const auto& path : old_pattern) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    EXPECT_FALSE(std::filesystem::exists(random_old));
+    EXPECT_TRUE(std::filesystem::exists(random_young));  // perhaps still being written
+    EXPECT_TRUE(std::filesystem::exists(not_ours));
+    EXPECT_TRUE(is_atomic_write_leftover_name("settings.json.tmp.12.0123456789abcdef"));
+    EXPECT_FALSE(is_atomic_write_leftover_name("settings.json.tmp.12."));
+    EXPECT_FALSE(is_atomic_write_leftover_name("settings.json"));
+}
+
+// The program's folders are the user's; a link planted there must not carry the elevated
+// program's writes (or reads) to a file elsewhere.
+class PlantedLinks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = program_folder() / ("planted-" + std::to_string(++counter_));
+        victim_ = folder_ / "elsewhere" / "victim.txt";
+        keldo::testing::write_file(victim_, "untouched");
+        std::filesystem::create_directories(folder_ / "logs");
+        std::error_code ec;
+        std::filesystem::create_symlink(victim_, folder_ / "logs" / "today.log", ec);
+        if (!ec)
+            std::filesystem::create_directory_symlink(victim_.parent_path(), folder_ / "linked",
+                                                      ec);
+        if (ec) GTEST_SKIP() << "this system cannot make symbolic links: " << ec.message();
+    }
+
+    static inline int counter_ = 0;
+    std::filesystem::path folder_;
+    std::filesystem::path victim_;
+};
+
+TEST_F(PlantedLinks, AreReportedAsTheFilesErrorAndNeverFollowed) {
+    const auto link = folder_ / "logs" / "today.log";
+    std::string error;
+    EXPECT_EQ(open_own_file_for_append(link, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(read_own_file(link, 1000).status, FileStatus::Link);
+    error.clear();
+    EXPECT_FALSE(write_file_atomically(link, "forged", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(is_link(link));
+
+    // The folder itself is the link.
+    const auto through_folder = folder_ / "linked" / "victim.txt";
+    EXPECT_EQ(open_own_file_for_append(through_folder), nullptr);
+    EXPECT_EQ(read_own_file(through_folder, 1000).status, FileStatus::Link);
+    EXPECT_FALSE(write_file_atomically(through_folder, "forged"));
+    EXPECT_FALSE(write_file_atomically(folder_ / "linked" / "new.txt", "forged"));
+    EXPECT_FALSE(std::filesystem::exists(victim_.parent_path() / "new.txt"));
+
+    EXPECT_EQ(read_all(victim_), "untouched");
+}
+
+TEST(OwnFiles, AppendsToAPlainFileAndReadsItBack) {
+    const auto path = program_folder() / "own-files" / "plain.log";
+    std::filesystem::create_directories(path.parent_path());
+    for (const char* line : {"one\n", "two\n"}) {
+        auto file = open_own_file_for_append(path);
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(file->write(line));
+    }
+    const FileContent content = read_own_file(path, 100);
+    EXPECT_EQ(content.status, FileStatus::Ok);
+    EXPECT_EQ(content.bytes, "one\ntwo\n");
+    EXPECT_EQ(read_own_file(path, 5).status, FileStatus::TooLarge);
+    EXPECT_EQ(read_own_file(path.parent_path() / "absent.log", 5).status, FileStatus::Missing);
 }
 
 }  // namespace

@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_registry.h"
+#include "platform/memory_registry.h"
 #include "platform/program_folder.h"
+#include "platform/registry_change_set.h"
 #include "platform/text_encoding.h"
+#include "support/hostile_files.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -231,6 +235,252 @@ TEST(FileRegistry, ABrokenFileIsReportedAndMovedAsideAtTheFirstChange) {
     aside += ".broken";
     std::ifstream in(aside);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{ not json");
+}
+
+// A key path `depth` keys deep ("K\K\..."), holding the value V = 7 at its end.
+std::string deep_key_path(std::size_t depth) {
+    std::string path = "K";
+    for (std::size_t i = 1; i < depth; ++i) path += "\\K";
+    return path;
+}
+
+std::string deep_key_file(std::size_t depth) {
+    std::string text = R"({"HKEY_CURRENT_USER": )";
+    for (std::size_t i = 0; i < depth; ++i) text += R"({"keys": {"K": )";
+    text += R"({"values": {"V": {"type": "REG_DWORD", "data": 7}}})";
+    for (std::size_t i = 0; i < depth; ++i) text += "}}";
+    return text + "}";
+}
+
+std::string many_values_file(std::size_t count) {
+    std::string text = R"({"HKEY_CURRENT_USER": {"keys": {"Many": {"values": {)";
+    for (std::size_t i = 0; i < count; ++i) {
+        text += (i ? ", " : "") + std::string("\"V") + std::to_string(i) +
+                R"(": {"type": "REG_DWORD", "data": )" + std::to_string(i) + "}";
+    }
+    return text + "}}}}}";
+}
+
+struct HostileRegistryFile {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> plant;
+    bool loads;
+    RootKey root;
+    std::string path;
+    std::string value;
+};
+
+class HostileRegistryFiles : public ::testing::TestWithParam<HostileRegistryFile> {};
+
+// A refused file leaves the registry empty and stays as it was until the first change moves it
+// aside; nothing walks it first, so nothing overflows.
+TEST_P(HostileRegistryFiles, LoadOrAreRefusedAsBroken) {
+    const auto& row = GetParam();
+    const auto path = path_from_utf8(file_registry_path());
+    row.plant(path);
+    const auto size = std::filesystem::file_size(path);
+    std::string error;
+    auto reg = make_file_registry(path_to_utf8(path), &error);
+    if (row.loads) {
+        EXPECT_TRUE(error.empty()) << error;
+        const auto q = reg->query_value(row.root, row.path, row.value);
+        EXPECT_TRUE(std::holds_alternative<RegData>(q));
+    } else {
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(reg->open_key(RootKey::CurrentUser, "K"), RegStatus::NotFound);
+        EXPECT_EQ(std::filesystem::file_size(path), size);
+    }
+    std::filesystem::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandIn, HostileRegistryFiles,
+    ::testing::Values(
+        HostileRegistryFile{
+            "KeysNestedAtTheLimit",
+            [](const auto& p) {
+                keldo::testing::write_file(p, deep_key_file(MemoryRegistry::kMaxKeyDepth));
+            },
+            true, RootKey::CurrentUser, deep_key_path(MemoryRegistry::kMaxKeyDepth), "V"},
+        HostileRegistryFile{"KeysNestedBeyondTheLimit",
+                            [](const auto& p) {
+                                keldo::testing::write_file(
+                                    p, deep_key_file(MemoryRegistry::kMaxKeyDepth + 1));
+                            },
+                            false, RootKey::CurrentUser, "", ""},
+        HostileRegistryFile{"NestedTwentyThousand",
+                            [](const auto& p) {
+                                keldo::testing::write_file(
+                                    p, R"({"HKEY_CURRENT_USER": )" +
+                                           keldo::testing::nested_arrays(20000) + "}");
+                            },
+                            false, RootKey::CurrentUser, "", ""},
+        HostileRegistryFile{
+            "ManyValues",
+            [](const auto& p) { keldo::testing::write_file(p, many_values_file(100000)); }, true,
+            RootKey::CurrentUser, "Many", "V99999"},
+        HostileRegistryFile{
+            "Oversized",
+            [](const auto& p) { keldo::testing::write_sparse_file(p, (64u << 20) + 1); }, false,
+            RootKey::CurrentUser, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileRegistry, RefusesKeyPathsDeeperThanTheRegistryAllows) {
+    for (auto reg : {make_memory_registry(), make_file_registry(file_registry_path())}) {
+        EXPECT_EQ(reg->set_value(RootKey::CurrentUser, deep_key_path(MemoryRegistry::kMaxKeyDepth),
+                                 "V", RegData::dword(1))
+                      .status,
+                  RegStatus::Ok);
+        EXPECT_EQ(
+            reg->set_value(RootKey::CurrentUser, deep_key_path(MemoryRegistry::kMaxKeyDepth + 1),
+                           "V", RegData::dword(1))
+                .status,
+            RegStatus::Error);
+        EXPECT_EQ(
+            reg->create_key(RootKey::CurrentUser, deep_key_path(MemoryRegistry::kMaxKeyDepth + 1)),
+            RegStatus::Error);
+    }
+}
+
+// A file the stand-in cannot read may hold values the user still wants: it is never replaced,
+// every change is refused instead.
+TEST(FileRegistry, AnUnreadableFileIsNeverReplaced) {
+    const auto path = path_from_utf8(file_registry_path());
+    std::filesystem::create_directories(path / "inside");  // a folder where the file should be
+    std::string error;
+    auto reg = make_file_registry(path_to_utf8(path), &error);
+    EXPECT_FALSE(error.empty());
+    const auto refused =
+        reg->set_value(RootKey::CurrentUser, "Software\\X", "V", RegData::dword(1));
+    EXPECT_EQ(refused.status, RegStatus::Error);
+    EXPECT_NE(refused.message.find("left as it is"), std::string::npos) << refused.message;
+    EXPECT_TRUE(std::filesystem::is_directory(path / "inside"));
+    EXPECT_EQ(reg->open_key(RootKey::CurrentUser, "Software\\X"), RegStatus::NotFound);
+}
+
+#ifndef _WIN32
+TEST(FileRegistry, ALinkInPlaceOfTheFileIsNeitherReadNorReplaced) {
+    const auto path = path_from_utf8(file_registry_path());
+    const auto elsewhere = program_folder() / "elsewhere-registry.json";
+    keldo::testing::write_file(
+        elsewhere, R"({"HKEY_CURRENT_USER": {"values": {"V": {"type": "REG_DWORD", "data": 1}}}})");
+    std::filesystem::create_symlink(elsewhere, path);
+    std::string error;
+    auto reg = make_file_registry(path_to_utf8(path), &error);
+    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+    EXPECT_EQ(reg->set_value(RootKey::CurrentUser, "", "V", RegData::dword(2)).status,
+              RegStatus::Error);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(keldo::testing::read_file(elsewhere).find("\"data\": 2"), std::string::npos);
+}
+#endif
+
+// The stand-in with a writer that fails on request.
+class FileRegistryWrites : public ::testing::Test {
+protected:
+    std::shared_ptr<RegistryBackend> open() {
+        return make_file_registry(
+            path_to_utf8(path_), nullptr,
+            [this](const std::filesystem::path& p, std::string_view content, std::string* why) {
+                ++writes_;
+                if (failing_) {
+                    if (why) *why = "disk full";
+                    return false;
+                }
+                keldo::testing::write_file(p, std::string(content));
+                return true;
+            });
+    }
+    static bool has(RegistryBackend& reg, const std::string& name) {
+        return std::holds_alternative<RegData>(
+            reg.query_value(RootKey::CurrentUser, "Software\\W", name));
+    }
+    bool on_disk(const std::string& name) const {
+        auto fresh = make_file_registry(path_to_utf8(path_));
+        return has(*fresh, name);
+    }
+    RegError set(RegistryBackend& reg, const std::string& name) {
+        return reg.set_value(RootKey::CurrentUser, "Software\\W", name, RegData::dword(1));
+    }
+
+    std::filesystem::path path_ = path_from_utf8(file_registry_path());
+    bool failing_ = false;
+    int writes_ = 0;
+};
+
+TEST_F(FileRegistryWrites, AFailedWriteLeavesTheRegistryAsItWasAndIsNeverSavedLater) {
+    auto reg = open();
+    ASSERT_EQ(set(*reg, "Before").status, RegStatus::Ok);
+    failing_ = true;
+    const RegError failed = set(*reg, "Lost");
+    EXPECT_EQ(failed.status, RegStatus::Error);
+    EXPECT_NE(failed.message.find("disk full"), std::string::npos) << failed.message;
+    EXPECT_FALSE(has(*reg, "Lost"));
+    EXPECT_EQ(reg->delete_value(RootKey::CurrentUser, "Software\\W", "Before").status,
+              RegStatus::Error);
+    EXPECT_TRUE(has(*reg, "Before"));
+
+    failing_ = false;
+    ASSERT_EQ(set(*reg, "After").status, RegStatus::Ok);
+    EXPECT_TRUE(on_disk("Before"));
+    EXPECT_TRUE(on_disk("After"));
+    EXPECT_FALSE(on_disk("Lost"));
+}
+
+TEST_F(FileRegistryWrites, AChangeSetWritesTheFileOnceOrLeavesEverythingAsItWas) {
+    auto reg = open();
+    ScopedRegistryBackend installed(reg);
+    {
+        RegistryChangeSet changes;
+        for (int i = 0; i < 50; ++i)
+            ASSERT_EQ(set(*reg, "V" + std::to_string(i)).status, RegStatus::Ok);
+        EXPECT_EQ(writes_, 0);
+        EXPECT_EQ(changes.changed_since(48),
+                  (std::vector<std::string>{"HKCU\\Software\\W\\V48", "HKCU\\Software\\W\\V49"}));
+        EXPECT_EQ(changes.commit().status, RegStatus::Ok);
+    }
+    EXPECT_EQ(writes_, 1);
+    EXPECT_TRUE(on_disk("V0"));
+    EXPECT_TRUE(on_disk("V49"));
+
+    RegistryChangeSet changes;
+    set(*reg, "Provisional");
+    reg->delete_value(RootKey::CurrentUser, "Software\\W", "V0");
+    EXPECT_TRUE(has(*reg, "Provisional"));
+    failing_ = true;
+    const RegError saved = changes.commit();
+    EXPECT_EQ(saved.status, RegStatus::Error);
+    EXPECT_FALSE(has(*reg, "Provisional"));
+    EXPECT_TRUE(has(*reg, "V0"));
+    EXPECT_EQ(writes_, 2);
+}
+
+// Two stand-ins on one file behave like two processes: each change set first takes in what
+// the other wrote, so neither writes over the other's values.
+TEST_F(FileRegistryWrites, TwoUsersOfOneFileKeepEachOthersChanges) {
+    auto first = open();
+    auto second = open();
+    ASSERT_EQ(set(*first, "FromFirst").status, RegStatus::Ok);
+    ASSERT_EQ(set(*second, "FromSecond").status, RegStatus::Ok);
+    EXPECT_TRUE(has(*second, "FromFirst"));
+    EXPECT_TRUE(has(*first, "FromSecond"));  // read again before a query
+    EXPECT_TRUE(on_disk("FromFirst"));
+    EXPECT_TRUE(on_disk("FromSecond"));
+}
+
+TEST(FileRegistry, WritesTheFileInTheFormItAlwaysHad) {
+    MemoryRegistry reg;
+    reg.set_value(RootKey::LocalMachine, "SOFTWARE\\Quote\"d\\Tab\tKey", "Line\nbreak",
+                  RegData::sz("\x01 \"quoted\" \\ back \xc3\xa9 \xe2\x82\xac \x7f"));
+    reg.set_value(RootKey::LocalMachine, "SOFTWARE\\Quote\"d", "", RegData::dword(4294967295u));
+    reg.set_value(RootKey::CurrentUser, "A", "Multi", RegData{kRegMultiSz, 0, {}, {"a", ""}, {}});
+    reg.set_value(RootKey::CurrentUser, "A", "Empty list", RegData{kRegMultiSz, 0, {}, {}, {}});
+    reg.set_value(RootKey::CurrentUser, "A", "Bytes", RegData{kRegBinary, 0, {}, {}, {0, 255}});
+    reg.set_value(RootKey::CurrentUser, "A", "Odd type", RegData{99, 0, {}, {}, {1}});
+    reg.set_value(RootKey::CurrentUser, "A", "Q", RegData::qword(18446744073709551615ull));
+    reg.create_key(RootKey::Users, "Empty\\Key");
+    EXPECT_EQ(reg.serialize(), reg.to_json().dump(2, ' ', false));
+    EXPECT_EQ(MemoryRegistry().serialize(), "{}");
 }
 
 #ifdef _WIN32
