@@ -1,13 +1,12 @@
 #include "auth/session_manager.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "core/base64.h"
 #include "core/logging.h"
 #include "platform/atomic_file.h"
 #include "platform/data_protection.h"
+#include "platform/json_document.h"
 #include "platform/program_folder.h"
 #include "platform/text_encoding.h"
 
@@ -17,15 +16,6 @@ namespace {
 
 std::shared_ptr<spdlog::logger> log() {
     return get_logger("Session");
-}
-
-std::string read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + platform::path_to_utf8(file));
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) throw std::runtime_error("cannot read " + platform::path_to_utf8(file));
-    return buffer.str();
 }
 
 // A member that holds nothing: null, false, zero, or an empty text, list or mapping.
@@ -59,7 +49,12 @@ void SessionManager::load() {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
     try {
-        const Json stored = Json::parse(read_file(file));
+        // Size and nesting are checked before anything walks the document: the file sits in a
+        // folder the user can write, and the program may run elevated.
+        platform::JsonFile loaded = platform::load_json_file(file, platform::kSmallJsonFileLimits);
+        if (loaded.status == platform::JsonFileStatus::Missing) return;
+        if (loaded.status != platform::JsonFileStatus::Ok) throw std::runtime_error(loaded.error);
+        const Json stored = std::move(loaded.document);
         if (!stored.is_object())
             throw std::runtime_error("the session file does not hold an object");
         const auto member = stored.find("user");

@@ -137,10 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ProviderRow>& info) { return std::string(info.param.name); });
 
 TEST_F(Session, ADamagedFileMeansNoUserAWarningAndTheFileLeftAlone) {
-    for (const std::string content :
+    for (const std::string& content :
          {std::string("{\"user\": {\"id\": "), std::string("[1, 2]"),
-          std::string("{\"user\": \"ada\"}"), std::string("{\"user\": [1]}")}) {
-        SCOPED_TRACE(content);
+          std::string("{\"user\": \"ada\"}"), std::string("{\"user\": [1]}"),
+          // Nested far deeper than any session: refused before anything walks it.
+          "{\"user\": " + std::string(20000, '[') + std::string(20000, ']') + "}"}) {
+        SCOPED_TRACE(content.substr(0, 40));
         write(content);
         LogCapture log;
         SessionManager session;

@@ -10,7 +10,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <memory>
 
@@ -380,6 +382,38 @@ TEST_F(TweaksPageTest, ControlsHaveNamesAndDetailsIsAButton) {
     card("named").info_btn->setFocus();
     QTest::keyClick(card("named").info_btn, Qt::Key_Space);
     EXPECT_EQ(info.count(), 1);
+}
+
+TEST_F(TweaksPageTest, AfterARunEachTweakKeepsItsOldestAndNewestBackups) {
+    config.set(settings::backups_kept_per_tweak, 1);
+    engine.register_tweak(registry_tweak("reg_pruned"));
+    card("reg_pruned").toggle->click();
+    wait_for_run();
+    card("reg_pruned").toggle->click();
+    wait_for_restore();
+    // Earlier runs of other years left their backups of the same tweak.
+    const auto folder = engine.backup().folder();
+    std::filesystem::path made;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("reg_pruned_", 0) == 0) made = entry.path();
+    }
+    ASSERT_FALSE(made.empty());
+    for (const char* stamp : {"20200101_000000", "20210101_000000", "20220101_000000"}) {
+        std::filesystem::copy_file(made, folder / ("reg_pruned_" + std::string(stamp) + ".json"));
+    }
+    ASSERT_EQ(engine.backup().list_backups("reg_pruned").size(), 4u);
+
+    card("reg_pruned").toggle->click();
+    wait_for_run();
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("reg_pruned_", 0) == 0) kept.push_back(name);
+    }
+    std::sort(kept.begin(), kept.end());
+    ASSERT_EQ(kept.size(), 2u) << "the oldest (the originals) and the newest one";
+    EXPECT_EQ(kept[0], "reg_pruned_20200101_000000.json");
+    EXPECT_EQ(kept[1], made.filename().string());
 }
 
 TEST_F(TweaksPageTest, WithoutAutomaticBackupsARunWritesNone) {

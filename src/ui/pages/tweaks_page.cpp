@@ -499,6 +499,7 @@ void TweaksPage::_run_apply(const std::vector<std::string>& ids, bool confirmed)
 
     const bool restore_point = config_.get(settings::auto_restore_point);
     const bool backup = config_.get(settings::auto_backup);
+    const int keep_backups = config_.get(settings::backups_kept_per_tweak);
     // The reports reach the dialog only while the page lives (the page owns the dialog).
     const UiChannel progress(this);
     const ApplyProgress report = [this, progress](const QString& message, int current, int total) {
@@ -514,10 +515,18 @@ void TweaksPage::_run_apply(const std::vector<std::string>& ids, bool confirmed)
     };
     run_in_background(
         this,
-        [engine = engine_, ids, restore_point, backup, progress, report, outcome_line] {
+        [engine = engine_, ids, restore_point, backup, keep_backups, progress, report,
+         outcome_line] {
             ApplyOutcome outcome =
                 run_apply(*engine, ids, restore_point, backup, report, outcome_line);
             progress.close();
+            // Each tweak keeps its oldest backup (the true originals) and its newest few; the
+            // folder would otherwise grow with every run for good.
+            try {
+                engine->backup().clear_old_backups(keep_backups, ids);
+            } catch (const std::exception& e) {
+                get_logger("TweaksPage")->warn("Could not prune old backups: {}", e.what());
+            }
             return outcome;
         },
         [this](const ApplyOutcome& outcome) { _on_apply_finished(outcome); });
