@@ -75,10 +75,7 @@ Outcome<Json> _fetch_user(FlowControl& control, const FlowSettings& settings,
         {{"Authorization", QByteArray::fromStdString("Bearer " + access_token)},
          {"User-Agent", DiscordAuth::USER_AGENT}},
         std::nullopt, settings.timings.user_timeout);
-    if (reply.cancelled) return Outcome<Json>::stopped();
-    if (!reply.failure.empty()) return Outcome<Json>::fail(reply.failure);
-    if (!reply.http_ok()) return Outcome<Json>::fail(sign_in::status_text(reply));
-    return sign_in::json_object(reply);
+    return sign_in::json_reply(reply);
 }
 
 Outcome<DiscordUser> _run_oauth(FlowControl& control, const FlowSettings& settings) {

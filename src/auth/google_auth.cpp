@@ -32,13 +32,6 @@ struct FlowSettings {
     SignInTimings timings;
 };
 
-Outcome<Json> json_from(const sign_in::HttpReply& reply) {
-    if (reply.cancelled) return Outcome<Json>::stopped();
-    if (!reply.failure.empty()) return Outcome<Json>::fail(reply.failure);
-    if (!reply.http_ok()) return Outcome<Json>::fail(sign_in::status_text(reply));
-    return sign_in::json_object(reply);
-}
-
 Outcome<GoogleUser> _run(FlowControl& control, const FlowSettings& settings) {
     using Result = Outcome<GoogleUser>;
     const Pkce pkce = make_pkce();
@@ -78,7 +71,7 @@ Outcome<GoogleUser> _run(FlowControl& control, const FlowSettings& settings) {
                          {"grant_type", "authorization_code"},
                          {"redirect_uri", settings.redirect_uri}};
     if (!settings.client_secret.empty()) form.emplace_back("client_secret", settings.client_secret);
-    const auto token = json_from(sign_in::http_request(
+    const auto token = sign_in::json_reply(sign_in::http_request(
         control, endpoint(settings.endpoints.token_url, "/token"),
         {{"Content-Type", "application/x-www-form-urlencoded"}, {"User-Agent", GoogleAuth::UA}},
         http::form_encode(form), settings.timings.token_timeout));
@@ -86,7 +79,7 @@ Outcome<GoogleUser> _run(FlowControl& control, const FlowSettings& settings) {
     const auto access_token = sign_in::text_member(*token.value, "access_token");
     if (!access_token || access_token->empty()) return Result::fail("No access token from Google");
 
-    const auto info = json_from(sign_in::http_request(
+    const auto info = sign_in::json_reply(sign_in::http_request(
         control, endpoint(settings.endpoints.api_url, "/oauth2/v3/userinfo"),
         {{"Authorization", QByteArray::fromStdString("Bearer " + *access_token)},
          {"User-Agent", GoogleAuth::UA}},

@@ -205,6 +205,13 @@ Outcome<Json> json_object(const HttpReply& reply) {
     }
 }
 
+Outcome<Json> json_reply(const HttpReply& reply) {
+    if (reply.cancelled) return Outcome<Json>::stopped();
+    if (!reply.failure.empty()) return Outcome<Json>::fail(reply.failure);
+    if (!reply.http_ok()) return Outcome<Json>::fail(status_text(reply));
+    return json_object(reply);
+}
+
 std::string status_text(const HttpReply& reply) {
     return "HTTP Error " + std::to_string(reply.status) + ": " + reply.reason.toStdString();
 }

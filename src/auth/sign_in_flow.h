@@ -130,6 +130,10 @@ Outcome<Json> json_object(const HttpReply& reply);
 // "HTTP Error 401: Unauthorized".
 std::string status_text(const HttpReply& reply);
 
+// A reply as the flows take it: stopped when cancelled, the transport's failure, the status
+// text of an HTTP error, else the body as a JSON object.
+Outcome<Json> json_reply(const HttpReply& reply);
+
 // Bytes that should be UTF-8, as text (ill-formed sequences become U+FFFD).
 std::string utf8_text(std::string_view bytes);
 
