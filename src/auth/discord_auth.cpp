@@ -19,10 +19,6 @@ std::shared_ptr<spdlog::logger> log() {
     return get_logger("DiscordAuth");
 }
 
-std::string trimmed(const std::string& text) {
-    return QString::fromStdString(text).trimmed().toStdString();
-}
-
 // Everything a flow needs, copied when it starts: the worker never reads the DiscordAuth.
 struct FlowSettings {
     std::string client_id;
@@ -133,8 +129,8 @@ Outcome<DiscordUser> _run_oauth(FlowControl& control, const FlowSettings& settin
 
 DiscordAuth::DiscordAuth(std::string client_id, std::string client_secret, int port,
                          DiscordEndpoints endpoints)
-    : client_id_(trimmed(client_id)),
-      client_secret_(trimmed(client_secret)),
+    : client_id_(sign_in::trimmed_setting(client_id)),
+      client_secret_(sign_in::trimmed_setting(client_secret)),
       port_(port),
       endpoints_(std::move(endpoints)),
       worker_(std::make_unique<sign_in::FlowWorker>(discord_flow_running)) {}

@@ -19,10 +19,6 @@ std::shared_ptr<spdlog::logger> log() {
     return get_logger("GoogleAuth");
 }
 
-std::string trimmed(const std::string& text) {
-    return QString::fromStdString(text).trimmed().toStdString();
-}
-
 struct FlowSettings {
     std::string client_id;
     std::string client_secret;
@@ -100,8 +96,8 @@ Outcome<GoogleUser> _run(FlowControl& control, const FlowSettings& settings) {
 }  // namespace
 
 GoogleAuth::GoogleAuth(std::string client_id, std::string client_secret, GoogleEndpoints endpoints)
-    : client_id_(trimmed(client_id)),
-      client_secret_(trimmed(client_secret)),
+    : client_id_(sign_in::trimmed_setting(client_id)),
+      client_secret_(sign_in::trimmed_setting(client_secret)),
       endpoints_(std::move(endpoints)),
       worker_(std::make_unique<sign_in::FlowWorker>(google_flow_running)) {}
 

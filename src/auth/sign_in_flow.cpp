@@ -205,6 +205,10 @@ Outcome<Json> json_object(const HttpReply& reply) {
     }
 }
 
+std::string trimmed_setting(const std::string& text) {
+    return QString::fromStdString(text).trimmed().toStdString();
+}
+
 Outcome<Json> json_reply(const HttpReply& reply) {
     if (reply.cancelled) return Outcome<Json>::stopped();
     if (!reply.failure.empty()) return Outcome<Json>::fail(reply.failure);

@@ -134,6 +134,9 @@ std::string status_text(const HttpReply& reply);
 // text of an HTTP error, else the body as a JSON object.
 Outcome<Json> json_reply(const HttpReply& reply);
 
+// A configured id or secret without the white space a paste brings along (any Unicode space).
+std::string trimmed_setting(const std::string& text);
+
 // Bytes that should be UTF-8, as text (ill-formed sequences become U+FFFD).
 std::string utf8_text(std::string_view bytes);
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/widgets/glass_card.h"
+#include "ui/widgets/page_scroll.h"
 
 namespace keldo {
 
@@ -46,19 +47,8 @@ CreditsPage::CreditsPage(QWidget* parent) : Page(parent) {
     title->setObjectName(QStringLiteral("SectionTitle"));
     root->addWidget(title);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("CreditsContent"));
-    content->setStyleSheet(QStringLiteral("#CreditsContent { background: transparent; }"));
-    auto* column = new QVBoxLayout(content);
-    // Room at the end so the last card clears the floating bottom bar and the profile chip.
-    column->setContentsMargins(0, 0, 8, 100);
-    column->setSpacing(14);
-    scroll->setWidget(content);
+    const auto [scroll, content, column] =
+        make_page_scroll(this, QStringLiteral("CreditsContent"), {0, 0, 8, kOverlayRoom}, 14);
     root->addWidget(scroll, 1);
 
     auto add_card = [&](std::initializer_list<QLabel*> labels) {

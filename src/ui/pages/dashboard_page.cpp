@@ -20,6 +20,7 @@
 #include "ui/support/restore_point_action.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/widgets/page_scroll.h"
 
 namespace keldo {
 
@@ -156,21 +157,8 @@ void DashboardPage::_build() {
     header->addWidget(refresh_btn_, 0, Qt::AlignTop);
     root->addLayout(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    // Every text wraps, so the content always fits the width.
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("DashboardContent"));
-    content->setStyleSheet(QStringLiteral("#DashboardContent { background: transparent; }"));
-    auto* column = new QVBoxLayout(content);
-    column->setSpacing(16);
-    // The bottom margin keeps the last cards clear of the floating bottom bar and the profile
-    // chip once the content scrolls.
-    column->setContentsMargins(0, 0, 4, 76);
-    scroll->setWidget(content);
+    const auto [scroll, content, column] =
+        make_page_scroll(this, QStringLiteral("DashboardContent"), {0, 0, 4, 76}, 16);
     root->addWidget(scroll, 1);
 
     // The cards go without the drop shadow: a shadow is blurred anew in every frame of the page

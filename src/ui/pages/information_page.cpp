@@ -15,6 +15,7 @@
 #include "core/tweak_engine.h"
 #include "ui/app/app_context.h"
 #include "ui/widgets/glass_card.h"
+#include "ui/widgets/page_scroll.h"
 
 namespace keldo {
 
@@ -126,20 +127,10 @@ void InformationPage::_build() {
     header->addWidget(tweak_box_, 0, Qt::AlignTop);
     root->addLayout(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("InformationContent"));
-    content->setStyleSheet(QStringLiteral("#InformationContent { background: transparent; }"));
-    column_ = new QVBoxLayout(content);
-    // Room at the end so the last card clears the floating bottom bar and the profile chip.
-    column_->setContentsMargins(0, 0, 8, 100);
-    column_->setSpacing(12);
-    scroll->setWidget(content);
-    root->addWidget(scroll, 1);
+    const PageScroll scroll =
+        make_page_scroll(this, QStringLiteral("InformationContent"), {0, 0, 8, kOverlayRoom}, 12);
+    column_ = scroll.column;
+    root->addWidget(scroll.area, 1);
 
     // Connected after the items are in, so building emits nothing.
     connect(tweak_box_, &QComboBox::currentIndexChanged, this, &InformationPage::_on_select);

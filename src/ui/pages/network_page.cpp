@@ -14,6 +14,7 @@
 #include "ui/support/background.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/widgets/page_scroll.h"
 
 namespace keldo {
 
@@ -24,9 +25,6 @@ QString q(std::string_view text) {
 }
 
 const QString kApply = QStringLiteral("Apply");
-// Free room at the end of the content, so the floating bottom bar and the profile chip never
-// cover the last card or the result.
-constexpr int kBottomRoom = 100;
 
 QString address_line(const dns::DnsPreset& preset) {
     if (!preset.primary) return QStringLiteral("Automatic");
@@ -69,18 +67,9 @@ void NetworkPage::_build() {
     root->addWidget(title);
     root->addWidget(subtitle);
 
-    auto* scroll = scroll_ = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto* holder = new QWidget(scroll);
-    holder->setObjectName(QStringLiteral("NetworkContent"));
-    holder->setStyleSheet(QStringLiteral("#NetworkContent { background: transparent; }"));
-    auto* content = new QVBoxLayout(holder);
-    content->setContentsMargins(0, 0, 10, kBottomRoom);
-    content->setSpacing(14);
-    scroll->setWidget(holder);
+    const auto [scroll, holder, content] =
+        make_page_scroll(this, QStringLiteral("NetworkContent"), {0, 0, 10, kOverlayRoom}, 14);
+    scroll_ = scroll;
     root->addWidget(scroll, 1);
 
     auto muted = [holder](const QString& text) {
@@ -284,7 +273,7 @@ void NetworkPage::_set_buttons_enabled(bool enabled) {
 // floating bottom bar.
 void NetworkPage::_reveal_result() {
     if (QLayout* layout = scroll_->widget()->layout()) layout->activate();
-    scroll_->ensureWidgetVisible(result_lbl_, 0, kBottomRoom + 10);
+    scroll_->ensureWidgetVisible(result_lbl_, 0, kOverlayRoom + 10);
 }
 
 QString NetworkPage::admin_text() const {

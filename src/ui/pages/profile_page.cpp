@@ -17,14 +17,11 @@
 #include "ui/shell/profile_chip.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/glass_card.h"
+#include "ui/widgets/page_scroll.h"
 
 namespace keldo {
 
 namespace {
-
-// Room at the end of the scroll area, so the last card can be scrolled clear of the floating
-// bottom bar and profile chip.
-constexpr int kBottomRoom = 100;
 
 QString capitalised(const QString& word) {
     if (word.isEmpty()) return word;
@@ -62,18 +59,8 @@ void ProfilePage::_build() {
     root->addWidget(title);
     root->addWidget(subtitle);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto* holder = new QWidget(scroll);
-    holder->setObjectName(QStringLiteral("ProfileContent"));
-    holder->setStyleSheet(QStringLiteral("#ProfileContent { background: transparent; }"));
-    auto* content = new QVBoxLayout(holder);
-    content->setContentsMargins(0, 0, 10, kBottomRoom);
-    content->setSpacing(14);
-    scroll->setWidget(holder);
+    const auto [scroll, holder, content] =
+        make_page_scroll(this, QStringLiteral("ProfileContent"), {0, 0, 10, kOverlayRoom}, 14);
     root->addWidget(scroll, 1);
 
     auto label = [holder](const QString& text, const char* object_name) {

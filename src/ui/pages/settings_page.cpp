@@ -28,6 +28,7 @@
 #include "ui/support/message_box.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/widgets/page_scroll.h"
 
 namespace keldo {
 
@@ -127,20 +128,8 @@ void SettingsPage::_build() {
     root->addWidget(title);
     root->addWidget(subtitle);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Scoped by class: a bare declaration would also clear the buttons' own backgrounds.
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("SettingsContent"));
-    content->setStyleSheet(QStringLiteral("#SettingsContent { background: transparent; }"));
-    auto* column = new QVBoxLayout(content);
-    // Room at the end so the last card clears the floating bottom bar and the profile chip.
-    column->setContentsMargins(0, 0, 8, 100);
-    column->setSpacing(16);
-    scroll->setWidget(content);
+    const auto [scroll, content, column] =
+        make_page_scroll(this, QStringLiteral("SettingsContent"), {0, 0, 8, kOverlayRoom}, 16);
     root->addWidget(scroll, 1);
 
     auto* wheel_guard = new WheelOnlyWithFocus(this);

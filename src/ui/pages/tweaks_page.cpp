@@ -25,16 +25,13 @@
 #include "ui/tweaks/progress_dialog.h"
 #include "ui/tweaks/tweak_card.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/widgets/page_scroll.h"
 
 namespace keldo {
 
 namespace {
 
 const QString kAll = QStringLiteral("All");
-
-// Room left at the end of the category list and of the cards, so that their last entries can
-// be scrolled clear of the window's floating bottom bar and profile chip.
-constexpr int kOverlayClearance = 100;
 
 // How many failed tweaks the failure notice names before it counts the rest.
 constexpr int kNamedFailures = 3;
@@ -196,7 +193,7 @@ void TweaksPage::_build() {
     list_holder->setObjectName(QStringLiteral("TweakCategoryList"));
     list_holder->setStyleSheet(QStringLiteral("#TweakCategoryList { background: transparent; }"));
     auto* list = new QVBoxLayout(list_holder);
-    list->setContentsMargins(0, 0, 0, kOverlayClearance);
+    list->setContentsMargins(0, 0, 0, kOverlayRoom);
     list->setSpacing(4);
     list_scroll->setWidget(list_holder);
     side->addWidget(list_scroll, 1);
@@ -243,7 +240,7 @@ void TweaksPage::_build() {
     holder->setStyleSheet(QStringLiteral("#TweakGrid { background: transparent; }") +
                           TweakCard::style_sheet());
     grid_ = new QGridLayout(holder);
-    grid_->setContentsMargins(2, 2, 2, kOverlayClearance);
+    grid_->setContentsMargins(2, 2, 2, kOverlayRoom);
     grid_->setHorizontalSpacing(14);
     grid_->setVerticalSpacing(14);
     grid_->setAlignment(Qt::AlignTop);
