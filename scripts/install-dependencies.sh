@@ -17,7 +17,7 @@ packages=(cmake ninja-build g++ pkg-config
 case "$mode" in
     run) ;;
     test) packages+=(g++-mingw-w64-x86-64 wine wine64) ;;
-    bench) packages+=(libbenchmark-dev) ;;
+    bench) packages+=(libbenchmark-dev libxcb1-dev xvfb) ;;
     fuzz) packages+=(clang libclang-rt-14-dev python3) ;;
     *)
         echo "usage: $0 run|test|bench|fuzz" >&2

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "ui/pages/page.h"
 #include "ui/pages/welcome_page.h"
 #include "ui/style/theme_manager.h"
+#include "ui/support/admin_prompt.h"
 #include "ui/support/wait_until.h"
 
 namespace keldo {
@@ -191,6 +193,68 @@ INSTANTIATE_TEST_SUITE_P(
                                  LoginAction::None,
                                  {S::Loading, S::Opening, S::Main},
                                  ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct EarlyBuildRow {
+    const char* name;
+    bool admin;
+    bool check_admin_on_start;
+    bool built_while_loading;  // the window exists, hidden, before the loading page's time is up
+};
+
+class EarlyBuild : public ::testing::TestWithParam<EarlyBuildRow> {};
+
+// The window is made ready while the loading page waits anyway, yet appears only when the
+// start-up's pages have had their time, and never while the rights question is still to come.
+TEST_P(EarlyBuild, TheWindowIsReadyBeforeItsTimeAndShownOnlyThen) {
+    const EarlyBuildRow& row = GetParam();
+    testing::FakeSystem system;
+    system.admin->set_admin(row.admin);
+    int prompts = 0;
+    set_admin_prompt_presenter([&](QWidget*) { return ++prompts, true; });
+    struct PresenterReset {
+        ~PresenterReset() { set_admin_prompt_presenter({}); }
+    } presenter_reset;
+    ConfigManager config;
+    config.reset();
+    config.update(Json{{"show_login", false},
+                       {"tutorial_done", true},
+                       {"check_admin_on_start", row.check_admin_on_start}});
+    ThemeManager theme;
+    StartupShell shell(AppServices{config, theme}, small_table());
+    // What existed, and whether it showed, at each stage entered.
+    QList<bool> built_at;
+    QList<bool> visible_at;
+    QList<int> prompts_at;
+    QObject::connect(&shell, &StartupShell::stage_changed, [&](S) {
+        built_at << (shell.main_window() != nullptr);
+        visible_at << (shell.main_window() != nullptr && shell.main_window()->isVisible());
+        prompts_at << prompts;
+    });
+    QSignalSpy opened(&shell, &StartupShell::main_opened);
+    QElapsedTimer clock;
+    clock.start();
+    shell.start();
+    ASSERT_TRUE(opened.wait(15000));
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_TRUE(opened.at(0).at(0).toBool());
+
+    ASSERT_EQ(built_at.size(), 3);  // loading, waiting, main
+    EXPECT_EQ(built_at[1], row.built_while_loading) << "by the time the wait page shows";
+    EXPECT_FALSE(visible_at[1]);
+    EXPECT_EQ(prompts_at[1], 0) << "no rights question over the start-up pages";
+    EXPECT_EQ(prompts, row.admin || !row.check_admin_on_start ? 0 : 1);
+    EXPECT_GE(elapsed, 180) << "the loading and wait pages keep their 100 + 80 ms";
+    ASSERT_NE(shell.main_window(), nullptr);
+    EXPECT_TRUE(shell.main_window()->isVisible());
+    shell.main_window()->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, EarlyBuild,
+    ::testing::Values(EarlyBuildRow{"administrator", true, true, true},
+                      EarlyBuildRow{"standard_user_without_the_check", false, false, true},
+                      EarlyBuildRow{"standard_user_asked_at_opening", false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartupFailure, AWindowThatCannotBeBuiltLeavesTheShellWithAnErrorBox) {

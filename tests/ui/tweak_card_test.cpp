@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -177,7 +180,23 @@ struct RiskRow {
     bool admin;
     bool restart;
     const char* badge;
+    QRgb colour;
 };
+
+// Whether any pixel of `area` is close to `colour` (text edges are blended into the card).
+bool shows_colour(const QImage& image, const QRect& area, QRgb colour) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (std::abs(qRed(pixel) - qRed(colour)) < 12 &&
+                std::abs(qGreen(pixel) - qGreen(colour)) < 12 &&
+                std::abs(qBlue(pixel) - qBlue(colour)) < 12) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 class TweakCardRisk : public ::testing::TestWithParam<RiskRow> {};
 
@@ -190,13 +209,31 @@ TEST_P(TweakCardRisk, BadgeFollowsTheFlags) {
     FakeTweak tweak(meta, applied);
     TweakCard card(&tweak);
     EXPECT_EQ(card.badge_text(), QStringLiteral("●  ") + QString::fromLatin1(row.badge));
+    EXPECT_EQ(card.accessibleDescription(),
+              QStringLiteral("%1 risk · System").arg(QString::fromLatin1(row.badge)));
+
+    // The badge is painted on the left of the top row in its level's colour, the category
+    // on the right in grey, and the title starts below them.
+    card.resize(420, card.heightForWidth(420) > 0 ? card.heightForWidth(420) : 140);
+    QImage image(card.size(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    card.render(&image);
+    const int title_top = card.title_lbl->geometry().top();
+    ASSERT_GT(title_top, 12);
+    const QRect row_area(0, 0, card.width(), title_top);
+    const QRect left = row_area.adjusted(0, 0, -card.width() / 2, 0);
+    const QRect right = row_area.adjusted(card.width() / 2, 0, 0, 0);
+    EXPECT_TRUE(shows_colour(image, left, row.colour));
+    EXPECT_FALSE(shows_colour(image, right, row.colour));
+    EXPECT_TRUE(shows_colour(image, right, qRgb(0x73, 0x73, 0x73)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TweakCardRisk,
-                         ::testing::Values(RiskRow{"admin_and_restart", true, true, "HIGH"},
-                                           RiskRow{"admin_only", true, false, "ADMIN"},
-                                           RiskRow{"restart_only", false, true, "SAFE"},
-                                           RiskRow{"neither", false, false, "SAFE"}),
+                         ::testing::Values(RiskRow{"admin_and_restart", true, true, "HIGH",
+                                                   0xFFEF4444},
+                                           RiskRow{"admin_only", true, false, "ADMIN", 0xFFF59E0B},
+                                           RiskRow{"restart_only", false, true, "SAFE", 0xFF22C55E},
+                                           RiskRow{"neither", false, false, "SAFE", 0xFF22C55E}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

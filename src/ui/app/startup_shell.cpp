@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -10,6 +11,7 @@
 #include <exception>
 
 #include "auth/session_manager.h"
+#include "core/admin_rights.h"
 #include "core/config_manager.h"
 #include "core/logging.h"
 #include "ui/pages/login_page.h"
@@ -184,6 +186,7 @@ bool StartupShell::_enter(StartupStage next) {
             QCoreApplication::processEvents();
             _begin_loading();
             QTimer::singleShot(100, this, &StartupShell::show_main);
+            QTimer::singleShot(0, this, &StartupShell::_prepare_main);
             break;
         case StartupStage::Login: {
             auto* page = new LoginPage(services_.config, services_.session, this);
@@ -215,10 +218,12 @@ bool StartupShell::_enter(StartupStage next) {
             QCoreApplication::processEvents();
             _begin_loading();
             QTimer::singleShot(80, this, &StartupShell::_open);
+            QTimer::singleShot(0, this, &StartupShell::_prepare_main);
             break;
         case StartupStage::Opening:
             _begin_loading();
             QTimer::singleShot(80, this, &StartupShell::_open);
+            QTimer::singleShot(0, this, &StartupShell::_prepare_main);
             break;
         case StartupStage::Main:
             hide();
@@ -280,28 +285,73 @@ void StartupShell::_begin_loading() {
 
 void StartupShell::_on_loaded(TweakStates states) {
     states_ = std::move(states);
-    if (main_ && stage_ != StartupStage::Main && stage_ != StartupStage::Failed) {
-        _reveal();  // the window was built first and waited for the states
+    if (open_due_ && stage_ != StartupStage::Main && stage_ != StartupStage::Failed) {
+        _reveal();  // the window was due first and waited for the states
     }
+}
+
+void StartupShell::_prepare_main() {
+    // Only while a page that asks nothing of the user is shown: building the window blocks
+    // the interface thread, which the login and welcome pages need for their motion.
+    if (stage_ != StartupStage::Loading && stage_ != StartupStage::Waiting &&
+        stage_ != StartupStage::Opening) {
+        return;
+    }
+    // A standard user is asked about rights while the window is built; that dialog belongs
+    // to the moment the window opens, not to the loading page.
+    if (services_.config.get(settings::check_admin_on_start) && !is_admin()) {
+        return;
+    }
+    if (prepared_ || !_build_main()) {
+        return;
+    }
+    prepared_ = true;
+    // Styling, laying out and painting a window the first time costs as much as building it.
+    // Done now, while the page waits anyway, so that showing it later is only a repaint.
+    main_->ensurePolished();
+    main_->winId();
+    QPixmap canvas(main_->size() * main_->devicePixelRatioF());
+    canvas.setDevicePixelRatio(main_->devicePixelRatioF());
+    main_->render(&canvas, {}, {}, QWidget::DrawChildren);
+}
+
+bool StartupShell::_build_main() {
+    if (main_ || build_error_) {
+        return main_ != nullptr;
+    }
+    try {
+        LoadedTweaks tweaks;
+        tweaks.engine = engine_;
+        if (states_) {
+            tweaks.states = *states_;
+            tweaks.source = StateSource::Given;
+            states_given_ = true;
+        } else {
+            tweaks.source = StateSource::Later;
+        }
+        main_ = new MainWindow(services_, std::move(tweaks), pages_);
+    } catch (const std::exception& e) {
+        build_error_ = e.what();
+    } catch (...) {
+        // Nothing may leave a timer's slot: the event loop cannot carry it.
+        build_error_ = "unknown error";
+    }
+    return main_ != nullptr;
 }
 
 void StartupShell::_open() {
     if (stage_ != StartupStage::Waiting && stage_ != StartupStage::Opening) {
         return;
     }
+    if (!_build_main()) {
+        // Reported now, when the window was due: the page before stays, as it would had the
+        // window been built only now.
+        const std::string what = build_error_.value_or("unknown error");
+        build_error_.reset();
+        _fail(what.c_str());
+        return;
+    }
     try {
-        if (!main_) {
-            LoadedTweaks tweaks;
-            tweaks.engine = engine_;
-            if (states_) {
-                tweaks.states = *states_;
-                tweaks.source = StateSource::Given;
-                states_given_ = true;
-            } else {
-                tweaks.source = StateSource::Later;
-            }
-            main_ = new MainWindow(services_, std::move(tweaks), pages_);
-        }
         if (services_.session != nullptr && services_.session->user()) {
             main_->set_user_profile(*services_.session->user());
         }
@@ -309,10 +359,10 @@ void StartupShell::_open() {
         _fail(e.what());
         return;
     } catch (...) {
-        // Nothing may leave a timer's slot: the event loop cannot carry it.
         _fail("unknown error");
         return;
     }
+    open_due_ = true;
     if (states_) {
         _reveal();
     }
@@ -333,6 +383,7 @@ void StartupShell::_reveal() {
 }
 
 void StartupShell::_fail(const char* what) {
+    open_due_ = false;
     get_logger("Main")->error("Failed to open main window: {}", what);
     _enter(StartupStage::Failed);
     message_boxes()->critical(

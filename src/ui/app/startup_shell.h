@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "auth/user.h"
 #include "tweaks/catalog_engine.h"
@@ -99,6 +100,11 @@ private:
     QString _display_name(const std::optional<User>& user) const;
     void _begin_loading();
     void _on_loaded(TweakStates states);
+    // Builds the main window, hidden, and gets it ready to show while a start-up page waits.
+    void _prepare_main();
+    // Builds the main window once; false when it could not be built (the error is kept for
+    // the moment the window is due).
+    bool _build_main();
     void _open();
     void _reveal();
     void _fail(const char* what);
@@ -118,6 +124,10 @@ private:
     std::shared_ptr<TweakEngine> engine_;
     std::optional<TweakStates> states_;
     bool states_given_ = false;
+    // The window's time has come (its timer ran) and it waits only for the states.
+    bool open_due_ = false;
+    bool prepared_ = false;
+    std::optional<std::string> build_error_;
 };
 
 }  // namespace keldo

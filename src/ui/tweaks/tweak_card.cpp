@@ -1,12 +1,18 @@
 #include "ui/tweaks/tweak_card.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "ui/widgets/wrap_label.h"
 
@@ -15,6 +21,7 @@ namespace keldo {
 namespace {
 
 constexpr const char* kOffColour = "#737373";
+constexpr const char* kCategoryColour = "#737373";
 constexpr const char* kAppliedColour = "#22C55E";
 constexpr const char* kUnknownColour = "#F59E0B";
 
@@ -49,13 +56,6 @@ const QString& TweakCard::style_sheet() {
     // One sheet for all cards, set once on the widget that holds them: 150 cards with sheets
     // of their own would each parse and polish their own copy while the window is built.
     static const QString sheet = QStringLiteral(
-        "#TweakBadge { font-size: 11px; font-weight: 700; letter-spacing: 0.5px;"
-        " background: transparent; }"
-        "#TweakBadge[risk=\"HIGH\"] { color: #EF4444; }"
-        "#TweakBadge[risk=\"ADMIN\"] { color: #F59E0B; }"
-        "#TweakBadge[risk=\"SAFE\"] { color: #22C55E; }"
-        "#TweakCategory { font-size: 11px; font-weight: 600; color: #737373;"
-        " background: transparent; }"
         "#TweakTitle { font-size: 15px; font-weight: 650; color: #F5F5F5;"
         " background: transparent; }"
         "#TweakDescription { font-size: 12px; color: #A3A3A3; background: transparent; }"
@@ -82,21 +82,19 @@ void TweakCard::_build() {
     inner->setContentsMargins(4, 2, 4, 2);
     inner->setSpacing(10);
 
-    const RiskLevel risk = risk_level(meta());
-    auto* top = new QHBoxLayout;
-    top->setSpacing(8);
-    badge_lbl_ = new QLabel(QStringLiteral("●  ") + risk.level, this);
-    badge_lbl_->setObjectName(QStringLiteral("TweakBadge"));
-    badge_lbl_->setProperty("risk", risk.level);
-    auto* category = new QLabel(QString::fromStdString(meta().category), this);
-    category->setObjectName(QStringLiteral("TweakCategory"));
-    top->addWidget(badge_lbl_);
-    top->addStretch();
-    top->addWidget(category);
-    inner->addLayout(top);
+    risk_ = risk_level(meta());
+    category_ = QString::fromStdString(meta().category);
+    top_row_ = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Fixed);
+    inner->addItem(top_row_);
+    // A box layout puts no spacing next to a spacer item: the gap to the title is explicit.
+    inner->addSpacing(inner->spacing());
+    _size_top_row();
 
     title_lbl = new WrapLabel(QString::fromStdString(meta().name), this);
     title_lbl->setObjectName(QStringLiteral("TweakTitle"));
+    // What the painted top row says, for assistive tools.
+    setAccessibleName(title_lbl->text());
+    setAccessibleDescription(QStringLiteral("%1 risk · %2").arg(risk_.level, category_));
     inner->addWidget(title_lbl);
 
     desc_lbl = new WrapLabel(QString::fromStdString(meta().description), this);
@@ -204,7 +202,60 @@ QString TweakCard::status_text() const {
 }
 
 QString TweakCard::badge_text() const {
-    return badge_lbl_->text();
+    return QStringLiteral("●  ") + risk_.level;
+}
+
+QFont TweakCard::_badge_font() const {
+    QFont badge = font();
+    badge.setPixelSize(11);
+    badge.setWeight(QFont::Bold);
+    badge.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    return badge;
+}
+
+QFont TweakCard::_category_font() const {
+    QFont category = font();
+    category.setPixelSize(11);
+    category.setWeight(QFont::DemiBold);
+    return category;
+}
+
+void TweakCard::_size_top_row() {
+    const int height =
+        std::max(QFontMetrics(_badge_font()).height(), QFontMetrics(_category_font()).height());
+    if (top_row_->sizeHint().height() == height) return;
+    top_row_->changeSize(0, height, QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (layout() != nullptr) layout()->invalidate();
+}
+
+void TweakCard::changeEvent(QEvent* event) {
+    // The sheet sets the card's font when the card is polished, and again on a theme change.
+    if (event->type() == QEvent::FontChange && top_row_ != nullptr) {
+        _size_top_row();
+    }
+    GlassCard::changeEvent(event);
+}
+
+void TweakCard::paintEvent(QPaintEvent* event) {
+    GlassCard::paintEvent(event);
+    const QRect row = top_row_->geometry();
+    if (row.isEmpty()) return;
+    QPainter painter(this);
+    const QFont badge_font = _badge_font();
+    painter.setFont(badge_font);
+    painter.setPen(QColor(risk_.colour));
+    const QString badge = badge_text();
+    painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, badge);
+
+    // The category keeps to the room the badge leaves (8 px apart), cut with "…" if need be.
+    const QFont category_font = _category_font();
+    const int room = row.width() - QFontMetrics(badge_font).horizontalAdvance(badge) - 8;
+    if (room <= 0) return;
+    const QString category =
+        QFontMetrics(category_font).elidedText(category_, Qt::ElideRight, room);
+    painter.setFont(category_font);
+    painter.setPen(QColor(QLatin1String(kCategoryColour)));
+    painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, category);
 }
 
 void TweakCard::_set_status(const QString& text, const QString& colour) {

@@ -4,6 +4,7 @@
 // "Details" button and a switch. Switching it on asks the page to apply the tweak; switching it
 // off asks the page to restore it.
 
+#include <QFont>
 #include <QString>
 
 #include <optional>
@@ -15,6 +16,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QSpacerItem;
 
 namespace keldo {
 
@@ -78,8 +80,17 @@ signals:
     void selection_changed(const QString& id, bool selected);
     void toggled(const QString& id, bool on);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void _build();
+    // The badge and the category are painted by the card itself: two labels more per card
+    // cost 150 cards a few megabytes of per-widget style data, for two fixed short texts.
+    QFont _badge_font() const;
+    QFont _category_font() const;
+    void _size_top_row();
     void _set_status(const QString& text, const QString& colour);
     void _on_user_switch(bool on);
     void _end_working();
@@ -87,7 +98,9 @@ private:
 
     const BaseTweak* tweak_;
     QString id_;
-    QLabel* badge_lbl_ = nullptr;
+    RiskLevel risk_;
+    QString category_;
+    QSpacerItem* top_row_ = nullptr;
     QString status_colour_;
     std::optional<TweakStatus> shown_state_;
     bool working_ = false;
