@@ -12,7 +12,7 @@ set -euo pipefail
 mode=${1:-test}
 
 packages=(cmake ninja-build g++ pkg-config
-          qt6-base-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libsodium-dev
+          qt6-base-dev libfontconfig-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libsodium-dev
           googletest libgtest-dev libgmock-dev fonts-inter)
 case "$mode" in
     run) ;;

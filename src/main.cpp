@@ -19,6 +19,7 @@
 #include "platform/program_folder.h"
 #include "platform/text_encoding.h"
 #include "ui/app/app_setup.h"
+#include "ui/app/font_warmup.h"
 #include "ui/app/startup_shell.h"
 #include "ui/style/theme_manager.h"
 #include "ui/support/background.h"
@@ -38,6 +39,8 @@ int run(int argc, char* argv[]) {
         throw std::runtime_error(error);
     }
 
+    // Runs while the application connects to the display; the fonts below need it.
+    const keldo::FontConfigurationWarmup font_configuration;
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
