@@ -184,8 +184,9 @@ bool StartupShell::_enter(StartupStage next) {
             show();
             // Painted before anything slow begins.
             QCoreApplication::processEvents();
-            _begin_loading();
+            // The page's time counts from when it is painted; the loading itself runs in it.
             QTimer::singleShot(100, this, &StartupShell::show_main);
+            _begin_loading();
             QTimer::singleShot(0, this, &StartupShell::_prepare_main);
             break;
         case StartupStage::Login: {
