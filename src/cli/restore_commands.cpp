@@ -42,8 +42,12 @@ int run_restore(CommandContext& ctx, const std::vector<std::string>& args) {
     const bool json = parsed.flag("--json");
     bool all_ok = true;
     Json list = Json::array();
+    // Several tweaks share one reading of the backup folder.
+    std::optional<BackupListing> listing;
+    if (ids.size() > 1) listing = ctx.engine().backup().list_folder(ids);
     for (const auto& id : ids) {
-        const TweakResult r = ctx.engine().restore_tweak(id);
+        const TweakResult r =
+            listing ? ctx.engine().restore_tweak(id, *listing) : ctx.engine().restore_tweak(id);
         all_ok = all_ok && r.success;
         if (json) {
             list.push_back({{"id", id},

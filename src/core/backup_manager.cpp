@@ -427,7 +427,7 @@ namespace {
 // thousands of small files is mostly system calls, which the threads make side by side.
 template <typename Work>
 void in_parts(std::size_t count, const Work& work) {
-    constexpr std::size_t kPart = 256;
+    constexpr std::size_t kPart = 64;
     const std::size_t parts = (count + kPart - 1) / kPart;
     const std::size_t threads =
         std::min<std::size_t>({8, std::max(1u, std::thread::hardware_concurrency()), parts});
