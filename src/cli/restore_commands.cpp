@@ -85,7 +85,7 @@ int run_backups(CommandContext& ctx, const std::vector<std::string>& args) {
     const BackupManager& backups = id.empty() ? own_backups.emplace() : ctx.engine().backup();
     // One reading of the folder's names, then the files on a few threads.
     const BackupListing listing = id.empty() ? backups.list_folder() : backups.list_folder({id});
-    const std::vector<std::string> names = id.empty() ? listing.all_names() : listing.names_of(id);
+    std::vector<std::string> names = id.empty() ? listing.all_names() : listing.names_of(id);
 
     // A file that cannot be read is still listed, so that it can be found and removed.
     if (parsed.flag("--json")) {
@@ -116,12 +116,13 @@ int run_backups(CommandContext& ctx, const std::vector<std::string>& args) {
     // The table shows two fields of each file: no document is built for it.
     auto fields = backups.load_backup_fields(names, {"tweak_id", "timestamp"});
     TextTable table;
+    table.reserve(names.size(), 3);
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!fields[i]) {
-            table.add_row({names[i], "(cannot be read)"});
+            table.take_row(std::move(names[i]), std::string("(cannot be read)"));
         } else {
-            const std::vector<std::string>& texts = *fields[i];  // tweak_id, timestamp
-            table.add_row({names[i], texts[0], texts[1]});
+            std::vector<std::string>& texts = *fields[i];  // tweak_id, timestamp
+            table.take_row(std::move(names[i]), std::move(texts[0]), std::move(texts[1]));
         }
     }
     if (table.empty()) {

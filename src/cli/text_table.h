@@ -20,6 +20,16 @@ public:
         cells_.insert(cells_.end(), cells.begin(), cells.end());
         row_ends_.push_back(cells_.size());
     }
+    // For tables of many rows: takes the cells' texts over instead of copying them.
+    template <typename... Cells>
+    void take_row(Cells&&... cells) {
+        (cells_.emplace_back(std::forward<Cells>(cells)), ...);
+        row_ends_.push_back(cells_.size());
+    }
+    void reserve(std::size_t rows, std::size_t cells_per_row) {
+        cells_.reserve(rows * cells_per_row);
+        row_ends_.reserve(rows);
+    }
     bool empty() const { return row_ends_.empty(); }
 
     // Every column but the last is padded to its widest cell plus two spaces; cells are
