@@ -34,7 +34,7 @@ int run_restore(CommandContext& ctx, const std::vector<std::string>& args) {
     if (parsed.positionals().empty()) {
         throw UsageError("'restore' needs at least one tweak id");
     }
-    const std::vector<std::string> ids = ctx.require_tweaks(parsed.positionals());
+    const std::vector<std::string> ids = ctx.use_tweaks(parsed.positionals());
     if (!ctx.connect_system()) {
         return kExitFailed;
     }

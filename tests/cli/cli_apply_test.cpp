@@ -75,6 +75,9 @@ TEST_F(CliApplyTest, SeveralTweaksAreRestoredEachFromItsOwnBackup) {
 
     const Json restored = run_json({"restore", "--json", "test_admin", "test_reg", "test_admin"});
     ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(restored[0]["id"], "test_admin");
+    EXPECT_EQ(restored[0]["name"], "Machine Tweak");
+    EXPECT_EQ(restored[1]["id"], "test_reg");
     for (const auto& r : restored) {
         EXPECT_TRUE(r["success"].get<bool>()) << r.dump();
         EXPECT_NE(r["message"].get<std::string>().find("restored from backup."), std::string::npos)
