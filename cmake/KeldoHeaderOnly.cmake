@@ -1,7 +1,7 @@
-# For the cross build: nlohmann-json, spdlog and fmt as header-only libraries. The headers of
-# the build machine are reached through a folder that holds links to just these three, so that
-# no other header of the build machine (its C library above all) can leak into a Windows
-# build.
+# nlohmann-json, spdlog and fmt as header-only libraries (the cross build, and the Linux build
+# whose command-line tool has the C++ runtime built in). The headers of the build machine are
+# reached through a folder that holds links to just these three, so that no other header of
+# the build machine (its C library above all) can leak into a Windows build.
 
 set(KELDO_HOST_INCLUDE_DIR "/usr/include" CACHE PATH "Where the header-only libraries are installed")
 set(keldo_header_links "${CMAKE_BINARY_DIR}/header-only-include")
@@ -26,6 +26,6 @@ target_link_libraries(keldo_spdlog_header_only INTERFACE keldo_header_only)
 # Debian's spdlog uses the external fmt; both are used without their compiled libraries.
 # Log file names are wide strings on Windows, so any folder name works.
 target_compile_definitions(keldo_spdlog_header_only INTERFACE FMT_HEADER_ONLY
-    SPDLOG_WCHAR_FILENAMES)
+    $<$<PLATFORM_ID:Windows>:SPDLOG_WCHAR_FILENAMES>)
 add_library(spdlog::spdlog ALIAS keldo_spdlog_header_only)
 add_library(spdlog::spdlog_header_only ALIAS keldo_spdlog_header_only)

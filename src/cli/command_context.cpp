@@ -1,6 +1,7 @@
 #include "cli/command_context.h"
 
 #include <set>
+#include <unordered_map>
 
 #include "cli/text_table.h"
 #include "cli/usage_error.h"
@@ -28,7 +29,11 @@ const BaseTweak& CommandContext::require_tweak(const std::string& id) {
     return *tweak;
 }
 
-std::vector<std::string> CommandContext::require_tweaks(const std::vector<std::string>& ids) {
+namespace {
+
+// Each id once, in the order first given; throws UsageError naming every unknown id.
+template <typename Known>
+std::vector<std::string> checked_ids(const std::vector<std::string>& ids, const Known& known) {
     std::vector<std::string> unique;
     std::set<std::string> seen;
     std::vector<std::string> unknown;
@@ -36,7 +41,7 @@ std::vector<std::string> CommandContext::require_tweaks(const std::vector<std::s
         if (!seen.insert(id).second) {
             continue;
         }
-        if (engine().get(id) == nullptr) {
+        if (!known(id)) {
             unknown.push_back(id);
         } else {
             unique.push_back(id);
@@ -51,6 +56,31 @@ std::vector<std::string> CommandContext::require_tweaks(const std::vector<std::s
             list += (list.empty() ? "'" : ", '") + id + "'";
         }
         throw UsageError("unknown tweak ids " + list);
+    }
+    return unique;
+}
+
+}  // namespace
+
+std::vector<std::string> CommandContext::require_tweaks(const std::vector<std::string>& ids) {
+    return checked_ids(ids, [this](const std::string& id) { return engine().get(id) != nullptr; });
+}
+
+std::vector<std::string> CommandContext::use_tweaks(const std::vector<std::string>& ids) {
+    if (engine_) {
+        return require_tweaks(ids);
+    }
+    TweakList catalog = env_.make_catalog ? env_.make_catalog() : get_all_tweaks();
+    // As the engine registers them: a later definition of an id replaces an earlier one.
+    std::unordered_map<std::string, std::size_t> by_id;
+    for (std::size_t i = 0; i < catalog.size(); ++i) {
+        if (catalog[i]) by_id.insert_or_assign(catalog[i]->meta.id, i);
+    }
+    std::vector<std::string> unique =
+        checked_ids(ids, [&by_id](const std::string& id) { return by_id.contains(id); });
+    engine_ = std::make_unique<TweakEngine>();
+    for (const auto& id : unique) {
+        engine_->register_tweak(std::move(catalog[by_id.at(id)]));
     }
     return unique;
 }

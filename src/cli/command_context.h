@@ -28,6 +28,9 @@ public:
     const BaseTweak& require_tweak(const std::string& id);
     // Each id once, in the order first given. Throws UsageError naming every unknown id.
     std::vector<std::string> require_tweaks(const std::vector<std::string>& ids);
+    // The same for a command that works with these tweaks only: the engine, when this makes
+    // it, holds just them, so the rest of the catalog is neither registered nor logged.
+    std::vector<std::string> use_tweaks(const std::vector<std::string>& ids);
 
     // Connects to the registry and the tools; on failure prints why and returns false.
     bool connect_system();

@@ -1,6 +1,7 @@
 #include "cli/text_table.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "core/text.h"
 
@@ -10,32 +11,53 @@ std::string printable(std::string_view text) {
     return escape_control_characters(text);
 }
 
+namespace {
+
+// Printable ASCII is shown as it is; anything else goes through printable().
+bool shows_as_is(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x7f;
+    });
+}
+
+}  // namespace
+
 void TextTable::print(std::ostream& out) const {
-    std::vector<std::vector<std::string>> rows;
-    rows.reserve(rows_.size());
-    for (const auto& cells : rows_) {
-        auto& row = rows.emplace_back();
-        for (const auto& cell : cells) row.push_back(printable(cell));
-    }
+    // The cells are looked at in place (only those that need escapes are copied) and the
+    // lines go out in large writes.
+    std::deque<std::string> escaped;
+    std::vector<std::string_view> shown(cells_.begin(), cells_.end());
     std::vector<std::size_t> widths;
-    for (const auto& row : rows) {
-        if (row.size() > widths.size()) {
-            widths.resize(row.size(), 0);
+    std::size_t first = 0;
+    for (const std::size_t end : row_ends_) {
+        if (end - first > widths.size()) {
+            widths.resize(end - first, 0);
         }
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            widths[i] = std::max(widths[i], row[i].size());
+        for (std::size_t at = first; at < end; ++at) {
+            if (!shows_as_is(shown[at])) shown[at] = escaped.emplace_back(printable(shown[at]));
+            widths[at - first] = std::max(widths[at - first], shown[at].size());
         }
+        first = end;
     }
-    for (const auto& row : rows) {
-        std::string line;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            line += row[i];
-            if (i + 1 < row.size()) {
-                line.append(widths[i] - row[i].size() + 2, ' ');
+    constexpr std::size_t kWriteFrom = 64 * 1024;
+    std::string text;
+    first = 0;
+    for (const std::size_t end : row_ends_) {
+        for (std::size_t at = first; at < end; ++at) {
+            text += shown[at];
+            if (at + 1 < end) {
+                text.append(widths[at - first] - shown[at].size() + 2, ' ');
             }
         }
-        out << line << '\n';
+        text += '\n';
+        if (text.size() >= kWriteFrom) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
+        first = end;
     }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void print_indented(std::ostream& out, const std::string& text, const std::string& indent) {

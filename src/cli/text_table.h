@@ -5,6 +5,7 @@
 // shown with its control characters escaped, so it can neither forge a line nor send a
 // terminal a command. JSON output is safe by its own escapes.
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -15,8 +16,21 @@ namespace keldo::cli {
 
 class TextTable {
 public:
-    void add_row(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
-    bool empty() const { return rows_.empty(); }
+    void add_row(std::initializer_list<std::string_view> cells) {
+        cells_.insert(cells_.end(), cells.begin(), cells.end());
+        row_ends_.push_back(cells_.size());
+    }
+    // For tables of many rows: takes the cells' texts over instead of copying them.
+    template <typename... Cells>
+    void take_row(Cells&&... cells) {
+        (cells_.emplace_back(std::forward<Cells>(cells)), ...);
+        row_ends_.push_back(cells_.size());
+    }
+    void reserve(std::size_t rows, std::size_t cells_per_row) {
+        cells_.reserve(rows * cells_per_row);
+        row_ends_.reserve(rows);
+    }
+    bool empty() const { return row_ends_.empty(); }
 
     // Every column but the last is padded to its widest cell plus two spaces; cells are
     // shown escaped. Widths count bytes, which is right for the ids, categories and words
@@ -24,7 +38,10 @@ public:
     void print(std::ostream& out) const;
 
 private:
-    std::vector<std::vector<std::string>> rows_;
+    // A table may have many thousand rows: the cells of all rows one after another, and where
+    // each row ends.
+    std::vector<std::string> cells_;
+    std::vector<std::size_t> row_ends_;
 };
 
 // Each line of `text` (ended by a line feed, or a carriage return and a line feed) on a line of

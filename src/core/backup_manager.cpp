@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <map>
+#include <span>
 #include <system_error>
 #include <thread>
 
@@ -20,7 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-auto logger() { return get_logger("Backup"); }
+auto logger() {
+    return get_logger("Backup");
+}
 
 // Paths are built from UTF-8 text: a plain std::string would be read in the ANSI code page on
 // Windows.
@@ -210,38 +214,112 @@ std::optional<Json> backup_from(platform::JsonFile file, const std::string& show
 
 }  // namespace
 
+namespace {
+
+// "YYYYMMDD_HHMMSS" (checked by split_backup_name) as the number YYYYMMDDHHMMSS.
+std::uint64_t stamp_number(std::string_view stamp) {
+    std::uint64_t number = 0;
+    for (char c : stamp) {
+        if (c != '_') number = number * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return number;
+}
+
+// The name of a backup: `<safe id>_YYYYMMDD_HHMMSS.json`.
+void append_name(std::string& out, std::string_view safe, std::uint64_t stamp) {
+    char tail[kNameTailLength];
+    tail[0] = '_';
+    for (int k = 15; k >= 1; --k) {
+        if (k == 9) {
+            tail[k] = '_';
+            continue;
+        }
+        tail[k] = static_cast<char>('0' + stamp % 10);
+        stamp /= 10;
+    }
+    std::memcpy(tail + 16, ".json", 5);
+    out.reserve(out.size() + safe.size() + kNameTailLength);
+    out.append(safe);
+    out.append(tail, kNameTailLength);
+}
+
+std::string name_of(std::string_view safe, std::uint64_t stamp) {
+    std::string name;
+    append_name(name, safe, stamp);
+    return name;
+}
+
+}  // namespace
+
+std::size_t BackupListing::group_of(std::string_view safe_id) const {
+    auto it = groups_.find(safe_id);
+    return it == groups_.end() ? std::string::npos : it->second;
+}
+
+void BackupListing::take(std::string_view name, bool keep_others) {
+    std::string_view safe;
+    std::string_view stamp;
+    if (!split_backup_name(name, safe, stamp)) {
+        if (keep_others) others_.emplace_back(name);
+        return;
+    }
+    std::size_t group = group_of(safe);
+    if (group == std::string::npos) {
+        group = safe_ids_.size();
+        safe_ids_.emplace_back(safe);
+        stamps_.emplace_back();
+        groups_.emplace(safe_ids_.back(), group);
+    }
+    stamps_[group].push_back(stamp_number(stamp));
+}
+
 std::vector<std::string> BackupListing::names_of(const std::string& tweak_id) const {
     std::vector<std::string> names;
     const std::string safe = backup_safe_id(tweak_id);
-    auto it = stamps_.find(safe);
-    if (it == stamps_.end()) return names;
-    std::vector<std::string> stamps = it->second;
+    const std::size_t group = group_of(safe);
+    if (group == std::string::npos) return names;
+    std::vector<std::uint64_t> stamps = stamps_[group];
     std::sort(stamps.begin(), stamps.end(), std::greater<>());
     names.reserve(stamps.size());
-    for (const auto& stamp : stamps) names.push_back(safe + "_" + stamp + ".json");
+    for (const std::uint64_t stamp : stamps) names.push_back(name_of(safe, stamp));
     return names;
 }
 
 std::vector<std::string> BackupListing::all_names() const {
+    // Newest first; within one second, by name (the later name first), so the order is stable.
+    // The safe ids are ranked by name once, so the many comparisons compare numbers.
+    std::vector<std::size_t> by_name(safe_ids_.size());
+    for (std::size_t i = 0; i < by_name.size(); ++i) by_name[i] = i;
+    std::sort(by_name.begin(), by_name.end(),
+              [this](std::size_t a, std::size_t b) { return safe_ids_[a] < safe_ids_[b]; });
+    std::vector<std::size_t> rank(safe_ids_.size());
+    for (std::size_t r = 0; r < by_name.size(); ++r) rank[by_name[r]] = r;
+
     struct Named {
-        const std::string* stamp;
-        const std::string* safe;
+        std::uint64_t stamp;
+        std::size_t rank;
+        std::size_t group;
     };
     std::vector<Named> named;
-    for (const auto& [safe, stamps] : stamps_) {
-        for (const auto& stamp : stamps) named.push_back({&stamp, &safe});
+    std::size_t count = 0;
+    for (const auto& stamps : stamps_) count += stamps.size();
+    named.reserve(count);
+    for (std::size_t group = 0; group < stamps_.size(); ++group) {
+        for (const std::uint64_t stamp : stamps_[group]) {
+            named.push_back({stamp, rank[group], group});
+        }
     }
-    // Newest first; within one second, by name (the later name first), so the order is stable.
     std::sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
-        if (*a.stamp != *b.stamp) return *a.stamp > *b.stamp;
-        return *a.safe > *b.safe;
+        if (a.stamp != b.stamp) return a.stamp > b.stamp;
+        return a.rank > b.rank;
     });
     std::vector<std::string> names;
     names.reserve(named.size() + others_.size());
-    for (const auto& n : named) names.push_back(*n.safe + "_" + *n.stamp + ".json");
+    for (const auto& n : named) names.push_back(name_of(safe_ids_[n.group], n.stamp));
     std::vector<std::string> others = others_;
     std::sort(others.begin(), others.end());
-    names.insert(names.end(), others.begin(), others.end());
+    names.insert(names.end(), std::make_move_iterator(others.begin()),
+                 std::make_move_iterator(others.end()));
     return names;
 }
 
@@ -262,24 +340,29 @@ void BackupListing::add(const fs::path& path) {
     std::string_view safe;
     std::string_view stamp;
     if (!split_backup_name(name, safe, stamp)) return;
-    auto& stamps = stamps_[std::string(safe)];
-    if (std::find(stamps.begin(), stamps.end(), stamp) == stamps.end()) {
-        stamps.emplace_back(stamp);
+    const std::size_t group = group_of(safe);
+    if (group != std::string::npos) {
+        const auto& known = stamps_[group];
+        if (std::find(known.begin(), known.end(), stamp_number(stamp)) != known.end()) return;
     }
+    take(name, false);
 }
 
 std::vector<std::string> BackupListing::safe_ids() const {
-    std::vector<std::string> ids;
-    ids.reserve(stamps_.size());
-    for (const auto& [safe, stamps] : stamps_) ids.push_back(safe);
-    return ids;
+    return safe_ids_;
 }
 
 std::vector<std::string> BackupListing::stamps(const std::string& safe_id) const {
-    auto it = stamps_.find(safe_id);
-    if (it == stamps_.end()) return {};
-    std::vector<std::string> stamps = it->second;
-    std::sort(stamps.begin(), stamps.end());
+    const std::size_t group = group_of(safe_id);
+    if (group == std::string::npos) return {};
+    std::vector<std::uint64_t> numbers = stamps_[group];
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<std::string> stamps;
+    stamps.reserve(numbers.size());
+    for (const std::uint64_t number : numbers) {
+        // The name without the safe id, the leading '_' and ".json".
+        stamps.push_back(name_of({}, number).substr(1, kStampLength));
+    }
     return stamps;
 }
 
@@ -293,25 +376,38 @@ BackupListing BackupManager::list_folder(const std::vector<std::string>& tweak_i
         std::vector<std::string> wanted;
         for (const auto& id : tweak_ids) wanted.push_back(backup_safe_id(id));
         std::sort(wanted.begin(), wanted.end());
+        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+        // Every wanted name begins with what the wanted safe ids have in common (and, for one
+        // tweak, with its safe id and '_'): the other names are passed over by the listing
+        // itself, on their raw bytes.
+        std::string prefix;
+        if (wanted.size() == 1) {
+            prefix = wanted.front() + "_";
+        } else if (!wanted.empty()) {
+            const std::string& first = wanted.front();
+            const std::string& last = wanted.back();  // sorted: the two that differ soonest
+            std::size_t common = 0;
+            while (common < first.size() && common < last.size() && first[common] == last[common]) {
+                ++common;
+            }
+            prefix = first.substr(0, common);
+        }
         // Names only: no file is opened or stat-ed. Links are left out by the listing, and a
         // backup folder that is itself a link is not listed at all.
         std::string error;
         const platform::FileStatus status = platform::list_own_folder(
-            folder_,
+            folder_, prefix,
             [&](std::string_view name) {
                 if (name.size() <= 5 || name.substr(name.size() - 5) != ".json") return;
+                if (wanted.empty()) {
+                    listing.take(name, true);
+                    return;
+                }
                 std::string_view safe;
                 std::string_view stamp;
-                const bool backup = split_backup_name(name, safe, stamp);
-                if (!wanted.empty()) {
-                    if (backup &&
-                        std::binary_search(wanted.begin(), wanted.end(), safe, std::less<>())) {
-                        listing.stamps_[std::string(safe)].emplace_back(stamp);
-                    }
-                } else if (backup) {
-                    listing.stamps_[std::string(safe)].emplace_back(stamp);
-                } else {
-                    listing.others_.emplace_back(name);
+                if (split_backup_name(name, safe, stamp) &&
+                    std::binary_search(wanted.begin(), wanted.end(), safe, std::less<>())) {
+                    listing.take(name, false);
                 }
             },
             &error);
@@ -325,36 +421,66 @@ BackupListing BackupManager::list_folder(const std::vector<std::string>& tweak_i
     return listing;
 }
 
-std::vector<std::optional<Json>> BackupManager::load_backups(
-    const std::vector<std::string>& names) const {
-    std::vector<std::optional<Json>> loaded(names.size());
-    // Reading thousands of small files is mostly system calls: a few threads share the list,
-    // in chunks, each opening the folder once per chunk.
-    constexpr std::size_t kChunk = 256;
-    const std::size_t chunks = (names.size() + kChunk - 1) / kChunk;
+namespace {
+
+// Calls `work(first, end)` for consecutive parts of [0, count) on a few threads. Reading
+// thousands of small files is mostly system calls, which the threads make side by side.
+template <typename Work>
+void in_parts(std::size_t count, const Work& work) {
+    constexpr std::size_t kPart = 64;
+    const std::size_t parts = (count + kPart - 1) / kPart;
     const std::size_t threads =
-        std::min<std::size_t>({8, std::max(1u, std::thread::hardware_concurrency()), chunks});
+        std::min<std::size_t>({8, std::max(1u, std::thread::hardware_concurrency()), parts});
     std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t chunk = next++; chunk < chunks; chunk = next++) {
-            const std::size_t first = chunk * kChunk;
-            const std::size_t end = std::min(names.size(), first + kChunk);
-            const std::vector<std::string> part(names.begin() + static_cast<std::ptrdiff_t>(first),
-                                                names.begin() + static_cast<std::ptrdiff_t>(end));
-            auto files = platform::load_json_files(folder_, part, platform::kSmallJsonFileLimits);
-            for (std::size_t i = first; i < end; ++i) {
-                loaded[i] = backup_from(std::move(files[i - first]), names[i]);
-            }
+    auto run = [&] {
+        for (std::size_t part = next++; part < parts; part = next++) {
+            work(part * kPart, std::min(count, (part + 1) * kPart));
         }
     };
     std::vector<std::thread> helpers;
     try {
-        for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+        for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
     } catch (const std::exception&) {
         // No more threads to be had: the ones running (and this one) do the rest.
     }
-    work();
+    run();
     for (auto& helper : helpers) helper.join();
+}
+
+}  // namespace
+
+std::vector<std::optional<Json>> BackupManager::load_backups(
+    const std::vector<std::string>& names) const {
+    std::vector<std::optional<Json>> loaded(names.size());
+    in_parts(names.size(), [&](std::size_t first, std::size_t end) {
+        auto files = platform::load_json_files(
+            folder_, std::span(names).subspan(first, end - first), platform::kSmallJsonFileLimits);
+        for (std::size_t i = first; i < end; ++i) {
+            loaded[i] = backup_from(std::move(files[i - first]), names[i]);
+        }
+    });
+    return loaded;
+}
+
+std::vector<std::optional<std::vector<std::string>>> BackupManager::load_backup_fields(
+    const std::vector<std::string>& names, const std::vector<std::string>& fields) const {
+    std::vector<std::optional<std::vector<std::string>>> loaded(names.size());
+    const std::vector<std::string_view> keys(fields.begin(), fields.end());
+    in_parts(names.size(), [&](std::size_t first, std::size_t end) {
+        auto files =
+            platform::load_json_object_texts(folder_, std::span(names).subspan(first, end - first),
+                                             platform::kSmallJsonFileLimits, keys);
+        for (std::size_t i = first; i < end; ++i) {
+            auto& file = files[i - first];
+            if (file.status != platform::JsonFileStatus::Ok) {
+                logger()->error("Failed to load backup {}: {}", names[i], file.error);
+            } else if (!file.content.object) {
+                logger()->error("Failed to load backup {}: not a JSON object", names[i]);
+            } else {
+                loaded[i] = std::move(file.content.texts);
+            }
+        }
+    });
     return loaded;
 }
 

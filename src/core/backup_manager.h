@@ -10,9 +10,12 @@
 //
 // Every method may be called from any thread; the manager holds no state but its folder.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -46,8 +49,24 @@ public:
 private:
     friend class BackupManager;
 
+    // Finds texts by a string_view without making a string of it.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
+    // Takes in one name of the folder (a backup's or another .json file's).
+    void take(std::string_view name, bool keep_others);
+    std::size_t group_of(std::string_view safe_id) const;  // npos when it has no backups
+
     std::filesystem::path folder_;
-    std::unordered_map<std::string, std::vector<std::string>> stamps_;  // by safe id
+    // The stamps are kept as the number their digits make (YYYYMMDDHHMMSS), which orders
+    // them as their text does; per safe id, in the order found.
+    std::vector<std::string> safe_ids_;
+    std::vector<std::vector<std::uint64_t>> stamps_;  // by position in safe_ids_
+    std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> groups_;
     std::vector<std::string> others_;  // .json files whose names carry no stamp
 };
 
@@ -63,6 +82,11 @@ public:
     // load_backup of each file of the backup folder named (UTF-8), in their order; many
     // files are read on a few threads.
     std::vector<std::optional<Json>> load_backups(const std::vector<std::string>& names) const;
+    // For showing many backups: of each file named, the text of each of `fields` (empty when
+    // the field is missing or not a text), or absent when load_backup would give nothing
+    // (logged the same way). No document is built, so this is much cheaper.
+    std::vector<std::optional<std::vector<std::string>>> load_backup_fields(
+        const std::vector<std::string>& names, const std::vector<std::string>& fields) const;
     std::vector<std::filesystem::path> list_backups(const std::string& tweak_id = {}) const;
     std::optional<std::filesystem::path> get_latest_backup(const std::string& tweak_id) const;
     std::optional<Json> restore_from_backup(const std::filesystem::path& path) const;

@@ -277,6 +277,14 @@ bool TweakEngine::_write_backup(const BaseTweak& tweak, const Json& values,
 }
 
 TweakResult TweakEngine::restore_tweak(const std::string& tweak_id) {
+    return _restore(tweak_id, nullptr);
+}
+
+TweakResult TweakEngine::restore_tweak(const std::string& tweak_id, const BackupListing& listing) {
+    return _restore(tweak_id, &listing);
+}
+
+TweakResult TweakEngine::_restore(const std::string& tweak_id, const BackupListing* listing) {
     try {
         const BaseTweak* tweak = get(tweak_id);
         if (!tweak) return failure("Tweak not found.");
@@ -289,8 +297,10 @@ TweakResult TweakEngine::restore_tweak(const std::string& tweak_id) {
         bool raised = false;
         try {
             Json values = nullptr;
-            if (auto content =
-                    latest_own_backup(backup_, backup_.list_folder({tweak_id}), tweak_id)) {
+            std::optional<BackupListing> own;
+            const BackupListing& found =
+                listing ? *listing : own.emplace(backup_.list_folder({tweak_id}));
+            if (auto content = latest_own_backup(backup_, found, tweak_id)) {
                 auto original = content->find("original_values");
                 if (original != content->end() && original->is_object() && !original->empty()) {
                     values = std::move(*original);

@@ -46,6 +46,9 @@ public:
                                           bool create_restore_point = true,
                                           bool create_value_backup = true);
     TweakResult restore_tweak(const std::string& tweak_id);
+    // The same with the backups that `listing` found, for restoring several tweaks after one
+    // reading of the backup folder (a restore adds no backup).
+    TweakResult restore_tweak(const std::string& tweak_id, const BackupListing& listing);
     int get_applied_count() const;
 
     BackupManager& backup() { return backup_; }
@@ -58,6 +61,8 @@ private:
     // Writes the value backup before an apply; false when it could not be written. `listing`
     // is the run's one reading of the backup folder and learns of the new file.
     bool _write_backup(const BaseTweak& tweak, const Json& values, BackupListing& listing);
+    // Reads the backup folder itself when `listing` is null.
+    TweakResult _restore(const std::string& tweak_id, const BackupListing* listing);
 
     std::vector<std::unique_ptr<BaseTweak>> tweaks_;      // registration order
     std::unordered_map<std::string, std::size_t> index_;  // id -> position in tweaks_

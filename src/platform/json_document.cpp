@@ -124,49 +124,154 @@ private:
     std::string error_;
 };
 
-}  // namespace
+// Follows the parser's events without building anything: checks the nesting depth as the
+// builder does and keeps the text values of the wanted keys of the top-level object.
+class ObjectTexts {
+public:
+    ObjectTexts(std::size_t max_depth, const std::vector<std::string_view>& keys)
+        : max_depth_(max_depth), keys_(keys) {
+        result_.texts.resize(keys.size());
+    }
 
-std::optional<Json> parse_json_document(std::string_view text, const JsonLimits& limits,
-                                        std::string* error) {
-    auto fail = [&](std::string why) -> std::optional<Json> {
+    bool null() { return scalar(); }
+    bool boolean(bool) { return scalar(); }
+    bool number_integer(Json::number_integer_t) { return scalar(); }
+    bool number_unsigned(Json::number_unsigned_t) { return scalar(); }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return scalar(); }
+    bool string(Json::string_t& value) {
+        if (slot_ != kNone) result_.texts[slot_] = std::move(value);
+        slot_ = kNone;
+        return true;
+    }
+    bool binary(Json::binary_t&) { return scalar(); }
+
+    bool start_object(std::size_t) {
+        if (depth_ == 0) result_.object = true;
+        return open();
+    }
+    bool start_array(std::size_t) { return open(); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(Json::string_t& name) {
+        if (depth_ != 1) return true;
+        slot_ = kNone;
+        for (std::size_t i = 0; i < keys_.size(); ++i) {
+            if (keys_[i] == name) slot_ = i;
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        error_ = e.what();
+        return false;
+    }
+
+    JsonObjectTexts take() { return std::move(result_); }
+    bool too_deep() const { return too_deep_; }
+    const std::string& error() const { return error_; }
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    // A wanted key whose (last) value is not a text has no text.
+    bool scalar() {
+        if (slot_ != kNone) result_.texts[slot_].clear();
+        slot_ = kNone;
+        return true;
+    }
+    bool open() {
+        if (depth_ >= max_depth_) {
+            too_deep_ = true;
+            return false;
+        }
+        scalar();
+        ++depth_;
+        return true;
+    }
+    bool close() {
+        --depth_;
+        return true;
+    }
+
+    std::size_t max_depth_;
+    const std::vector<std::string_view>& keys_;
+    JsonObjectTexts result_;
+    std::size_t depth_ = 0;
+    std::size_t slot_ = kNone;  // the wanted key whose value comes next
+    bool too_deep_ = false;
+    std::string error_;
+};
+
+// Runs the parser over `text` with `handler`, with the limits and messages of a document.
+template <typename Handler>
+bool parse_with(std::string_view text, const JsonLimits& limits, Handler& handler,
+                std::string* error) {
+    auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
-        return std::nullopt;
+        return false;
     };
     if (text.size() > limits.max_bytes) {
         return fail("larger than " + std::to_string(limits.max_bytes) + " bytes");
     }
     try {
-        OrderedBuilder builder(limits.max_depth);
-        if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
-            if (builder.too_deep()) {
+        if (!Json::sax_parse(text.begin(), text.end(), &handler)) {
+            if (handler.too_deep()) {
                 return fail("nested deeper than " + std::to_string(limits.max_depth) + " levels");
             }
-            return fail(builder.error().empty() ? "not valid JSON" : builder.error());
+            return fail(handler.error().empty() ? "not valid JSON" : handler.error());
         }
-        return builder.take();
+        return true;
     } catch (const std::exception& e) {
         return fail(e.what());
     }
 }
 
+}  // namespace
+
+std::optional<JsonObjectTexts> parse_json_object_texts(std::string_view text,
+                                                       const JsonLimits& limits,
+                                                       const std::vector<std::string_view>& keys,
+                                                       std::string* error) {
+    ObjectTexts handler(limits.max_depth, keys);
+    if (!parse_with(text, limits, handler, error)) return std::nullopt;
+    return handler.take();
+}
+
+std::optional<Json> parse_json_document(std::string_view text, const JsonLimits& limits,
+                                        std::string* error) {
+    OrderedBuilder builder(limits.max_depth);
+    if (!parse_with(text, limits, builder, error)) return std::nullopt;
+    return builder.take();
+}
+
 namespace {
 
-JsonFile from_content(FileContent content, const std::filesystem::path& path,
-                      const JsonLimits& limits) {
-    JsonFile result;
-    result.error = std::move(content.error);
+// What the read gave, as a JSON file's status; Ok when there are bytes to parse.
+template <typename File>
+bool take_read(const FileContent& content, File& result) {
+    result.error = content.error;
     switch (content.status) {
-        case FileStatus::Ok: break;
-        case FileStatus::Missing: result.status = JsonFileStatus::Missing; return result;
-        case FileStatus::TooLarge: result.status = JsonFileStatus::Broken; return result;
+        case FileStatus::Ok: return true;
+        case FileStatus::Missing: result.status = JsonFileStatus::Missing; return false;
+        case FileStatus::TooLarge: result.status = JsonFileStatus::Broken; return false;
         case FileStatus::Link:
-        case FileStatus::Error: result.status = JsonFileStatus::Unreadable; return result;
+        case FileStatus::Error: result.status = JsonFileStatus::Unreadable; return false;
     }
+    result.status = JsonFileStatus::Unreadable;
+    return false;
+}
+
+// `path` gives the file's path, only asked for when a message names it.
+template <typename Path>
+JsonFile from_content(const FileContent& content, const Path& path, const JsonLimits& limits) {
+    JsonFile result;
+    if (!take_read(content, result)) return result;
     std::string why;
     auto document = parse_json_document(content.bytes, limits, &why);
     if (!document) {
         result.status = JsonFileStatus::Broken;
-        result.error = path_to_utf8(path) + ": " + why;
+        result.error = path_to_utf8(path()) + ": " + why;
         return result;
     }
     result.status = JsonFileStatus::Ok;
@@ -177,19 +282,41 @@ JsonFile from_content(FileContent content, const std::filesystem::path& path,
 }  // namespace
 
 JsonFile load_json_file(const std::filesystem::path& path, const JsonLimits& limits) {
-    return from_content(read_own_file(path, limits.max_bytes), path, limits);
+    return from_content(
+        read_own_file(path, limits.max_bytes), [&] { return path; }, limits);
 }
 
 std::vector<JsonFile> load_json_files(const std::filesystem::path& folder,
-                                      const std::vector<std::string>& names,
+                                      std::span<const std::string> names,
                                       const JsonLimits& limits) {
-    std::vector<FileContent> contents = read_own_files(folder, names, limits.max_bytes);
-    std::vector<JsonFile> files;
-    files.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        files.push_back(
-            from_content(std::move(contents[i]), folder / path_from_utf8(names[i]), limits));
-    }
+    std::vector<JsonFile> files(names.size());
+    visit_own_files(folder, names, limits.max_bytes,
+                    [&](std::size_t i, const FileContent& content) {
+                        files[i] = from_content(
+                            content, [&] { return folder / path_from_utf8(names[i]); }, limits);
+                    });
+    return files;
+}
+
+std::vector<JsonTextsFile> load_json_object_texts(const std::filesystem::path& folder,
+                                                  std::span<const std::string> names,
+                                                  const JsonLimits& limits,
+                                                  const std::vector<std::string_view>& keys) {
+    std::vector<JsonTextsFile> files(names.size());
+    visit_own_files(
+        folder, names, limits.max_bytes, [&](std::size_t i, const FileContent& content) {
+            JsonTextsFile& file = files[i];
+            if (!take_read(content, file)) return;
+            std::string why;
+            auto texts = parse_json_object_texts(content.bytes, limits, keys, &why);
+            if (!texts) {
+                file.status = JsonFileStatus::Broken;
+                file.error = path_to_utf8(folder / path_from_utf8(names[i])) + ": " + why;
+                return;
+            }
+            file.status = JsonFileStatus::Ok;
+            file.content = std::move(*texts);
+        });
     return files;
 }
 

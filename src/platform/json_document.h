@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,31 @@ JsonFile load_json_file(const std::filesystem::path& path, const JsonLimits& lim
 
 // load_json_file of many files in one folder (the folder opened once), in the order of `names`.
 std::vector<JsonFile> load_json_files(const std::filesystem::path& folder,
-                                      const std::vector<std::string>& names,
-                                      const JsonLimits& limits);
+                                      std::span<const std::string> names, const JsonLimits& limits);
+
+// For showing a few fields of many files: the document is checked as parse_json_document
+// checks it, but not built. `texts` holds, for each of `keys`, the value of that key of the
+// top-level object when it is a text (the last one, for a repeated key), else empty; `object`
+// tells whether the document is an object at all. Nothing when the text is refused.
+struct JsonObjectTexts {
+    bool object = false;
+    std::vector<std::string> texts;
+};
+std::optional<JsonObjectTexts> parse_json_object_texts(std::string_view text,
+                                                       const JsonLimits& limits,
+                                                       const std::vector<std::string_view>& keys,
+                                                       std::string* error = nullptr);
+
+struct JsonTextsFile {
+    JsonFileStatus status = JsonFileStatus::Unreadable;
+    JsonObjectTexts content;  // when status is Ok
+    std::string error;        // as in JsonFile
+};
+
+// parse_json_object_texts of many files in one folder, read as load_json_files reads them.
+std::vector<JsonTextsFile> load_json_object_texts(const std::filesystem::path& folder,
+                                                  std::span<const std::string> names,
+                                                  const JsonLimits& limits,
+                                                  const std::vector<std::string_view>& keys);
 
 }  // namespace keldo::platform

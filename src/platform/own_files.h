@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,10 +44,23 @@ FileStatus list_own_folder(const std::filesystem::path& folder,
                            const std::function<void(std::string_view name)>& take,
                            std::string* error = nullptr);
 
+// The same for the names that begin with `prefix`, byte for byte; the others are passed over
+// as they are read, before anything is made of them (on Windows the system's own name search
+// leaves most of them out).
+FileStatus list_own_folder(const std::filesystem::path& folder, std::string_view prefix,
+                           const std::function<void(std::string_view name)>& take,
+                           std::string* error = nullptr);
+
 // read_own_file of many files in one folder, the folder opened once; in the order of `names`.
 std::vector<FileContent> read_own_files(const std::filesystem::path& folder,
-                                        const std::vector<std::string>& names,
-                                        std::size_t max_bytes);
+                                        std::span<const std::string> names, std::size_t max_bytes);
+
+// read_own_files for callers that only look at each file once: `take` is called with the
+// index in `names` and the file, whose bytes live in one buffer reused from file to file and
+// are only valid during the call.
+void visit_own_files(const std::filesystem::path& folder, std::span<const std::string> names,
+                     std::size_t max_bytes,
+                     const std::function<void(std::size_t index, const FileContent& file)>& take);
 
 // True when the entry itself, not what it may point to, is a symbolic link or reparse point.
 bool is_link(const std::filesystem::path& path);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,55 +27,57 @@ private:
     int fd_;
 };
 
-// Opens `name` in the folder without following a link and makes sure it is a regular file.
-// O_NONBLOCK keeps a planted pipe from blocking the open; it is harmless for regular files.
-int open_in_folder(const OpenFolder& folder, const std::string& name, int flags,
-                   const std::filesystem::path& path, FileStatus& status, std::string& error) {
-    const int fd = ::openat(folder.fd(), name.c_str(),
-                            flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+std::string shown_path(const OpenFolder& folder, std::string_view name) {
+    return path_to_utf8(folder.path() / std::filesystem::path(name));
+}
+
+// Opens `name` in the folder without following a link and makes sure it is a regular file;
+// `info` receives what fstat said of it. O_NONBLOCK keeps a planted pipe from blocking the
+// open; it is harmless for regular files. The path for a message is only made on failure.
+int open_in_folder(const OpenFolder& folder, const char* name, int flags, struct stat& info,
+                   FileStatus& status, std::string& error) {
+    const int fd =
+        ::openat(folder.fd(), name, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
         const int code = errno;
         status = code == ENOENT  ? FileStatus::Missing
                  : code == ELOOP ? FileStatus::Link
                                  : FileStatus::Error;
         error = status == FileStatus::Link
-                    ? path_to_utf8(path) + " is a symbolic link"
-                    : "cannot open " + path_to_utf8(path) + ": " + std::strerror(code);
+                    ? shown_path(folder, name) + " is a symbolic link"
+                    : "cannot open " + shown_path(folder, name) + ": " + std::strerror(code);
         return -1;
     }
-    struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         status = FileStatus::Error;
-        error = path_to_utf8(path) + " is not a regular file";
+        error = shown_path(folder, name) + " is not a regular file";
         return -1;
     }
     status = FileStatus::Ok;
     return fd;
 }
 
-}  // namespace
-
-namespace {
-
-FileContent read_in_folder(const OpenFolder& folder, const std::string& name,
-                           const std::filesystem::path& path, std::size_t max_bytes) {
-    FileContent result;
-    const int fd = open_in_folder(folder, name, O_RDONLY, path, result.status, result.error);
-    if (fd < 0) return result;
-
+// Reads the file into `result`, whose buffer is reused: its capacity is kept from one file to
+// the next.
+void read_in_folder(const OpenFolder& folder, const char* name, std::size_t max_bytes,
+                    FileContent& result) {
+    result.bytes.clear();
+    result.error.clear();
     struct stat info {};
-    ::fstat(fd, &info);
+    const int fd = open_in_folder(folder, name, O_RDONLY, info, result.status, result.error);
+    if (fd < 0) return;
+
     auto too_large = [&] {
         result.status = FileStatus::TooLarge;
         result.error =
-            path_to_utf8(path) + " is larger than " + std::to_string(max_bytes) + " bytes";
+            shown_path(folder, name) + " is larger than " + std::to_string(max_bytes) + " bytes";
         result.bytes.clear();
     };
     if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) {
         ::close(fd);
         too_large();
-        return result;
+        return;
     }
     // One byte more than the size tells a file that grew while it was read; a read that
     // returns less than asked has reached the end of a regular file.
@@ -92,9 +95,9 @@ FileContent read_in_folder(const OpenFolder& folder, const std::string& name,
             const int code = errno;
             ::close(fd);
             result.status = FileStatus::Error;
-            result.error = "cannot read " + path_to_utf8(path) + ": " + std::strerror(code);
+            result.error = "cannot read " + shown_path(folder, name) + ": " + std::strerror(code);
             result.bytes.clear();
-            return result;
+            return;
         }
         filled += static_cast<std::size_t>(n);
         if (static_cast<std::size_t>(n) < wanted) break;
@@ -102,43 +105,56 @@ FileContent read_in_folder(const OpenFolder& folder, const std::string& name,
     ::close(fd);
     if (filled > max_bytes) {
         too_large();
-        return result;
+        return;
     }
     result.bytes.resize(filled);
     result.status = FileStatus::Ok;
-    return result;
 }
 
 }  // namespace
 
 FileContent read_own_file(const std::filesystem::path& path, std::size_t max_bytes) {
+    FileContent result;
     OpenFolder folder(path.parent_path());
     if (!folder) {
-        FileContent result;
         result.status = folder.status();
         result.error = folder.error();
         return result;
     }
-    return read_in_folder(folder, path.filename().string(), path, max_bytes);
+    read_in_folder(folder, path.filename().c_str(), max_bytes, result);
+    return result;
+}
+
+void visit_own_files(const std::filesystem::path& folder, std::span<const std::string> names,
+                     std::size_t max_bytes,
+                     const std::function<void(std::size_t index, const FileContent& file)>& take) {
+    const OpenFolder open(folder);
+    FileContent file;
+    if (!open) {
+        file.status = open.status();
+        file.error = open.error();
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (open) read_in_folder(open, names[i].c_str(), max_bytes, file);
+        take(i, file);
+    }
 }
 
 std::vector<FileContent> read_own_files(const std::filesystem::path& folder,
-                                        const std::vector<std::string>& names,
-                                        std::size_t max_bytes) {
+                                        std::span<const std::string> names, std::size_t max_bytes) {
     std::vector<FileContent> results(names.size());
-    OpenFolder open(folder);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!open) {
-            results[i].status = open.status();
-            results[i].error = open.error();
-            continue;
-        }
-        results[i] = read_in_folder(open, names[i], folder / names[i], max_bytes);
-    }
+    visit_own_files(folder, names, max_bytes,
+                    [&](std::size_t i, const FileContent& file) { results[i] = file; });
     return results;
 }
 
 FileStatus list_own_folder(const std::filesystem::path& folder,
+                           const std::function<void(std::string_view name)>& take,
+                           std::string* error) {
+    return list_own_folder(folder, {}, take, error);
+}
+
+FileStatus list_own_folder(const std::filesystem::path& folder, std::string_view prefix,
                            const std::function<void(std::string_view name)>& take,
                            std::string* error) {
     const OpenFolder open(folder);
@@ -147,13 +163,25 @@ FileStatus list_own_folder(const std::filesystem::path& folder,
         return open.status();
     }
     const int copy = ::dup(open.fd());
-    DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(copy < 0 ? nullptr : ::fdopendir(copy),
+                                                  &::closedir);
     if (!dir) {
         if (copy >= 0) ::close(copy);
         if (error) *error = "cannot list " + path_to_utf8(folder) + ": " + std::strerror(errno);
         return FileStatus::Error;
     }
-    while (const dirent* entry = ::readdir(dir)) {
+    // No name holds a zero byte; past this, strncmp compares exactly the prefix's bytes.
+    const bool none = prefix.find('\0') != std::string_view::npos;
+    // Most names of a large folder are not wanted: they are passed over on the raw bytes, and
+    // only a wanted name of unknown kind costs a system call.
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr) break;
+        if (none ||
+            (!prefix.empty() && std::strncmp(entry->d_name, prefix.data(), prefix.size()) != 0)) {
+            continue;
+        }
         bool plain = entry->d_type == DT_REG;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat info {};
@@ -162,7 +190,12 @@ FileStatus list_own_folder(const std::filesystem::path& folder,
         }
         if (plain) take(entry->d_name);
     }
-    ::closedir(dir);
+    // A listing cut short is no listing: a name left out would be a backup passed over.
+    const int code = errno;
+    if (code != 0) {
+        if (error) *error = "cannot list " + path_to_utf8(folder) + ": " + std::strerror(code);
+        return FileStatus::Error;
+    }
     return FileStatus::Ok;
 }
 
@@ -180,8 +213,9 @@ std::unique_ptr<AppendFile> open_own_file_for_append(const std::filesystem::path
         return nullptr;
     }
     FileStatus status = FileStatus::Error;
-    const int fd = open_in_folder(folder, path.filename().string(), O_WRONLY | O_APPEND | O_CREAT,
-                                  path, status, why);
+    struct stat info {};
+    const int fd = open_in_folder(folder, path.filename().c_str(), O_WRONLY | O_APPEND | O_CREAT,
+                                  info, status, why);
     if (fd < 0) {
         if (error) *error = why;
         return nullptr;

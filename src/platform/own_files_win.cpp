@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/own_files.h"
 #include "platform/text_encoding.h"
@@ -148,14 +149,31 @@ FileContent read_own_file(const std::filesystem::path& path, std::size_t max_byt
 FileStatus list_own_folder(const std::filesystem::path& folder,
                            const std::function<void(std::string_view name)>& take,
                            std::string* error) {
+    return list_own_folder(folder, {}, take, error);
+}
+
+FileStatus list_own_folder(const std::filesystem::path& folder, std::string_view prefix,
+                           const std::function<void(std::string_view name)>& take,
+                           std::string* error) {
     std::string why;
     const FileStatus status = check_folder(folder, why);
     if (status != FileStatus::Ok) {
         if (error) *error = why;
         return status;
     }
+    // The system's search by name finds the names that begin with the prefix without handing
+    // over the others. Its matching ignores case and also looks at short (8.3) names, so each
+    // name found is checked against the prefix once more. Only letters, digits, '-' and '_'
+    // go into the pattern (a point, a space or a wildcard means more there); any other
+    // prefix is searched with '*' alone.
+    std::wstring pattern_prefix = widen(prefix);
+    const bool plain = std::all_of(pattern_prefix.begin(), pattern_prefix.end(), [](wchar_t c) {
+        return c >= 0x80 || (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') ||
+               (c >= L'A' && c <= L'Z') || c == L'-' || c == L'_';
+    });
+    if (!plain) pattern_prefix.clear();
+    const std::wstring pattern = (folder / (pattern_prefix + L"*")).wstring();
     WIN32_FIND_DATAW found{};
-    const std::wstring pattern = (folder / L"*").wstring();
     HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE) {
@@ -164,20 +182,35 @@ FileStatus list_own_folder(const std::filesystem::path& folder,
         if (error) *error = "cannot list " + path_to_utf8(folder) + ": " + win32_error_text(code);
         return is_missing(code) ? FileStatus::Missing : FileStatus::Error;
     }
+    const std::unique_ptr<void, BOOL(WINAPI*)(HANDLE)> closer(search, &FindClose);
     do {
         if (found.dwFileAttributes &
             (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) {
             continue;
         }
-        take(narrow(found.cFileName));
+        const std::string name = narrow(found.cFileName);
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        take(name);
     } while (FindNextFileW(search, &found));
-    FindClose(search);
+    // A listing cut short is no listing: a name left out would be a backup passed over.
+    const DWORD code = GetLastError();
+    if (code != ERROR_NO_MORE_FILES) {
+        if (error) *error = "cannot list " + path_to_utf8(folder) + ": " + win32_error_text(code);
+        return FileStatus::Error;
+    }
     return FileStatus::Ok;
 }
 
+void visit_own_files(const std::filesystem::path& folder, std::span<const std::string> names,
+                     std::size_t max_bytes,
+                     const std::function<void(std::size_t index, const FileContent& file)>& take) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        take(i, read_own_file(folder / path_from_utf8(names[i]), max_bytes));
+    }
+}
+
 std::vector<FileContent> read_own_files(const std::filesystem::path& folder,
-                                        const std::vector<std::string>& names,
-                                        std::size_t max_bytes) {
+                                        std::span<const std::string> names, std::size_t max_bytes) {
     std::vector<FileContent> results;
     results.reserve(names.size());
     for (const auto& name : names) {

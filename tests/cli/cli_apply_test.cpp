@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "core/system_connection.h"
 #include "cli_fixture.h"
+#include "core/system_connection.h"
 #include "platform/program_folder.h"
 #include "support/fake_tweak.h"
 #include "tweaks/registry_helpers.h"
@@ -62,6 +62,30 @@ TEST_F(CliApplyTest, ApplyStatusRestoreRoundTrip) {
     EXPECT_EQ(status_of(run_json({"status", "--json"}), "test_reg"), "default");
     // The backup stays in place after the restore.
     EXPECT_EQ(backup_files().size(), 1u);
+}
+
+// Several tweaks are restored after one reading of the backup folder, each from its own
+// backup, not from a backup of a tweak read for another.
+TEST_F(CliApplyTest, SeveralTweaksAreRestoredEachFromItsOwnBackup) {
+    admin_->set_admin(true);
+    ASSERT_TRUE(write_registry("HKCU", kAlphaKey, "Value", 7, platform::kRegDword));
+    ASSERT_TRUE(write_registry("HKLM", "SOFTWARE\\KeldoTest", "Level", 2, platform::kRegDword));
+    ASSERT_EQ(run({"apply", "test_reg", "test_admin"}).status, 0);
+    ASSERT_EQ(read("HKLM", "SOFTWARE\\KeldoTest", "Level"), 5);
+
+    const Json restored = run_json({"restore", "--json", "test_admin", "test_reg", "test_admin"});
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(restored[0]["id"], "test_admin");
+    EXPECT_EQ(restored[0]["name"], "Machine Tweak");
+    EXPECT_EQ(restored[1]["id"], "test_reg");
+    for (const auto& r : restored) {
+        EXPECT_TRUE(r["success"].get<bool>()) << r.dump();
+        EXPECT_NE(r["message"].get<std::string>().find("restored from backup."), std::string::npos)
+            << r.dump();
+    }
+    EXPECT_EQ(read("HKCU", kAlphaKey, "Value"), 7);
+    EXPECT_TRUE(read("HKCU", kAlphaKey, "Mode").is_null());
+    EXPECT_EQ(read("HKLM", "SOFTWARE\\KeldoTest", "Level"), 2);
 }
 
 TEST_F(CliApplyTest, DryRunChangesNothingAndShowsEveryWrite) {

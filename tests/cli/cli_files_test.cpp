@@ -58,6 +58,56 @@ TEST_F(CliFilesTest, BackupsShowsControlCharactersOfItsFieldsEscaped) {
     EXPECT_EQ(json[0]["timestamp"], "2025-01-01T00:00:00\x1b[2J\x1b]0;owned\x07");
 }
 
+Json backup_content(const Json& tweak_id, const std::string& timestamp) {
+    return {{"tweak_id", tweak_id},
+            {"timestamp", timestamp},
+            {"description", ""},
+            {"original_values", {{"k", 1}}}};
+}
+
+// The table reads two fields of each file, --json the whole file: both list the same files in
+// the same order with the same ones unreadable, and the listing of one tweak leaves out the
+// tweak whose id merely begins with its id.
+TEST_F(CliFilesTest, TheTableAndTheJsonListTheSameFilesAlike) {
+    plant_backup(folder_, "test_reg_20250102_000000.json",
+                 backup_content("test_reg", "2025-01-02T00:00:00"));
+    write_file(folder_ / "backups" / "test_reg_20250103_000000.json", "{ broken");
+    write_file(folder_ / "backups" / "test_reg_20250101_000000.json", "[1, 2]");
+    plant_backup(folder_, "test_reg_extra_20250104_000000.json",
+                 backup_content("test_reg_extra", "2025-01-04T00:00:00"));
+    plant_backup(folder_, "test_ps_20250102_000000.json", backup_content(5, "2025-01-02T12:00:00"));
+    write_file(folder_ / "backups" / "notes.json", "{}");
+
+    const CliRun text = run({"backups"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const Json json = run_json({"backups", "--json"});
+    std::vector<std::string> lines;
+    std::istringstream in(text.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), json.size()) << text.out;
+    ASSERT_EQ(json.size(), 6u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string file = json[i]["file"];
+        EXPECT_EQ(lines[i].rfind(file + "  ", 0), 0u) << lines[i];
+        if (json[i].contains("error")) {
+            EXPECT_EQ(lines[i].substr(lines[i].size() - 16), "(cannot be read)") << lines[i];
+            continue;
+        }
+        const std::string id = json[i]["tweak_id"];
+        const std::string stamp = json[i]["timestamp"];
+        EXPECT_NE(lines[i].find("  " + id + " "), std::string::npos) << lines[i];
+        EXPECT_EQ(lines[i].substr(lines[i].size() - stamp.size()), stamp) << lines[i];
+    }
+    EXPECT_EQ(json[0]["file"], "test_reg_extra_20250104_000000.json");
+    EXPECT_EQ(json[5]["file"], "notes.json");
+
+    const CliRun own = run({"backups", "test_reg"});
+    EXPECT_EQ(own.out,
+              "test_reg_20250103_000000.json  (cannot be read)\n"
+              "test_reg_20250102_000000.json  test_reg          2025-01-02T00:00:00\n"
+              "test_reg_20250101_000000.json  (cannot be read)\n");
+}
+
 // A backup nested far too deep is a backup that cannot be read: listed as such, not a crash,
 // and the restore falls back to the older one.
 TEST_F(CliFilesTest, ADeeplyNestedBackupIsListedAsUnreadableAndPassedOver) {

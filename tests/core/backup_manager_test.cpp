@@ -160,6 +160,78 @@ TEST_F(BackupManagerTest, TheStampInTheNameDecidesTheOrderNotTheModificationTime
                                         "t_20250101_000000.json"}));
 }
 
+std::string stamp_name(const std::string& safe, int n) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "_20250101_%06d.json", n);
+    return safe + stamp;
+}
+
+// Within one second the order still is one: by name, the later name first.
+TEST_F(BackupManagerTest, WithinOneSecondTheLaterNameComesFirst) {
+    for (const char* name :
+         {"b_20250101_000000.json", "a_20250101_000000.json", "a_b_20250101_000000.json",
+          "c_20241231_235959.json", "a_20250102_000000.json", "notes.json"}) {
+        plant(name, 1);
+    }
+    EXPECT_EQ(names(backups_.list_backups()),
+              (std::vector<std::string>{"a_20250102_000000.json", "b_20250101_000000.json",
+                                        "a_b_20250101_000000.json", "a_20250101_000000.json",
+                                        "c_20241231_235959.json", "notes.json"}));
+    EXPECT_EQ(names(backups_.list_backups("a")),
+              (std::vector<std::string>{"a_20250102_000000.json", "a_20250101_000000.json"}));
+}
+
+// The listing shows two fields of every backup without building its document: what it
+// finds must be what the documents hold, and a file it cannot use one the documents
+// cannot give either, over enough files to be read on several threads.
+TEST_F(BackupManagerTest, FieldsOfManyBackupsAgreeWithTheirDocuments) {
+    for (int n = 0; n < 700; ++n) {
+        const std::string id = "t" + std::to_string(n % 7);
+        std::string text;
+        switch (n % 10) {
+            case 3: text = "{ broken"; break;
+            case 5: text = R"([{"tweak_id": "array"}])"; break;
+            case 7: text = R"({"tweak_id": 7, "timestamp": "2025-01-01T00:00:07"})"; break;
+            case 8:
+                text = R"({"tweak_id": "deep", "original_values": {"k": )" +
+                       keldo::testing::nested_arrays(80) + "}}";
+                break;
+            default:
+                text = R"({"tweak_id": ")" + id + R"(", "timestamp": "2025-01-01T00:00:)" +
+                       std::to_string(n % 60) + R"(", "original_values": {"k": 1}})";
+        }
+        write_text(backups_.folder() / stamp_name(id, n), text);
+    }
+    keldo::testing::write_sparse_file(backups_.folder() / stamp_name("t0", 900),
+                                      platform::kSmallJsonFileLimits.max_bytes + 1);
+    std::vector<std::string> listed = backups_.list_folder().all_names();
+    ASSERT_EQ(listed.size(), 701u);
+    listed.push_back(stamp_name("absent", 0));
+
+    LogCapture fields_log;
+    const auto fields = backups_.load_backup_fields(listed, {"tweak_id", "timestamp"});
+    const auto fields_errors = fields_log.lines().size();
+    LogCapture documents_log;
+    const auto documents = backups_.load_backups(listed);
+    ASSERT_EQ(fields.size(), listed.size());
+    ASSERT_EQ(documents.size(), listed.size());
+    int readable = 0;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        ASSERT_EQ(fields[i].has_value(), documents[i].has_value()) << listed[i];
+        if (!fields[i]) continue;
+        ++readable;
+        for (std::size_t k = 0; k < 2; ++k) {
+            const auto it = documents[i]->find(k == 0 ? "tweak_id" : "timestamp");
+            const std::string value =
+                it != documents[i]->end() && it->is_string() ? it->get<std::string>() : "";
+            EXPECT_EQ((*fields[i])[k], value) << listed[i];
+        }
+    }
+    EXPECT_EQ(readable, 490);  // 7 in 10, less the one too large
+    EXPECT_EQ(fields_errors, documents_log.lines().size());
+    EXPECT_EQ(fields_errors, listed.size() - 490u);
+}
+
 struct SafeIdRow {
     const char* label;
     std::string id;
@@ -211,12 +283,6 @@ TEST_F(BackupManagerTest, UnreadableFilesGiveNoValues) {
     for (const auto& path : {broken, array, empty, missing, text}) {
         EXPECT_FALSE(backups_.restore_from_backup(path)) << file_name(path);
     }
-}
-
-std::string stamp_name(const std::string& safe, int n) {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "_20250101_%06d.json", n);
-    return safe + stamp;
 }
 
 // Each tweak keeps its oldest backup (the values from before the program first changed it)

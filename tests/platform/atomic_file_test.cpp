@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -13,6 +14,7 @@
 
 #include "platform/own_files.h"
 #include "platform/program_folder.h"
+#include "platform/text_encoding.h"
 #include "support/hostile_files.h"
 
 namespace keldo::platform {
@@ -156,6 +158,88 @@ TEST(OwnFiles, AppendsToAPlainFileAndReadsItBack) {
     EXPECT_EQ(content.bytes, "one\ntwo\n");
     EXPECT_EQ(read_own_file(path, 5).status, FileStatus::TooLarge);
     EXPECT_EQ(read_own_file(path.parent_path() / "absent.log", 5).status, FileStatus::Missing);
+}
+
+std::vector<std::string> listed(const std::filesystem::path& folder, std::string_view prefix,
+                                FileStatus* status = nullptr) {
+    std::vector<std::string> names;
+    const FileStatus got =
+        list_own_folder(folder, prefix, [&](std::string_view name) { names.emplace_back(name); });
+    if (status) *status = got;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A tweak's backups are found by the beginning of their names, so the prefix must match
+// exactly those bytes: not another case, not a name that only shares part of it.
+TEST(OwnFiles, ListsTheNamesThatBeginWithThePrefixByteForByte) {
+    const auto folder = program_folder() / "own-files-prefix";
+    const std::string umlaut = "gr\xc3\xb6\xc3\x9f";
+    for (const std::string name :
+         {"a_1.json", "a_b_2.json", "A_3.json", "ab_4.json", "a_", "x_a_5.json", "a.b_6.json"}) {
+        keldo::testing::write_file(folder / name, "{}");
+    }
+    keldo::testing::write_file(folder / path_from_utf8(umlaut + "_7.json"), "{}");
+    std::filesystem::create_directories(folder / "a_folder.json");
+#ifndef _WIN32
+    std::filesystem::create_symlink(folder / "a_1.json", folder / "a_link.json");
+#endif
+
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(listed(folder, "a_"), (Names{"a_", "a_1.json", "a_b_2.json"}));
+    EXPECT_EQ(listed(folder, "a_b_"), (Names{"a_b_2.json"}));
+    EXPECT_EQ(listed(folder, "A_"), (Names{"A_3.json"}));
+    EXPECT_EQ(listed(folder, "a."), (Names{"a.b_6.json"}));
+    EXPECT_EQ(listed(folder, "gr\xc3\xb6"), (Names{umlaut + "_7.json"}));
+    EXPECT_EQ(listed(folder, "a_1.json"), (Names{"a_1.json"}));
+    EXPECT_TRUE(listed(folder, "a_1.json.tmp").empty());
+    EXPECT_TRUE(listed(folder, "zz").empty());
+    EXPECT_TRUE(listed(folder, std::string_view("a\0", 2)).empty());
+    EXPECT_EQ(listed(folder, "").size(), 8u);  // no folder, no link
+
+    FileStatus status = FileStatus::Ok;
+    EXPECT_TRUE(listed(folder / "absent", "a_", &status).empty());
+    EXPECT_EQ(status, FileStatus::Missing);
+}
+
+// The files of a listing are read one after another into one buffer; what one file left in
+// it must never show in the next.
+TEST(OwnFiles, VisitsEachFileWithItsOwnBytesAndItsOwnFailure) {
+    const auto folder = program_folder() / "own-files-visit";
+    keldo::testing::write_file(folder / "long.json", std::string(5000, 'x'));
+    keldo::testing::write_file(folder / "short.json", "ab");
+    keldo::testing::write_file(folder / "empty.json", "");
+    keldo::testing::write_file(folder / "large.json", std::string(101, 'y'));
+    std::filesystem::create_directories(folder / "folder.json");
+    const std::vector<std::string> names{"long.json",  "short.json",  "absent.json", "empty.json",
+                                         "large.json", "folder.json", "short.json"};
+
+    std::vector<FileContent> seen(names.size());
+    visit_own_files(folder, names, 5000,
+                    [&](std::size_t i, const FileContent& file) { seen[i] = file; });
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const FileContent alone = read_own_file(folder / names[i], 5000);
+        EXPECT_EQ(seen[i].status, alone.status) << names[i];
+        EXPECT_EQ(seen[i].bytes, alone.bytes) << names[i];
+        EXPECT_EQ(seen[i].error, alone.error) << names[i];
+    }
+    EXPECT_EQ(seen[0].bytes, std::string(5000, 'x'));
+    EXPECT_EQ(seen[1].bytes, "ab");
+    EXPECT_EQ(seen[2].status, FileStatus::Missing);
+    EXPECT_EQ(seen[3].status, FileStatus::Ok);
+    EXPECT_EQ(seen[3].bytes, "");
+    EXPECT_EQ(seen[4].bytes, std::string(101, 'y'));
+    EXPECT_EQ(seen[5].status, FileStatus::Error);
+    EXPECT_NE(seen[5].error.find("folder.json"), std::string::npos) << seen[5].error;
+    EXPECT_EQ(seen[6].bytes, "ab");
+
+    std::vector<FileContent> small(names.size());
+    visit_own_files(folder, names, 100,
+                    [&](std::size_t i, const FileContent& file) { small[i] = file; });
+    EXPECT_EQ(small[0].status, FileStatus::TooLarge);
+    EXPECT_TRUE(small[0].bytes.empty());
+    EXPECT_EQ(small[1].bytes, "ab");
+    EXPECT_EQ(small[4].status, FileStatus::TooLarge);
 }
 
 }  // namespace
