@@ -62,7 +62,7 @@ TEST(ParseHead, ReadsAWellFormedRequest) {
 }
 
 TEST(ParseHead, RefusesWhatIsNotHttp) {
-    for (const std::string head : std::vector<std::string>{
+    for (const std::string& head : std::vector<std::string>{
              "\r\n\r\n",
              "GET\r\n\r\n",
              "GET /\r\n\r\n",

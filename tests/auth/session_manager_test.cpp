@@ -169,7 +169,7 @@ TEST_F(Session, AnEmptyUserEntryMeansNoUserQuietly) {
 
 TEST_F(Session, APlainTokenFromEarlierIsUsedAndStoredProtectedAtTheNextSave) {
     // Not base64 at all, and base64 that is no protected blob.
-    for (const std::string plain : {std::string("mfa.legacy-token"), base64_encode({1, 2, 3})}) {
+    for (const std::string& plain : {std::string("mfa.legacy-token"), base64_encode({1, 2, 3})}) {
         SCOPED_TRACE(plain);
         write_user({{"id", "1"}, {"username", "ada"}, {"access_token", plain}});
         SessionManager session;

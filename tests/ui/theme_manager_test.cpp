@@ -137,7 +137,9 @@ TEST_P(UnusableAccent, GivesWayToTheThemesAccent) {
     EXPECT_EQ(theme.accent(), "#14B8A6");
     EXPECT_EQ(theme.requested_accent(), accent);
     EXPECT_EQ(theme.get("accent_hover"), "#17D3BE");
-    if (!accent.isEmpty()) EXPECT_FALSE(theme.build_stylesheet().contains(accent));
+    if (!accent.isEmpty()) {
+        EXPECT_FALSE(theme.build_stylesheet().contains(accent));
+    }
     bool warned = false;
     for (const std::string& line : log.lines()) {
         warned = warned || (line.find("WARNING") != std::string::npos &&
