@@ -247,42 +247,42 @@ std::optional<Json> parse_json_document(std::string_view text, const JsonLimits&
 
 namespace {
 
-// What the read gave, as a JSON file's status; Ok when there are bytes to parse.
-template <typename File>
-bool take_read(const FileContent& content, File& result) {
+// A file as read, then parsed by `parse` (bytes, error) -> optional value, which goes to the
+// file's member `Value`. `path` gives the file's path, only asked for when a message names it.
+template <auto Value, typename File, typename Path, typename Parse>
+File from_content(const FileContent& content, const Path& path, const Parse& parse) {
+    File result;
     result.error = content.error;
     switch (content.status) {
-        case FileStatus::Ok: return true;
-        case FileStatus::Missing: result.status = JsonFileStatus::Missing; return false;
-        case FileStatus::TooLarge: result.status = JsonFileStatus::Broken; return false;
+        case FileStatus::Ok: break;
+        case FileStatus::Missing: result.status = JsonFileStatus::Missing; return result;
+        case FileStatus::TooLarge: result.status = JsonFileStatus::Broken; return result;
         case FileStatus::Link:
-        case FileStatus::Error: result.status = JsonFileStatus::Unreadable; return false;
+        case FileStatus::Error: result.status = JsonFileStatus::Unreadable; return result;
     }
-    result.status = JsonFileStatus::Unreadable;
-    return false;
-}
-
-// `path` gives the file's path, only asked for when a message names it.
-template <typename Path>
-JsonFile from_content(const FileContent& content, const Path& path, const JsonLimits& limits) {
-    JsonFile result;
-    if (!take_read(content, result)) return result;
     std::string why;
-    auto document = parse_json_document(content.bytes, limits, &why);
-    if (!document) {
+    auto value = parse(content.bytes, &why);
+    if (!value) {
         result.status = JsonFileStatus::Broken;
         result.error = path_to_utf8(path()) + ": " + why;
         return result;
     }
     result.status = JsonFileStatus::Ok;
-    result.document = std::move(*document);
+    result.*Value = std::move(*value);
     return result;
+}
+
+JsonFile document_file(const FileContent& content, const auto& path, const JsonLimits& limits) {
+    return from_content<&JsonFile::document, JsonFile>(
+        content, path, [&](std::string_view bytes, std::string* why) {
+            return parse_json_document(bytes, limits, why);
+        });
 }
 
 }  // namespace
 
 JsonFile load_json_file(const std::filesystem::path& path, const JsonLimits& limits) {
-    return from_content(
+    return document_file(
         read_own_file(path, limits.max_bytes), [&] { return path; }, limits);
 }
 
@@ -292,7 +292,7 @@ std::vector<JsonFile> load_json_files(const std::filesystem::path& folder,
     std::vector<JsonFile> files(names.size());
     visit_own_files(folder, names, limits.max_bytes,
                     [&](std::size_t i, const FileContent& content) {
-                        files[i] = from_content(
+                        files[i] = document_file(
                             content, [&] { return folder / path_from_utf8(names[i]); }, limits);
                     });
     return files;
@@ -303,20 +303,14 @@ std::vector<JsonTextsFile> load_json_object_texts(const std::filesystem::path& f
                                                   const JsonLimits& limits,
                                                   const std::vector<std::string_view>& keys) {
     std::vector<JsonTextsFile> files(names.size());
-    visit_own_files(
-        folder, names, limits.max_bytes, [&](std::size_t i, const FileContent& content) {
-            JsonTextsFile& file = files[i];
-            if (!take_read(content, file)) return;
-            std::string why;
-            auto texts = parse_json_object_texts(content.bytes, limits, keys, &why);
-            if (!texts) {
-                file.status = JsonFileStatus::Broken;
-                file.error = path_to_utf8(folder / path_from_utf8(names[i])) + ": " + why;
-                return;
-            }
-            file.status = JsonFileStatus::Ok;
-            file.content = std::move(*texts);
-        });
+    visit_own_files(folder, names, limits.max_bytes,
+                    [&](std::size_t i, const FileContent& content) {
+                        files[i] = from_content<&JsonTextsFile::content, JsonTextsFile>(
+                            content, [&] { return folder / path_from_utf8(names[i]); },
+                            [&](std::string_view bytes, std::string* why) {
+                                return parse_json_object_texts(bytes, limits, keys, why);
+                            });
+                    });
     return files;
 }
 

@@ -140,20 +140,6 @@ void visit_own_files(const std::filesystem::path& folder, std::span<const std::s
     }
 }
 
-std::vector<FileContent> read_own_files(const std::filesystem::path& folder,
-                                        std::span<const std::string> names, std::size_t max_bytes) {
-    std::vector<FileContent> results(names.size());
-    visit_own_files(folder, names, max_bytes,
-                    [&](std::size_t i, const FileContent& file) { results[i] = file; });
-    return results;
-}
-
-FileStatus list_own_folder(const std::filesystem::path& folder,
-                           const std::function<void(std::string_view name)>& take,
-                           std::string* error) {
-    return list_own_folder(folder, {}, take, error);
-}
-
 FileStatus list_own_folder(const std::filesystem::path& folder, std::string_view prefix,
                            const std::function<void(std::string_view name)>& take,
                            std::string* error) {

@@ -146,12 +146,6 @@ FileContent read_own_file(const std::filesystem::path& path, std::size_t max_byt
     return result;
 }
 
-FileStatus list_own_folder(const std::filesystem::path& folder,
-                           const std::function<void(std::string_view name)>& take,
-                           std::string* error) {
-    return list_own_folder(folder, {}, take, error);
-}
-
 FileStatus list_own_folder(const std::filesystem::path& folder, std::string_view prefix,
                            const std::function<void(std::string_view name)>& take,
                            std::string* error) {
@@ -207,16 +201,6 @@ void visit_own_files(const std::filesystem::path& folder, std::span<const std::s
     for (std::size_t i = 0; i < names.size(); ++i) {
         take(i, read_own_file(folder / path_from_utf8(names[i]), max_bytes));
     }
-}
-
-std::vector<FileContent> read_own_files(const std::filesystem::path& folder,
-                                        std::span<const std::string> names, std::size_t max_bytes) {
-    std::vector<FileContent> results;
-    results.reserve(names.size());
-    for (const auto& name : names) {
-        results.push_back(read_own_file(folder / path_from_utf8(name), max_bytes));
-    }
-    return results;
 }
 
 bool is_link(const std::filesystem::path& path) {
