@@ -10,10 +10,8 @@ namespace keldo {
 BottomNav::BottomNav(const std::vector<NavItem>& items, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("BottomNav"));
     setFixedHeight(62);
-    setStyleSheet(
-        QStringLiteral("#BottomNav { background: rgba(14, 14, 14, 0.96); "
-                       "border: 1px solid rgba(255,255,255,0.1); "
-                       "border-radius: 20px; }"));
+    // Its opaque background and border come from the window's theme sheet.
+    setAttribute(Qt::WA_StyledBackground, true);
 
     // The sheet's 1 px border already insets the row by one pixel on each side, so the
     // layout takes 11 of the 12 pixels between the bar's edge and its outer buttons; the bar

@@ -4,6 +4,7 @@
 // "Details" button and a switch. Switching it on asks the page to apply the tweak; switching it
 // off asks the page to restore it.
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 
@@ -29,6 +30,11 @@ RiskLevel risk_level(const TweakMeta& meta);
 
 class TweakCard : public GlassCard {
     Q_OBJECT
+    // The painted badge and category take the theme's colours from the style sheet.
+    Q_PROPERTY(QColor safeColor MEMBER safe_colour_)
+    Q_PROPERTY(QColor adminColor MEMBER admin_colour_)
+    Q_PROPERTY(QColor highColor MEMBER high_colour_)
+    Q_PROPERTY(QColor categoryColor MEMBER category_colour_)
 
 public:
     // Reads the tweak's state on the calling thread.
@@ -91,6 +97,7 @@ private:
     QFont _badge_font() const;
     QFont _category_font() const;
     void _size_top_row();
+    QColor _risk_colour() const;
     void _set_status(const QString& text, const QString& colour);
     void _on_user_switch(bool on);
     void _end_working();
@@ -104,6 +111,10 @@ private:
     QString status_colour_;
     std::optional<TweakStatus> shown_state_;
     bool working_ = false;
+    QColor safe_colour_{QStringLiteral("#22C55E")};
+    QColor admin_colour_{QStringLiteral("#F59E0B")};
+    QColor high_colour_{QStringLiteral("#EF4444")};
+    QColor category_colour_{QStringLiteral("#A3A3A3")};
 };
 
 }  // namespace keldo
