@@ -140,9 +140,7 @@ protected:
         config.reset();
         config.set("check_admin_on_start", false);
         // Pages appear at once: a fade would be caught half drawn.
-        EffectSwitches still = saved_;
-        still.animations = false;
-        interface_effects().set(still);
+        config.set("animations_enabled", false);
     }
     ~WindowTest() override { interface_effects().set(saved_); }
 
@@ -160,9 +158,11 @@ protected:
         return window;
     }
 
+    // The page shown and settled: its first look-ups done, their answers shown.
     static void show(MainWindow& window, const QString& page_id) {
         window.show_page(page_id);
         QApplication::processEvents();
+        wait_for_background_work(10000);
         QApplication::processEvents();
     }
 
@@ -172,22 +172,33 @@ protected:
 };
 
 // The most frequent colour of a widget's place in the window's picture: with text in it
-// only a few pixels are the text, the rest is what it is drawn on.
+// only a few pixels are the text, the rest is what it is drawn on. Colours are counted in
+// coarse steps, so a gradient fill counts as one colour, and the mean of the winning step is
+// returned.
 QColor colour_under(const QImage& picture, const QRect& area) {
-    std::map<QRgb, int> counts;
+    struct Sum {
+        int count = 0;
+        long r = 0, g = 0, b = 0;
+    };
+    std::map<QRgb, Sum> steps;
     const QRect inside = area.intersected(picture.rect());
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) ++counts[picture.pixel(x, y)];
-    }
-    QRgb most = 0;
-    int best = -1;
-    for (const auto& [rgb, count] : counts) {
-        if (count > best) {
-            most = rgb;
-            best = count;
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            Sum& sum = steps[pixel & 0xF0F0F0];
+            ++sum.count;
+            sum.r += qRed(pixel);
+            sum.g += qGreen(pixel);
+            sum.b += qBlue(pixel);
         }
     }
-    return QColor::fromRgb(most);
+    const Sum* best = nullptr;
+    for (const auto& [step, sum] : steps) {
+        if (best == nullptr || sum.count > best->count) best = &sum;
+    }
+    if (best == nullptr) return {};
+    return QColor(static_cast<int>(best->r / best->count), static_cast<int>(best->g / best->count),
+                  static_cast<int>(best->b / best->count));
 }
 
 // The part of `widget` the window shows, in the window's coordinates (empty when scrolled
@@ -278,7 +289,12 @@ std::vector<QWidget*> tab_chain(QWidget& window, QWidget* start) {
     return seen;
 }
 
+// A control of its own: the line edit inside a spin box or a drop-down is part of that one.
 bool is_action(const QWidget* w) {
+    const QWidget* parent = w->parentWidget();
+    if (qobject_cast<const QAbstractSpinBox*>(parent) || qobject_cast<const QComboBox*>(parent)) {
+        return false;
+    }
     return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
            qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
            qobject_cast<const QSlider*>(w);
@@ -291,6 +307,13 @@ TEST_F(WindowTest, TabReachesEveryActionOfEveryPageAndMarksWhereItIs) {
     auto* bar = window->findChild<BottomNav*>();
     for (const QString& id : window->page_ids()) {
         show(*window, id);
+        std::vector<QWidget*> actions;
+        for (QWidget* w : window->page(id)->findChildren<QWidget*>()) {
+            if (is_action(w) && w->isVisibleTo(window.get()) && w->isEnabled()) {
+                actions.push_back(w);
+            }
+        }
+        for (QWidget* w : bar->findChildren<QAbstractButton*>()) actions.push_back(w);
         QWidget* first = bar->findChildren<QAbstractButton*>().front();
         const std::vector<QWidget*> chain = tab_chain(*window, first);
         std::map<QWidget*, QImage> focused;
@@ -303,13 +326,6 @@ TEST_F(WindowTest, TabReachesEveryActionOfEveryPageAndMarksWhereItIs) {
         first->clearFocus();
         QApplication::processEvents();
 
-        std::vector<QWidget*> actions;
-        for (QWidget* w : window->page(id)->findChildren<QWidget*>()) {
-            if (is_action(w) && w->isVisibleTo(window.get()) && w->isEnabled()) {
-                actions.push_back(w);
-            }
-        }
-        for (QWidget* w : bar->findChildren<QAbstractButton*>()) actions.push_back(w);
         for (QWidget* action : actions) {
             const auto found = focused.find(action);
             const std::string name = (id + ": " + action->metaObject()->className() + " \"" +
@@ -323,7 +339,7 @@ TEST_F(WindowTest, TabReachesEveryActionOfEveryPageAndMarksWhereItIs) {
             // The picture with the focus differs from the one without: a mark is drawn.
             if (action->hasFocus()) action->clearFocus();
             QApplication::processEvents();
-            EXPECT_NE(found->second, action->grab().toImage()) << "no focus mark on " << name;
+            EXPECT_TRUE(found->second != action->grab().toImage()) << "no focus mark on " << name;
         }
     }
 }

@@ -10,8 +10,10 @@ namespace keldo {
 BottomNav::BottomNav(const std::vector<NavItem>& items, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("BottomNav"));
     setFixedHeight(62);
-    // Its opaque background and border come from the window's theme sheet.
-    setAttribute(Qt::WA_StyledBackground, true);
+    // The border's width and the shape are the bar's own; its opaque background and the
+    // border's colour come from the window's theme sheet.
+    setStyleSheet(QStringLiteral(
+        "#BottomNav { border-width: 1px; border-style: solid; border-radius: 20px; }"));
 
     // The sheet's 1 px border already insets the row by one pixel on each side, so the
     // layout takes 11 of the 12 pixels between the bar's edge and its outer buttons; the bar

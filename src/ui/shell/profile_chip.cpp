@@ -12,8 +12,10 @@ ProfileChip::ProfileChip(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("ProfileChip"));
     setFixedHeight(56);
     setMinimumWidth(180);
-    // Its opaque background and border come from the window's theme sheet.
-    setAttribute(Qt::WA_StyledBackground, true);
+    // The border's width and the shape are the chip's own; its opaque background and the
+    // border's colour come from the window's theme sheet.
+    setStyleSheet(QStringLiteral(
+        "#ProfileChip { border-width: 1px; border-style: solid; border-radius: 16px; }"));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 16, 8);

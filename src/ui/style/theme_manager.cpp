@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 #include "core/logging.h"
@@ -186,10 +187,23 @@ void ThemeManager::_derive_readable_colors() {
         on_accent = ink;
     }
     colors_.insert(QStringLiteral("accent_text"), name(on_accent));
+    const QColor hover =
+        composite(palette_color(colors_.value(QStringLiteral("bg_card_hover"))), window);
+    const QColor input = palette_color(colors_.value(QStringLiteral("bg_tertiary")));
+    // Moving toward the text colour raises the contrast with every surface of the theme, so a
+    // few rounds over them settle on a colour that stands out from all.
+    auto readable_everywhere = [&text](QColor color, std::initializer_list<QColor> surfaces) {
+        for (int round = 0; round < 3; ++round) {
+            for (const QColor& under : surfaces) {
+                color = readable_on(color, under, kLargeContrast, text);
+            }
+        }
+        return color;
+    };
     // The accent used as text or as a mark on the page's surfaces: moved toward the text
-    // colour until it stands out from a card, whatever accent was chosen.
+    // colour until it stands out from the window and the cards, whatever accent was chosen.
     const QColor accent_fg =
-        accent.isValid() ? readable_on(accent, card, kLargeContrast, text) : text;
+        accent.isValid() ? readable_everywhere(accent, {window, card, hover}) : text;
     colors_.insert(QStringLiteral("accent_fg"), name(accent_fg));
     colors_.insert(QStringLiteral("focus_ring"), name(accent_fg));
     colors_.insert(QStringLiteral("focus_ring_on_fill"), name(on_accent));
@@ -199,7 +213,7 @@ void ThemeManager::_derive_readable_colors() {
     // Outlines of inputs, check boxes and switches must be seen against the page.
     const QColor muted = palette_color(colors_.value(QStringLiteral("text_muted")));
     colors_.insert(QStringLiteral("control_outline"),
-                   name(readable_on(muted, card, kLargeContrast, text)));
+                   name(readable_everywhere(muted, {window, card, input})));
     // The floating bars and their menus are opaque: what scrolls below must not show through.
     colors_.insert(
         QStringLiteral("surface_opaque"),
@@ -415,7 +429,7 @@ QString ThemeManager::build_stylesheet() const {
     add_rule(s, "#TweakStatus[state=\"applied\"]", {"color: " + c("success")});
     add_rule(s, "#TweakStatus[state=\"unknown\"]", {"color: " + c("warning")});
     add_rule(s, "#TweakDetails", {"color: " + c("text_secondary")});
-    add_rule(s, "#TweakDetails:hover", {"color: " + c("text_primary")});
+    if (hover) add_rule(s, "#TweakDetails:hover", {"color: " + c("text_primary")});
     add_rule(s, "#TweakDetails:focus",
              {"color: " + c("text_primary"), "border-color: " + c("focus_ring")});
     // The tweak card's switch paints itself from these colours.

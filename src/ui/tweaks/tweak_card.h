@@ -114,7 +114,7 @@ private:
     QColor safe_colour_{QStringLiteral("#22C55E")};
     QColor admin_colour_{QStringLiteral("#F59E0B")};
     QColor high_colour_{QStringLiteral("#EF4444")};
-    QColor category_colour_{QStringLiteral("#A3A3A3")};
+    QColor category_colour_{QStringLiteral("#737373")};
 };
 
 }  // namespace keldo
