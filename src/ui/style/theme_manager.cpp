@@ -295,7 +295,7 @@ QString ThemeManager::build_stylesheet() const {
              {"background: " + c("bg_tertiary"), "color: " + c("text_muted")});
     add_rule(s, "#SecondaryButton",
              {"background: transparent", "color: " + c("text_primary"),
-              "border: 2px solid " + c("border_strong"), radius(10), "padding: 8px 17px",
+              "border: 2px solid " + c("control_outline"), radius(10), "padding: 8px 17px",
               "font-weight: 500"});
     if (hover) {
         add_rule(s, "#SecondaryButton:hover",
@@ -428,7 +428,8 @@ QString ThemeManager::build_stylesheet() const {
     add_rule(s, "#TweakStatus[state=\"off\"]", {"color: " + c("text_secondary")});
     add_rule(s, "#TweakStatus[state=\"applied\"]", {"color: " + c("success")});
     add_rule(s, "#TweakStatus[state=\"unknown\"]", {"color: " + c("warning")});
-    add_rule(s, "#TweakDetails", {"color: " + c("text_secondary")});
+    add_rule(s, "#TweakDetails",
+             {"color: " + c("text_secondary"), "border: 2px solid transparent", radius(6)});
     if (hover) add_rule(s, "#TweakDetails:hover", {"color: " + c("text_primary")});
     add_rule(s, "#TweakDetails:focus",
              {"color: " + c("text_primary"), "border-color: " + c("focus_ring")});

@@ -61,8 +61,7 @@ const QString& TweakCard::style_sheet() {
         "#TweakDescription { font-size: 12px; background: transparent; }"
         "#TweakStatus { font-size: 12px; font-weight: 600; background: transparent; }"
         "#TweakDetails { font-size: 12px; text-decoration: underline;"
-        " background: transparent; border: 2px solid transparent; border-radius: 6px;"
-        " padding: 0px 4px; }"
+        " background: transparent; padding: 0px 4px; }"
         "QCheckBox#ToggleSwitch { background: transparent; spacing: 0px; }");
     return sheet;
 }
