@@ -57,4 +57,15 @@ std::variant<ActingUser, std::string> choose_acting_user(std::string_view choice
     return acting;
 }
 
+ActingUser choose_window_acting_user() {
+    auto chosen = choose_acting_user("interactive", false);
+    if (auto* acting = std::get_if<ActingUser>(&chosen)) return std::move(*acting);
+    // The desktop's owner was found but cannot be acted for: the notice names whose settings
+    // change instead, and why.
+    auto self = std::get<ActingUser>(choose_acting_user("self", true));
+    self.notice = elevation_notice(self.process.name, self.process.name) + " (" +
+                  std::get<std::string>(chosen) + ")";
+    return self;
+}
+
 }  // namespace keldo

@@ -30,6 +30,10 @@ struct ActingUser {
 std::variant<ActingUser, std::string> choose_acting_user(std::string_view choice,
                                                          bool explicit_choice);
 
+// The window's choice, which never fails: the desktop's owner, or the account the program
+// runs as when there is none or their hive cannot be reached (the notice then says why).
+ActingUser choose_window_acting_user();
+
 // "Elevated by Admin — per-user tweaks are applied to ana"
 std::string elevation_notice(const std::string& approved_by, const std::string& applied_to);
 

@@ -97,5 +97,22 @@ TEST_F(ActingUserTest, AMalformedSidOrAnUnloadedHiveIsAnErrorWithItsReason) {
     EXPECT_NE(std::get<std::string>(malformed).find("is not a well-formed SID"), std::string::npos);
 }
 
+TEST_F(ActingUserTest, TheWindowFallsBackToItsOwnAccountAndSaysWhy) {
+    EXPECT_EQ(choose_window_acting_user().notice, "");
+
+    const platform::UserAccount signed_out{fresh_sid(), "ana"};
+    users_->elevated_by(kAdmin, signed_out);
+    const ActingUser acting = choose_window_acting_user();
+    EXPECT_FALSE(acting.hive.redirected());
+    EXPECT_EQ(acting.account, kAdmin);
+    EXPECT_EQ(acting.notice,
+              "Elevated by Admin \u2014 per-user tweaks are applied to Admin (the "
+              "profile of " +
+                  signed_out.sid + " is not loaded: that user is not signed in)");
+
+    const platform::UserAccount ana = elevated_for_ana();
+    EXPECT_EQ(choose_window_acting_user().hive.sid(), ana.sid);
+}
+
 }  // namespace
 }  // namespace keldo
