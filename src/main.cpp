@@ -81,7 +81,7 @@ int run(int argc, char* argv[]) {
     keldo::set_elevation_quit_hook([] { QCoreApplication::quit(); });
     keldo::install_admin_dialog();
 
-    const keldo::AppServices services{config, theme, &session};
+    const keldo::AppServices services{config, theme, &session, &acting};
     keldo::StartupShell shell(services);
     shell.start();
     const int code = QApplication::exec();

@@ -12,6 +12,7 @@ std::variant<ActingUser, std::string> choose_acting_user(std::string_view choice
     const platform::SessionUsers users = backend->session_users();
 
     ActingUser acting;
+    if (users.differ()) acting.other_desktop_owner = users.interactive;
     acting.process = users.process;
     acting.account = users.process;
     acting.hive = platform::UserHive::current_user(users.process.sid);
@@ -55,6 +56,14 @@ std::variant<ActingUser, std::string> choose_acting_user(std::string_view choice
     acting.hive = std::move(*hive);
     acting.notice = elevation_notice(users.process.name, target.name);
     return acting;
+}
+
+std::string sign_in_refusal(const ActingUser& acting) {
+    if (!acting.other_desktop_owner) return {};
+    const std::string& owner = acting.other_desktop_owner->name;
+    return "Sign-in is not possible here: this copy runs as " + acting.process.name +
+           ", who approved the elevation, and what " + owner + " signs in with is protected for " +
+           owner + ".";
 }
 
 ActingUser choose_window_acting_user() {

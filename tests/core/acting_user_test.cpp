@@ -36,6 +36,7 @@ TEST_F(ActingUserTest, TheSameUserChangesNothingAndSaysNothing) {
         EXPECT_FALSE(acting.hive.redirected());
         EXPECT_EQ(acting.hive.sid(), kAna.sid);
         EXPECT_EQ(acting.notice, "");
+        EXPECT_EQ(sign_in_refusal(acting), "");
     }
     const auto by_sid = choose_acting_user(kAna.sid, true);
     ASSERT_TRUE(std::holds_alternative<ActingUser>(by_sid));
@@ -53,6 +54,10 @@ TEST_F(ActingUserTest, AnotherAccountsElevationActsForTheDesktopsOwner) {
     EXPECT_TRUE(acting.hive.redirected());
     EXPECT_EQ(acting.hive.sid(), ana.sid);
     EXPECT_EQ(acting.notice, "Elevated by Admin \u2014 per-user tweaks are applied to ana");
+    // What ana signed in with is protected for ana, out of this copy's reach.
+    EXPECT_EQ(sign_in_refusal(acting),
+              "Sign-in is not possible here: this copy runs as Admin, who approved the "
+              "elevation, and what ana signs in with is protected for ana.");
 
     // The same user named by SID, and the elevating account itself on request.
     const auto by_sid = choose_acting_user(ana.sid, true);
