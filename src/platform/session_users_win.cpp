@@ -59,32 +59,33 @@ std::optional<UserAccount> owner_of(HANDLE process) {
     return token_user(token.get());
 }
 
-// The shell of the session: the desktop's shell window first, then any explorer.exe that
-// runs in the session.
+std::optional<UserAccount> owner_in_session(DWORD pid, DWORD session) {
+    DWORD its_session = 0;
+    if (pid == 0 || !ProcessIdToSessionId(pid, &its_session) || its_session != session) {
+        return std::nullopt;
+    }
+    Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) return std::nullopt;
+    return owner_of(process.get());
+}
+
+// The shell of the session: the desktop's shell window, or else (no window station, as for
+// a console without a desktop) an explorer.exe that runs in the session. The process list is
+// read only when the window gives no answer.
 std::optional<UserAccount> shell_owner(DWORD session) {
-    std::vector<DWORD> candidates;
     if (HWND shell = GetShellWindow()) {
         DWORD pid = 0;
         GetWindowThreadProcessId(shell, &pid);
-        if (pid != 0) candidates.push_back(pid);
+        if (auto owner = owner_in_session(pid, session)) return owner;
     }
     Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (snapshot) {
-        PROCESSENTRY32W entry{};
-        entry.dwSize = sizeof(entry);
-        for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-             more = Process32NextW(snapshot.get(), &entry)) {
-            if (_wcsicmp(entry.szExeFile, L"explorer.exe") == 0) {
-                candidates.push_back(entry.th32ProcessID);
-            }
-        }
-    }
-    for (DWORD pid : candidates) {
-        DWORD its_session = 0;
-        if (!ProcessIdToSessionId(pid, &its_session) || its_session != session) continue;
-        Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-        if (!process) continue;
-        if (auto owner = owner_of(process.get())) return owner;
+    if (!snapshot) return std::nullopt;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
+        if (_wcsicmp(entry.szExeFile, L"explorer.exe") != 0) continue;
+        if (auto owner = owner_in_session(entry.th32ProcessID, session)) return owner;
     }
     return std::nullopt;
 }
