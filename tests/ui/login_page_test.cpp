@@ -183,6 +183,27 @@ INSTANTIATE_TEST_SUITE_P(
                         "Discord Client ID is not configured."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A copy run by another account than the desktop's owner cannot keep that owner's sign-in:
+// it says why and opens nothing, even with a configured application.
+TEST_F(LoginPageTest, ACopyRunByAnotherAccountRefusesTheProviderSignInPlainly) {
+    auto browser = std::make_shared<testing::FakeBrowser>(testing::FakeBrowser::Mode::Record);
+    ScopedBrowserOpener opener(browser);
+    config.set(settings::discord_client_id, std::string("1234567890"));
+    const QString refusal = QStringLiteral(
+        "Sign-in is not possible here: this copy runs as Admin, who approved the elevation, and "
+        "what ana signs in with is protected for ana.");
+    auto page = make_page();
+    page->set_sign_in_refusal(refusal);
+    page->discord_btn()->click();
+    EXPECT_EQ(page->status()->text(), refusal);
+    EXPECT_EQ(page->status_look(), LoginPage::StatusLook::Error);
+    EXPECT_FALSE(page->discord_running());
+    EXPECT_TRUE(page->discord_btn()->isEnabled());
+    QTest::qWait(50);
+    EXPECT_TRUE(browser->opened().empty());
+    EXPECT_TRUE(signed_in.empty());
+}
+
 // The Discord button against a fake provider, with the test playing the browser.
 class DiscordSignIn : public LoginPageTest {
 protected:

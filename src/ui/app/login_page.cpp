@@ -355,6 +355,11 @@ void LoginPage::_local_login() {
 
 void LoginPage::_start_discord() {
     if (discord_running_) return;
+    if (!sign_in_refusal_.isEmpty()) {
+        // Said whole: it is the reason, not a failure to be cut short.
+        _set_status(sign_in_refusal_, StatusLook::Error);
+        return;
+    }
     discord_btn_->setEnabled(false);
     login_btn_->setEnabled(false);
     const DiscordEndpoints endpoints = DiscordEndpoints::from_settings(config_);
