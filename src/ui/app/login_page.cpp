@@ -35,7 +35,7 @@ constexpr int kFieldWidth = 360;
 const QString kFieldStyle = QStringLiteral(
     "QLineEdit { background: #0F0F0F; border: 1px solid rgba(255,255,255,0.08); "
     "border-radius: 10px; padding: 0 14px; color: #F5F5F5; font-size: 13px; }"
-    "QLineEdit:focus { border: 1px solid rgba(255,255,255,0.18); background: #121212; }");
+    "QLineEdit:focus { border: 1px solid #D4D4D4; background: #121212; }");
 
 QLabel* styled_label(const QString& text, const QString& style, QWidget* parent) {
     auto* label = new QLabel(text, parent);
