@@ -35,7 +35,7 @@ int export_profile(CommandContext& ctx, const ParsedArguments& parsed) {
         profile.tweak_ids = ctx.require_tweaks({words.begin() + 2, words.end()});
     } else {
         // No ids: what is applied now, in catalog order.
-        if (!ctx.connect_system()) return kExitFailed;
+        if (!ctx.connect_system() || !ctx.act_for_user(parsed)) return kExitFailed;
         const std::vector<const BaseTweak*> all = ctx.engine().get_all();
         const TweakStates states = read_states_in_parallel(all);
         for (const BaseTweak* t : all) {
@@ -60,7 +60,7 @@ int show_profile(CommandContext& ctx, const ParsedArguments& parsed) {
     }
     const Profile profile = load_profile_or_throw(platform::path_from_utf8(words[1]));
     const ProfileIds ids = split_profile_ids(ctx, profile);
-    if (!ctx.connect_system()) return kExitFailed;
+    if (!ctx.connect_system() || !ctx.act_for_user(parsed)) return kExitFailed;
     std::vector<const BaseTweak*> known;
     for (const auto& id : ids.known) known.push_back(ctx.engine().get(id));
     const TweakStates states = read_states_in_parallel(known);
@@ -109,8 +109,11 @@ int show_profile(CommandContext& ctx, const ParsedArguments& parsed) {
 }  // namespace
 
 int run_profile(CommandContext& ctx, const std::vector<std::string>& args) {
-    const auto parsed = ParsedArguments::parse(
-        "profile", args, {{"--json", false}, {"--name", true}, {"--description", true}});
+    const auto parsed = ParsedArguments::parse("profile", args,
+                                               {{"--json", false},
+                                                {"--name", true},
+                                                {"--description", true},
+                                                CommandContext::kForUserOption});
     if (parsed.help() || parsed.positionals().empty()) {
         if (!parsed.help()) throw UsageError("'profile' needs 'export' or 'show'");
         ctx.out << help_text("profile");
