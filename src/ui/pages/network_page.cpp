@@ -82,8 +82,10 @@ void NetworkPage::_build() {
     auto* status = new GlassCard(holder);
     admin_lbl_ = muted(admin_ ? QStringLiteral("Running as Administrator — DNS changes can be "
                                                "applied.")
-                              : QStringLiteral("Not elevated — restart as Administrator to "
-                                               "apply DNS."));
+                       : can_request_elevation()
+                           ? QStringLiteral("Not elevated — restart as Administrator to apply DNS.")
+                           : QStringLiteral("Not elevated — start the program with administrator "
+                                            "rights to apply DNS."));
     adapters_lbl_ = muted(QStringLiteral("Active adapters: detecting…"));
     servers_lbl_ = muted(QString());
     servers_lbl_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -156,9 +158,16 @@ void NetworkPage::_on_listed(const Listing& listing) {
     adapters_.clear();
     for (const std::string& name : listing.adapters) adapters_ << QString::fromStdString(name);
     adapters_known_ = true;
-    adapters_lbl_->setText(
-        QStringLiteral("Active adapters: ") +
-        (adapters_.isEmpty() ? QStringLiteral("none detected") : adapters_.join(", ")));
+    // Without an adapter the network tools can set there is nothing an Apply could change (on
+    // a system without them, none ever): the page says so instead of offering the buttons,
+    // and does not contradict the connections the dashboard lists.
+    adapters_lbl_->setText(adapters_.isEmpty()
+                               ? QString::fromLatin1(kNoSettableAdapter)
+                               : QStringLiteral("Active adapters: ") + adapters_.join(", "));
+    if (!applying_) _set_buttons_enabled(admin_ && !adapters_.isEmpty());
+    if (admin_ && adapters_.isEmpty()) {
+        admin_lbl_->setText(QStringLiteral("Running as Administrator."));
+    }
     // A change that ended first has read the servers after this listing did.
     if (!changed_) servers_ = listing.servers;
     _show_servers();
@@ -262,7 +271,7 @@ void NetworkPage::_end_apply() {
     if (ModernButton* button = buttons_.value(applying_id_)) button->setText(kApply);
     applying_ = false;
     applying_id_.clear();
-    _set_buttons_enabled(admin_);
+    _set_buttons_enabled(admin_ && (!adapters_known_ || !adapters_.isEmpty()));
 }
 
 void NetworkPage::_set_buttons_enabled(bool enabled) {

@@ -24,6 +24,10 @@ namespace keldo {
 class ModernButton;
 struct AppContext;
 
+// What the adapters line says where no adapter can be set.
+inline constexpr const char* kNoSettableAdapter =
+    "DNS cannot be changed on this system: the network tools find no adapter to set.";
+
 class NetworkPage : public Page {
     Q_OBJECT
 

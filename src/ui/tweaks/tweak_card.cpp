@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "tweaks/tweak_facts.h"
 #include "ui/widgets/wrap_label.h"
 
 namespace keldo {
@@ -59,6 +60,7 @@ const QString& TweakCard::style_sheet() {
         "#TweakTitle { font-size: 15px; font-weight: 650; color: #F5F5F5;"
         " background: transparent; }"
         "#TweakDescription { font-size: 12px; color: #A3A3A3; background: transparent; }"
+        "#TweakNote { font-size: 12px; color: #F59E0B; background: transparent; }"
         "#TweakStatus { font-size: 12px; font-weight: 600; background: transparent; }"
         "#TweakStatus[state=\"off\"] { color: #737373; }"
         "#TweakStatus[state=\"applied\"] { color: #22C55E; }"
@@ -92,14 +94,14 @@ void TweakCard::_build() {
 
     title_lbl = new WrapLabel(QString::fromStdString(meta().name), this);
     title_lbl->setObjectName(QStringLiteral("TweakTitle"));
-    // What the painted top row says, for assistive tools.
-    setAccessibleName(title_lbl->text());
-    setAccessibleDescription(QStringLiteral("%1 risk · %2").arg(risk_.level, category_));
     inner->addWidget(title_lbl);
 
     desc_lbl = new WrapLabel(QString::fromStdString(meta().description), this);
     desc_lbl->setObjectName(QStringLiteral("TweakDescription"));
     inner->addWidget(desc_lbl);
+    column_ = inner;
+    preference_only_ = records_preference_only(*tweak_);
+    _show_note();
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 4, 0, 0);
@@ -195,6 +197,47 @@ void TweakCard::_end_working() {
     if (!working_) return;
     working_ = false;
     toggle->setEnabled(true);
+}
+
+void TweakCard::set_twins(const QStringList& names) {
+    if (names == twins_) return;
+    twins_ = names;
+    _show_note();
+}
+
+QString TweakCard::note_text() const {
+    QStringList lines;
+    if (preference_only_) {
+        lines << QStringLiteral("Records a preference only — changes nothing in Windows");
+    }
+    if (!twins_.isEmpty()) {
+        lines
+            << QStringLiteral("Shares its setting with: %1").arg(twins_.join(QStringLiteral(", ")));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Most cards have no note, and 150 labels more would cost the window a few megabytes: the
+// label is made for the cards that need one.
+void TweakCard::_show_note() {
+    const QString text = note_text();
+    if (note_lbl == nullptr && !text.isEmpty()) {
+        note_lbl = new WrapLabel(text, this);
+        note_lbl->setObjectName(QStringLiteral("TweakNote"));
+        column_->insertWidget(column_->indexOf(desc_lbl) + 1, note_lbl);
+    } else if (note_lbl != nullptr) {
+        note_lbl->setText(text);
+        note_lbl->setVisible(!text.isEmpty());
+    }
+    // What the painted top row and the note say, for assistive tools.
+    setAccessibleName(preference_only_
+                          ? QStringLiteral("%1 (records a preference only)").arg(title_lbl->text())
+                          : title_lbl->text());
+    QString description = QStringLiteral("%1 risk · %2").arg(risk_.level, category_);
+    if (!text.isEmpty())
+        description +=
+            QStringLiteral(" · ") + QString(text).replace(QLatin1Char('\n'), QStringLiteral(" · "));
+    setAccessibleDescription(description);
 }
 
 QString TweakCard::status_text() const {
