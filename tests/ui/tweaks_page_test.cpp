@@ -450,6 +450,8 @@ TEST_F(TweaksPageTest, SearchFiltersTheCategoryAndTheCountsFollow) {
     described.what_it_changes = "TCP window scaling";
     engine.register_tweak(std::make_unique<FakeTweak>(described, FakeTweakBehaviour{}));
     page().show();
+    QCoreApplication::processEvents();
+    const QRect field = page().search_field()->geometry();
 
     page().search_field()->setText("TCP");  // by id, name or what it changes, any case
     EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 2 tweak(s)"));
@@ -462,7 +464,6 @@ TEST_F(TweaksPageTest, SearchFiltersTheCategoryAndTheCountsFollow) {
     EXPECT_TRUE(page().subtitle_text().startsWith("1 tweak matches “TCP” in Network, 0 currently"));
 
     // No match: the page says what was searched where, and the field stays where it was.
-    const QRect field = page().search_field()->geometry();
     page().search_field()->setText("<b>zzz</b>");
     EXPECT_EQ(page().stats_text(), QStringLiteral("No tweak matches “<b>zzz</b>” in Network."));
     EXPECT_TRUE(page().subtitle_text().startsWith("0 tweaks match “<b>zzz</b>” in Network"));

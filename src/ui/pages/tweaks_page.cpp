@@ -149,8 +149,9 @@ void TweaksPage::_build() {
     search_edit_->setAccessibleName(QStringLiteral("Search tweaks"));
     search_edit_->setClearButtonEnabled(true);
     search_edit_->setFixedHeight(40);
-    search_edit_->setMinimumWidth(160);
-    search_edit_->setMaximumWidth(260);
+    // One width whatever it holds: its clear button, shown with the first letter, would
+    // otherwise widen it and move it while the user types.
+    search_edit_->setFixedWidth(200);
     search_edit_->setStyleSheet(QStringLiteral(
         "#TweakSearch { background: #141414; color: #F5F5F5; border: 1px solid"
         " rgba(255, 255, 255, 0.12); border-radius: 10px; padding: 0 12px; font-size: 13px; }"
@@ -368,8 +369,11 @@ void TweaksPage::_select_category(const QString& key, bool to_top) {
     if (preferences_active > 0) {
         counted += QStringLiteral(", %1 of them preferences only").arg(preferences_active);
     }
-    subtitle_lbl_->setText(counted +
-                           QStringLiteral(". Every change reversible from your backup history."));
+    // While searching, the counts alone: the line stays short enough not to push the cards down.
+    subtitle_lbl_->setText(
+        counted + (searching
+                       ? QStringLiteral(".")
+                       : QStringLiteral(". Every change reversible from your backup history.")));
     if (total == 0 && searching) {
         stats_lbl_->setText(QStringLiteral("No tweak matches “%1” %2.").arg(needle, where));
     } else {

@@ -224,6 +224,9 @@ void TweakCard::_show_note() {
     if (note_lbl == nullptr && !text.isEmpty()) {
         note_lbl = new WrapLabel(text, this);
         note_lbl->setObjectName(QStringLiteral("TweakNote"));
+        // At a fractional scale the measured height of wrapped lines falls short of what the
+        // last line's descenders need; a little room keeps them whole.
+        note_lbl->setContentsMargins(0, 0, 0, 3);
         column_->insertWidget(column_->indexOf(desc_lbl) + 1, note_lbl);
     } else if (note_lbl != nullptr) {
         note_lbl->setText(text);
