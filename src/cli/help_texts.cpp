@@ -11,10 +11,12 @@ Lists, checks, applies and restores the tweaks of KELDO'S OPTIMIZER.
 Commands:
   list [--category NAME] [--json]   the catalog, in order
   show ID [--json]                  one tweak with its texts and what it writes
-  status [ID...] [--json]           whether each tweak is in effect
-  apply [--recommended] [ID...] [--no-backup] [--no-restore-point] [--dry-run] [--json]
-                                    apply tweaks, after a value backup of each
-  restore ID... [--json]            restore tweaks from their latest value backup
+  status [ID...] [--for-user WHO] [--json]
+                                    whether each tweak is in effect
+  apply [--recommended] [ID...] [--no-backup] [--no-restore-point] [--dry-run]
+        [--for-user WHO] [--json]   apply tweaks, after a value backup of each
+  restore ID... [--for-user WHO] [--json]
+                                    restore tweaks from their latest value backup
   backups [ID] [--json]             the value backups, newest first
   dns [--json]                      the DNS presets, the active adapters and the
                                     DNS servers each of them uses now
@@ -24,8 +26,12 @@ Commands:
 
 Run 'keldos-optimizer-cli COMMAND --help' for the details of a command.
 
-Exit status: 0 when everything asked for succeeded, 1 when an operation failed,
-2 for a usage error, an unknown tweak id or an unknown DNS preset.
+Per-user settings are those of the person signed in at this desktop, also when
+another account approved the elevation (the tool then says so on standard error);
+--for-user self changes those of the account the tool runs as instead.
+
+Exit status: 0 when everything asked for succeeded, 1 when an operation failed
+(or the user --for-user names cannot be acted for), 2 for a usage error, an unknown tweak id or an unknown DNS preset.
 )";
 
 constexpr const char* kList = R"(Usage: keldos-optimizer-cli list [--category NAME] [--json]
@@ -48,14 +54,18 @@ Options:
   -h, --help   this text
 )";
 
-constexpr const char* kStatus = R"(Usage: keldos-optimizer-cli status [ID...] [--json]
+constexpr const char* kStatus =
+    R"(Usage: keldos-optimizer-cli status [ID...] [--for-user WHO] [--json]
 
 Reads the system and tells, for each tweak (all of them when no id is given),
 whether it is "applied", "default" or "unknown".
 
 Options:
-  --json       a JSON array of objects with id, name, category and status
-  -h, --help   this text
+  --json           a JSON array of objects with id, name, category and status
+  --for-user WHO   whose per-user settings: 'interactive' (the default), the
+                   user signed in at this desktop; 'self', the account the tool
+                   runs as; or that user's SID (S-1-5-21-...), who must be signed in
+  -h, --help       this text
 )";
 
 constexpr const char* kApply =
@@ -74,17 +84,26 @@ Options:
                        the current value (or "absent"), the new value and its type,
                        and for a PowerShell tweak the script it would run
   --json               the results (or the dry-run plan) as JSON
+  --for-user WHO       whose per-user settings: 'interactive' (the default), the
+                       user signed in at this desktop; 'self', the account the
+                       tool runs as; or that user's SID (S-1-5-21-...), who must
+                       be signed in
   -h, --help           this text
 )";
 
-constexpr const char* kRestore = R"(Usage: keldos-optimizer-cli restore ID... [--json]
+constexpr const char* kRestore =
+    R"(Usage: keldos-optimizer-cli restore ID... [--for-user WHO] [--json]
 
 Restores each tweak from its latest value backup, or to the Windows defaults or by
-its restore script when there is no backup. The backup files stay in place.
+its restore script when there is no backup. The backup files stay in place. A backup
+of another user's per-user settings is restored only for that user.
 
 Options:
-  --json       a JSON array with one result per tweak
-  -h, --help   this text
+  --json           a JSON array with one result per tweak
+  --for-user WHO   whose per-user settings: 'interactive' (the default), the
+                   user signed in at this desktop; 'self', the account the tool
+                   runs as; or that user's SID (S-1-5-21-...), who must be signed in
+  -h, --help       this text
 )";
 
 constexpr const char* kBackups = R"(Usage: keldos-optimizer-cli backups [ID] [--json]

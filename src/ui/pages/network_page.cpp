@@ -142,7 +142,9 @@ void NetworkPage::_list_adapters() {
         this,
         [] {
             Listing listing;
-            listing.adapters = dns::list_adapters();
+            dns::AdapterListing adapters = dns::read_adapters();
+            listing.adapters = std::move(adapters.names);
+            listing.adapters_problem = std::move(adapters.problem);
             listing.servers = platform::read_dns_servers();
             return listing;
         },
@@ -160,12 +162,20 @@ void NetworkPage::_on_listed(const Listing& listing) {
     adapters_known_ = true;
     // Without an adapter the network tools can set there is nothing an Apply could change (on
     // a system without them, none ever): the page says so instead of offering the buttons,
-    // and does not contradict the connections the dashboard lists.
-    adapters_lbl_->setText(adapters_.isEmpty()
-                               ? QString::fromLatin1(kNoSettableAdapter)
-                               : QStringLiteral("Active adapters: ") + adapters_.join(", "));
-    if (!applying_) _set_buttons_enabled(admin_ && !adapters_.isEmpty());
-    if (admin_ && adapters_.isEmpty()) {
+    // and does not contradict the connections the dashboard lists. A tool that did not answer
+    // tells nothing about the adapters: unknown, not none, and Apply may try again.
+    const bool none = adapters_.isEmpty() && listing.adapters_problem.empty();
+    if (!adapters_.isEmpty()) {
+        adapters_lbl_->setText(QStringLiteral("Active adapters: ") + adapters_.join(", "));
+    } else if (none) {
+        adapters_lbl_->setText(QString::fromLatin1(kNoSettableAdapter));
+    } else {
+        adapters_lbl_->setText(QStringLiteral("Active adapters: unknown (%1)")
+                                   .arg(QString::fromStdString(listing.adapters_problem)));
+    }
+    no_settable_adapter_ = none;
+    if (!applying_) _set_buttons_enabled(admin_ && !none);
+    if (admin_ && none) {
         admin_lbl_->setText(QStringLiteral("Running as Administrator."));
     }
     // A change that ended first has read the servers after this listing did.
@@ -271,7 +281,7 @@ void NetworkPage::_end_apply() {
     if (ModernButton* button = buttons_.value(applying_id_)) button->setText(kApply);
     applying_ = false;
     applying_id_.clear();
-    _set_buttons_enabled(admin_ && (!adapters_known_ || !adapters_.isEmpty()));
+    _set_buttons_enabled(admin_ && !no_settable_adapter_);
 }
 
 void NetworkPage::_set_buttons_enabled(bool enabled) {

@@ -67,6 +67,7 @@ signals:
 private:
     struct Listing {
         std::vector<std::string> adapters;
+        std::string adapters_problem;  // a listing tool that did not answer
         platform::DnsServerList servers;
     };
     struct Change {
@@ -87,6 +88,7 @@ private:
 
     bool admin_ = false;
     bool adapters_known_ = false;
+    bool no_settable_adapter_ = false;  // listed, and none can be set
     bool applying_ = false;
     QStringList adapters_;
     // The servers last read, and how the adapters of the last change compare with its preset.
