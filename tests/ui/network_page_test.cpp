@@ -413,6 +413,7 @@ TEST_F(NetworkPageTest, ANetshThatDidNotAnswerIsNamedInsteadOfNoAdapters) {
     NetworkPage& p = listed_page();
     EXPECT_EQ(p.adapters_text(),
               QStringLiteral("Active adapters: unknown (netsh did not answer within 25 s)"));
+    EXPECT_TRUE(p.apply_button("dhcp")->isEnabled()) << "unknown is not none: Apply may retry";
 }
 
 }  // namespace
