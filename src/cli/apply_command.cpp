@@ -197,6 +197,10 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
     engine.set_backups_kept_per_tweak(read_stored_setting(settings::backups_kept_per_tweak));
     const std::vector<TweakResult> results = engine.apply_tweaks(ids, restore_point, value_backup);
     engine.set_progress_callback(nullptr);
+    // On the error stream, beside the progress: the result on standard output keeps its form.
+    if (const auto point = engine.last_restore_point(); point && !point->made) {
+        err << "No restore point was made: " << printable(point->reason) << '\n';
+    }
 
     bool all_ok = results.size() == ids.size();
     bool restart = false;

@@ -13,6 +13,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRadialGradient>
+#include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -279,7 +280,11 @@ void LoginPage::_build() {
     root->addLayout(centre_row);
 
     root->addStretch(3);
-    root->addWidget(styled_label(QStringLiteral("v1.1.0 · Windows"),
+    // The system the program runs on, not the one it is written for.
+    const QString system = QSysInfo::productType() == QStringLiteral("windows")
+                               ? QStringLiteral("Windows")
+                               : QSysInfo::prettyProductName();
+    root->addWidget(styled_label(QStringLiteral("v1.1.0 · %1").arg(system),
                                  QStringLiteral("font-size: 11px; color: #8A8A93;"), this),
                     0, Qt::AlignLeft | Qt::AlignBottom);
 
@@ -395,8 +400,10 @@ void LoginPage::_start_discord() {
     const QString secret =
         QString::fromStdString(config_.get(settings::discord_client_secret)).trimmed();
     if (id.isEmpty()) {
-        _on_discord_err(QStringLiteral(
-            "Discord Client ID missing. Add it in Settings (or config/settings.json)."));
+        // The settings page has no field for it: point to where it is set.
+        _on_discord_err(
+            QStringLiteral("Discord Client ID missing. Put it into discord_client_id in "
+                           "config/settings.json (see “Sign-in applications” in the README)."));
         return;
     }
     // A new flow replaces a finished one; nothing of the old one can arrive any more.

@@ -112,9 +112,13 @@ DashboardTexts dashboard_texts(const SystemInfo& info, std::size_t tweak_count) 
                              : kNone;
     texts.ram_bar = std::clamp(pct, 0, 100);
 
+    // A device mounted at several places (Linux binds, for one) is one device: named once.
     QStringList volumes;
-    for (std::size_t i = 0; i < info.storage.size() && i < 3; ++i) {
+    QStringList devices;
+    for (std::size_t i = 0; i < info.storage.size() && volumes.size() < 3; ++i) {
         const VolumeEntry& volume = info.storage[i];
+        if (devices.contains(q(volume.device))) continue;
+        devices << q(volume.device);
         volumes << q(volume.device) + QLatin1Char(' ') + one_decimal(volume.percent) +
                        QLatin1Char('%');
     }
@@ -199,7 +203,8 @@ void DashboardPage::_build() {
     hero_tweaks_->setWordWrap(true);
     hero_acting_ = new QLabel(hero_);
     hero_acting_->setObjectName(QStringLiteral("ElevationNotice"));
-    hero_acting_->setStyleSheet(QStringLiteral("font-size: 13px; color: #F59E0B;"));
+    hero_acting_->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    hero_acting_->setProperty("tone", QStringLiteral("warning"));
     hero_acting_->setWordWrap(true);
     hero_acting_->hide();
     lines->addWidget(hero_os_);

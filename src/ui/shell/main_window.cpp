@@ -457,15 +457,15 @@ void MainWindow::_elevate() {
     if (show_admin_prompt(this)) {
         return;
     }
-    if (!request_admin({}, true)) {
-        _notify(QStringLiteral("Could not restart as Administrator: the request was declined "
-                               "or is not available."),
-                QStringLiteral("warning"));
+    if (const std::string why_not = request_admin_explained({}, true); !why_not.empty()) {
+        _notify(QString::fromStdString(why_not), QStringLiteral("warning"));
     }
 }
 
 void MainWindow::_check_admin() {
-    if (!config_.get(settings::check_admin_on_start) || is_admin()) {
+    // Once per run: the welcome screen may have asked already.
+    if (!config_.get(settings::check_admin_on_start) || is_admin() ||
+        admin_prompt_shown_this_run()) {
         return;
     }
     if (!show_admin_prompt(this)) {

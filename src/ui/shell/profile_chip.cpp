@@ -45,8 +45,8 @@ ProfileChip::ProfileChip(QWidget* parent) : QFrame(parent) {
 void ProfileChip::set_user(const QString& name, const QString& username,
                            const QString& avatar_url) {
     name_->setText(name.isEmpty() ? QStringLiteral("Guest") : name);
-    sub_->setText(username.isEmpty() ? QStringLiteral("Signed in")
-                                     : QStringLiteral("@") + username);
+    const QString handle = user_handle(username);
+    sub_->setText(handle.isEmpty() ? QStringLiteral("Signed in") : handle);
     avatar_->load_url(avatar_url, avatar_letter(name));
     // The width follows the name; the main window keeps the position. The text column
     // caches its size, so it is told first that the labels changed.

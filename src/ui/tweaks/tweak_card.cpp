@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "tweaks/tweak_facts.h"
 #include "ui/widgets/toggle_switch.h"
 #include "ui/widgets/wrap_label.h"
 
@@ -59,6 +60,7 @@ const QString& TweakCard::style_sheet() {
     static const QString sheet = QStringLiteral(
         "#TweakTitle { font-size: 15px; font-weight: 650; background: transparent; }"
         "#TweakDescription { font-size: 12px; background: transparent; }"
+        "#TweakNote { font-size: 12px; background: transparent; }"
         "#TweakStatus { font-size: 12px; font-weight: 600; background: transparent; }"
         "#TweakDetails { font-size: 12px; text-decoration: underline;"
         " background: transparent; padding: 0px 4px; }"
@@ -84,14 +86,14 @@ void TweakCard::_build() {
 
     title_lbl = new WrapLabel(QString::fromStdString(meta().name), this);
     title_lbl->setObjectName(QStringLiteral("TweakTitle"));
-    // What the painted top row says, for assistive tools.
-    setAccessibleName(title_lbl->text());
-    setAccessibleDescription(QStringLiteral("%1 risk · %2").arg(risk_.level, category_));
     inner->addWidget(title_lbl);
 
     desc_lbl = new WrapLabel(QString::fromStdString(meta().description), this);
     desc_lbl->setObjectName(QStringLiteral("TweakDescription"));
     inner->addWidget(desc_lbl);
+    column_ = inner;
+    preference_only_ = records_preference_only(*tweak_);
+    _show_note();
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 4, 0, 0);
@@ -187,6 +189,51 @@ void TweakCard::_end_working() {
     if (!working_) return;
     working_ = false;
     toggle->setEnabled(true);
+}
+
+void TweakCard::set_twins(const QStringList& names) {
+    if (names == twins_) return;
+    twins_ = names;
+    _show_note();
+}
+
+QString TweakCard::note_text() const {
+    QStringList lines;
+    if (preference_only_) {
+        lines << QStringLiteral("Records a preference only — changes nothing in Windows");
+    }
+    if (!twins_.isEmpty()) {
+        lines
+            << QStringLiteral("Shares its setting with: %1").arg(twins_.join(QStringLiteral(", ")));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Most cards have no note, and 150 labels more would cost the window a few megabytes: the
+// label is made for the cards that need one.
+void TweakCard::_show_note() {
+    const QString text = note_text();
+    if (note_lbl == nullptr && !text.isEmpty()) {
+        note_lbl = new WrapLabel(text, this);
+        note_lbl->setObjectName(QStringLiteral("TweakNote"));
+        note_lbl->setProperty("tone", QStringLiteral("warning"));
+        // At a fractional scale the measured height of wrapped lines falls short of what the
+        // last line's descenders need; a little room keeps them whole.
+        note_lbl->setContentsMargins(0, 0, 0, 3);
+        column_->insertWidget(column_->indexOf(desc_lbl) + 1, note_lbl);
+    } else if (note_lbl != nullptr) {
+        note_lbl->setText(text);
+        note_lbl->setVisible(!text.isEmpty());
+    }
+    // What the painted top row and the note say, for assistive tools.
+    setAccessibleName(preference_only_
+                          ? QStringLiteral("%1 (records a preference only)").arg(title_lbl->text())
+                          : title_lbl->text());
+    QString description = QStringLiteral("%1 risk · %2").arg(risk_.level, category_);
+    if (!text.isEmpty())
+        description +=
+            QStringLiteral(" · ") + QString(text).replace(QLatin1Char('\n'), QStringLiteral(" · "));
+    setAccessibleDescription(description);
 }
 
 QString TweakCard::status_text() const {

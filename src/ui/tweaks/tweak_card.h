@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,6 +19,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSpacerItem;
+class QVBoxLayout;
 
 namespace keldo {
 
@@ -65,6 +67,14 @@ public:
     std::optional<TweakStatus> shown_state() const { return shown_state_; }
     bool shows_applied() const { return shown_state_ == TweakStatus::APPLIED; }
 
+    // Whether switching the tweak only records the user's choice (see the note on the card).
+    bool preference_only() const { return preference_only_; }
+    // The names of the tweaks that set the same thing, named on the card; empty for none.
+    void set_twins(const QStringList& names);
+    // The card's note: what a preference-only tweak does and which tweaks share its setting;
+    // empty when there is nothing to say.
+    QString note_text() const;
+
     QString status_text() const;
     QString status_colour() const { return status_colour_; }
     QString badge_text() const;
@@ -77,6 +87,7 @@ public:
     QLabel* status_lbl = nullptr;
     QPushButton* info_btn = nullptr;
     QCheckBox* toggle = nullptr;
+    QLabel* note_lbl = nullptr;  // made only for a card with a note
     QCheckBox* checkbox() const { return toggle; }
 
 signals:
@@ -102,6 +113,7 @@ private:
     void _on_user_switch(bool on);
     void _end_working();
     void _name_switch();
+    void _show_note();
 
     const BaseTweak* tweak_;
     QString id_;
@@ -115,6 +127,9 @@ private:
     QColor admin_colour_{QStringLiteral("#F59E0B")};
     QColor high_colour_{QStringLiteral("#EF4444")};
     QColor category_colour_{QStringLiteral("#737373")};
+    bool preference_only_ = false;
+    QStringList twins_;
+    QVBoxLayout* column_ = nullptr;
 };
 
 }  // namespace keldo
