@@ -198,7 +198,7 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
     ctx.out.flush();
     // Each tweak keeps its oldest backup and its newest few; the folder no longer grows with
     // every apply.
-    engine.backup().clear_old_backups(read_stored_setting(settings::backups_kept_per_tweak), ids);
+    engine.clear_old_backups(read_stored_setting(settings::backups_kept_per_tweak), ids);
     return all_ok ? kExitOk : kExitFailed;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/tweak_json.h"
 
 #include "tweaks/powershell_tweak.h"
+#include "tweaks/registry_helpers.h"
 #include "tweaks/registry_tweak.h"
 
 namespace keldo::cli {
@@ -10,24 +11,7 @@ std::string kind_name(const BaseTweak& tweak) {
 }
 
 std::string reg_type_name(std::uint32_t type) {
-    switch (type) {
-        case platform::kRegNone:
-            return "REG_NONE";
-        case platform::kRegSz:
-            return "REG_SZ";
-        case platform::kRegExpandSz:
-            return "REG_EXPAND_SZ";
-        case platform::kRegBinary:
-            return "REG_BINARY";
-        case platform::kRegDword:
-            return "REG_DWORD";
-        case platform::kRegMultiSz:
-            return "REG_MULTI_SZ";
-        case platform::kRegQword:
-            return "REG_QWORD";
-        default:
-            return "REG_TYPE_" + std::to_string(type);
-    }
+    return registry_type_name(type);
 }
 
 Json registry_values_json(const std::vector<RegistryValue>& values) {
