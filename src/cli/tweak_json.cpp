@@ -1,7 +1,6 @@
 #include "cli/tweak_json.h"
 
 #include "tweaks/powershell_tweak.h"
-#include "tweaks/registry_helpers.h"
 #include "tweaks/registry_tweak.h"
 
 namespace keldo::cli {
@@ -11,7 +10,8 @@ std::string kind_name(const BaseTweak& tweak) {
 }
 
 std::string reg_type_name(std::uint32_t type) {
-    return registry_type_name(type);
+    const std::string_view name = platform::reg_type_name(type);
+    return name.empty() ? "REG_TYPE_" + std::to_string(type) : std::string(name);
 }
 
 Json registry_values_json(const std::vector<RegistryValue>& values) {

@@ -353,6 +353,7 @@ std::vector<TweakResult> TweakEngine::apply_tweaks(const std::vector<std::string
         }
 
         _report("Completed.", total, total);
+        clear_old_backups(backups_kept_, tweak_ids);  // never the backups the record names
     } catch (const std::exception& e) {
         // Only an exhausted system gets here (allocation, logging); never let it reach the
         // caller's thread.
