@@ -319,7 +319,12 @@ std::vector<TweakResult> TweakEngine::apply_tweaks(const std::vector<std::string
             if (!results[i].success) continue;
             const BaseTweak& tweak = *kept[i];
             AppliedEntry entry;
-            if (const AppliedEntry* known = recorded_entry(tweak.meta.id)) {
+            auto earlier = std::find_if(updated.begin(), updated.end(), [&](const AppliedEntry& e) {
+                return e.id == tweak.meta.id;
+            });
+            if (earlier != updated.end()) {
+                entry = *earlier;  // the same id twice in one run: the first apply counts
+            } else if (const AppliedEntry* known = recorded_entry(tweak.meta.id)) {
                 entry = *known;
             } else {
                 entry.id = tweak.meta.id;

@@ -686,7 +686,7 @@ TEST_F(EngineTest, ApplyRecordsWhatItChangedAndRestoreForgetsIt) {
     add_fake(fake_meta("broken"), {.apply_succeeds = false});
     ASSERT_TRUE(write_registry("HKCU", path, "A", 5));
 
-    engine_->apply_tweaks({"reg", "broken"});
+    engine_->apply_tweaks({"reg", "broken", "reg"});  // twice: the first apply counts
     const std::vector<AppliedEntry> entries = engine_->applied_entries();
     ASSERT_EQ(entries.size(), 1u);  // a failed apply adds nothing
     const AppliedEntry& entry = entries[0];

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/tweak.h"
+#include "tweaks/drift_check.h"
 #include "tweaks/state_reader.h"
 #include "ui/widgets/glass_card.h"
 
@@ -17,6 +18,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSpacerItem;
+class QVBoxLayout;
 
 namespace keldo {
 
@@ -54,6 +56,12 @@ public:
     // The next state shown ends it.
     void show_working(const QString& text);
     bool working() const { return working_; }
+    // What the last check of the applied tweaks found for this one: a mark on the card when
+    // it was changed back ("reverted") or partly changed back ("partial"); none otherwise.
+    void show_drift(std::optional<DriftStatus> drift);
+    std::optional<DriftStatus> shown_drift() const { return drift_; }
+    // The mark's text; empty when the card carries none.
+    QString drift_text() const;
 
     // The state the card shows; none after a failed read or before any.
     std::optional<TweakStatus> shown_state() const { return shown_state_; }
@@ -71,6 +79,8 @@ public:
     QLabel* status_lbl = nullptr;
     QPushButton* info_btn = nullptr;
     QCheckBox* toggle = nullptr;
+    // Made when a card is first marked: most cards never are.
+    QLabel* drift_lbl = nullptr;
     QCheckBox* checkbox() const { return toggle; }
 
 signals:
@@ -101,8 +111,10 @@ private:
     RiskLevel risk_;
     QString category_;
     QSpacerItem* top_row_ = nullptr;
+    QVBoxLayout* inner_ = nullptr;
     QString status_colour_;
     std::optional<TweakStatus> shown_state_;
+    std::optional<DriftStatus> drift_;
     bool working_ = false;
 };
 
