@@ -14,6 +14,7 @@
 #include <spdlog/sinks/sink.h>
 
 #include "cli/cli_app.h"
+#include "core/json.h"
 #include "core/logging.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
@@ -53,6 +54,14 @@ int run(const std::vector<std::string>& args) {
     return keldo::cli::run_cli(args, out, err, environment());
 }
 
+// How many tweaks `check` reports: the figures mean something only with all 150 recorded.
+std::size_t recorded() {
+    std::ostringstream out;
+    std::ostringstream err;
+    keldo::cli::run_cli({"check", "--json"}, out, err, environment());
+    return keldo::Json::parse(out.str()).size();
+}
+
 std::vector<std::string> apply_all() {
     std::vector<std::string> args = {"apply", "--no-restore-point"};
     for (int i = 0; i < kTweaks; ++i) args.push_back("bench_" + std::to_string(i));
@@ -66,6 +75,7 @@ void BM_Yardstick_Status(benchmark::State& state) {
 
 void BM_Check(benchmark::State& state) {
     run(apply_all());
+    if (recorded() != kTweaks) state.SkipWithError("not every tweak is recorded");
     for (auto _ : state) benchmark::DoNotOptimize(run({"check"}));
 }
 
@@ -78,6 +88,7 @@ void BM_RestoreAll(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         run(apply_all());
+        if (recorded() != kTweaks) state.SkipWithError("not every tweak is recorded");
         state.ResumeTiming();
         if (run({"restore", "--all"}) != 0) state.SkipWithError("restore --all failed");
     }

@@ -269,7 +269,6 @@ GlassCard* DashboardPage::_make_card(const QString& key, const QString& caption,
 
 void DashboardPage::_build_status_card(QVBoxLayout* column, QWidget* content) {
     status_card_ = new GlassCard(content, false);
-    status_card_->setObjectName(QStringLiteral("OptimizationStatusCard"));
     auto* row = new QHBoxLayout;
     row->setSpacing(24);
     auto* lines = new QVBoxLayout;

@@ -772,10 +772,19 @@ void TweaksPage::_on_restored(const QString& id, const TweakResult& result, cons
     if (!error.isEmpty()) {
         emit notify(QStringLiteral("Restore error: %1").arg(error), QStringLiteral("error"));
     } else if (tweak != nullptr) {
-        emit notify(QStringLiteral("%1: %2").arg(result.success ? QStringLiteral("Restored")
-                                                                : QStringLiteral("Restore failed"),
-                                                 q(tweak->meta.name)),
-                    result.success ? QStringLiteral("success") : QStringLiteral("error"));
+        QString text = QStringLiteral("%1: %2").arg(
+            result.success ? QStringLiteral("Restored") : QStringLiteral("Restore failed"),
+            q(tweak->meta.name));
+        QStringList twins;
+        for (const std::string& other : result.also_restored) {
+            const BaseTweak* twin = engine_->get(other);
+            twins << (twin != nullptr ? q(twin->meta.name) : q(other));
+        }
+        if (!twins.isEmpty()) {
+            text += QStringLiteral(" (with %1, which share its values)")
+                        .arg(twins.join(QStringLiteral(", ")));
+        }
+        emit notify(text, result.success ? QStringLiteral("success") : QStringLiteral("error"));
     }
     if (TweakCard* card = cards_.value(id)) {
         if (auto it = states.find(id.toStdString()); it != states.end()) {

@@ -155,9 +155,14 @@ int main(int argc, char* argv[]) {
     auto* shown_dashboard =
         main ? qobject_cast<keldo::DashboardPage*>(main->page(page_id)) : nullptr;
     auto take_picture = [&] {
-        const QPixmap picture = status_card && shown_dashboard != nullptr
-                                    ? shown_dashboard->status_card()->grab()
-                                    : window.grab();
+        // The card is glass over the window's background: it is cut out of the window.
+        const QWidget* card = status_card && shown_dashboard != nullptr
+                                  ? static_cast<const QWidget*>(shown_dashboard->status_card())
+                                  : nullptr;
+        const QPixmap picture =
+            card != nullptr ? window.grab(QRect(card->mapTo(&window, QPoint(0, 0)), card->size())
+                                              .adjusted(-16, -16, 16, 16))
+                            : window.grab();
         if (picture.save(output, "PNG")) {
             status = 0;
         } else {
