@@ -11,6 +11,7 @@
 #include <string>
 
 #include "auth/session_manager.h"
+#include "core/acting_user.h"
 #include "core/admin_rights.h"
 #include "core/config_manager.h"
 #include "core/logging.h"
@@ -38,6 +39,12 @@ int run(int argc, char* argv[]) {
         !error.empty()) {
         throw std::runtime_error(error);
     }
+    // Per-user tweaks change the settings of the person at the desktop, also when another
+    // account's password approved the elevation and this copy runs as that account.
+    const keldo::ActingUser acting = keldo::choose_window_acting_user();
+    keldo::platform::user_hive_slot().install(
+        std::make_shared<keldo::platform::UserHive>(acting.hive));
+    if (!acting.notice.empty()) log->info("{}", acting.notice);
 
     // Runs while the application connects to the display; the fonts below need it.
     const keldo::FontConfigurationWarmup font_configuration;
@@ -74,7 +81,7 @@ int run(int argc, char* argv[]) {
     keldo::set_elevation_quit_hook([] { QCoreApplication::quit(); });
     keldo::install_admin_dialog();
 
-    const keldo::AppServices services{config, theme, &session};
+    const keldo::AppServices services{config, theme, &session, &acting};
     keldo::StartupShell shell(services);
     shell.start();
     const int code = QApplication::exec();

@@ -6,6 +6,7 @@
 #include "cli/usage_error.h"
 #include "core/admin_rights.h"
 #include "core/config_manager.h"
+#include "platform/registry_user_hive.h"
 #include "tweaks/powershell_tweak.h"
 #include "tweaks/registry_helpers.h"
 #include "tweaks/registry_tweak.h"
@@ -14,6 +15,8 @@
 namespace keldo::cli {
 
 namespace {
+
+constexpr const char* kElevatingAccountNote = "applies to the account that approved the elevation";
 
 // The Quick Optimize set: the first 18 recommended tweaks in catalog order.
 constexpr std::size_t kQuickOptimizeCount = 18;
@@ -45,6 +48,7 @@ std::string refusal(const BaseTweak& t, bool admin) {
 int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool restore_point,
             bool value_backup, bool json) {
     const bool admin = is_admin();
+    const bool redirected = platform::user_hive()->redirected();
     const bool will_create_point = restore_point && admin;
     Json plan = Json::array();
     std::ostream& out = ctx.out;
@@ -74,7 +78,7 @@ int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool resto
         }
 
         if (const auto* reg = tweak_as<RegistryTweak>(t)) {
-            for (const auto& v : reg->values_to_set) {
+            for (const auto& v : reg->placed_values()) {
                 const Json current = read_registry(v.hive, v.path, v.name);
                 entry["writes"].push_back({{"value_key", v.value_key()},
                                            {"current", current},
@@ -88,7 +92,11 @@ int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool resto
             }
         } else if (const auto* ps = tweak_as<PowerShellTweak>(t)) {
             entry["script"] = ps->apply_script;
+            // A script runs as the process's account: it cannot be pointed at another hive.
+            const bool elevating_account = redirected && ps->acts_per_user();
+            entry["note"] = elevating_account ? Json(kElevatingAccountNote) : Json();
             if (!json) {
+                if (elevating_account) out << "  " << kElevatingAccountNote << '\n';
                 out << "  would run this PowerShell script:\n";
                 print_indented(out, ps->apply_script, "    ");
             }
@@ -125,7 +133,8 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
                                                 {"--no-backup", false},
                                                 {"--no-restore-point", false},
                                                 {"--dry-run", false},
-                                                {"--json", false}});
+                                                {"--json", false},
+                                                CommandContext::kForUserOption});
     if (parsed.help()) {
         ctx.out << help_text("apply");
         return kExitOk;
@@ -150,7 +159,7 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
     // wrote, and a later restore would then bring back the tweak instead of the original.
     const std::vector<std::string> ids = ctx.require_tweaks(requested);
 
-    if (!ctx.connect_system()) {
+    if (!ctx.connect_system() || !ctx.act_for_user(parsed)) {
         return kExitFailed;
     }
     if (parsed.flag("--dry-run")) {

@@ -11,12 +11,14 @@ Lists, checks, applies and restores the tweaks of KELDO'S OPTIMIZER.
 Commands:
   list [--category NAME] [--json]   the catalog, in order
   show ID [--json]                  one tweak with its texts and what it writes
-  status [ID...] [--json]           whether each tweak is in effect
-  apply [--recommended] [ID...] [--no-backup] [--no-restore-point] [--dry-run] [--json]
-                                    apply tweaks, after a value backup of each
-  check [--json]                    whether what this program applied still holds
-  restore ID... [--json]            restore tweaks from their latest value backup
-  restore --all [--dry-run] [--json]
+  status [ID...] [--for-user WHO] [--json]
+                                    whether each tweak is in effect
+  apply [--recommended] [ID...] [--no-backup] [--no-restore-point] [--dry-run]
+        [--for-user WHO] [--json]   apply tweaks, after a value backup of each
+  check [--for-user WHO] [--json]   whether what this program applied still holds
+  restore ID... [--for-user WHO] [--json]
+                                    restore tweaks from their latest value backup
+  restore --all [--dry-run] [--for-user WHO] [--json]
                                     undo every change this program made
   backups [ID] [--json]             the value backups, newest first
   dns [--json]                      the DNS presets, the active adapters and the
@@ -27,8 +29,12 @@ Commands:
 
 Run 'keldos-optimizer-cli COMMAND --help' for the details of a command.
 
-Exit status: 0 when everything asked for succeeded, 1 when an operation failed,
-2 for a usage error, an unknown tweak id or an unknown DNS preset.
+Per-user settings are those of the person signed in at this desktop, also when
+another account approved the elevation (the tool then says so on standard error);
+--for-user self changes those of the account the tool runs as instead.
+
+Exit status: 0 when everything asked for succeeded, 1 when an operation failed
+(or the user --for-user names cannot be acted for), 2 for a usage error, an unknown tweak id or an unknown DNS preset.
 )";
 
 constexpr const char* kList = R"(Usage: keldos-optimizer-cli list [--category NAME] [--json]
@@ -51,14 +57,18 @@ Options:
   -h, --help   this text
 )";
 
-constexpr const char* kStatus = R"(Usage: keldos-optimizer-cli status [ID...] [--json]
+constexpr const char* kStatus =
+    R"(Usage: keldos-optimizer-cli status [ID...] [--for-user WHO] [--json]
 
 Reads the system and tells, for each tweak (all of them when no id is given),
 whether it is "applied", "default" or "unknown".
 
 Options:
-  --json       a JSON array of objects with id, name, category and status
-  -h, --help   this text
+  --json           a JSON array of objects with id, name, category and status
+  --for-user WHO   whose per-user settings: 'interactive' (the default), the
+                   user signed in at this desktop; 'self', the account the tool
+                   runs as; or that user's SID (S-1-5-21-...), who must be signed in
+  -h, --help       this text
 )";
 
 constexpr const char* kApply =
@@ -77,31 +87,41 @@ Options:
                        the current value (or "absent"), the new value and its type,
                        and for a PowerShell tweak the script it would run
   --json               the results (or the dry-run plan) as JSON
+  --for-user WHO       whose per-user settings: 'interactive' (the default), the
+                       user signed in at this desktop; 'self', the account the
+                       tool runs as; or that user's SID (S-1-5-21-...), who must
+                       be signed in
   -h, --help           this text
 )";
 
-constexpr const char* kCheck = R"(Usage: keldos-optimizer-cli check [--json]
+constexpr const char* kCheck = R"(Usage: keldos-optimizer-cli check [--for-user WHO] [--json]
 
 For every tweak this program applied and has not restored since, reads its state
 now and tells whether it "holds", was "reverted" (every value it set differs),
 is "partial" (some of its values differ) or is "unknown" (its state check failed
 or needs a tool that is missing). For each changed value it shows the value key,
-the value the program set and the value now. Reads only; changes nothing.
+the value the program set and the value now. Reads only; changes nothing. Only
+the tweaks applied for the user it acts for are checked.
 
 Options:
-  --json       a JSON array of objects with id, name, status and values (the
-               changed values, each with key, set and now)
-  -h, --help   this text
+  --json           a JSON array of objects with id, name, status and values (the
+                   changed values, each with key, set and now)
+  --for-user WHO   whose per-user settings: 'interactive' (the default), the
+                   user signed in at this desktop; 'self', the account the tool
+                   runs as; or that user's SID (S-1-5-21-...), who must be signed in
+  -h, --help       this text
 
 Exit status: 0 when every recorded tweak holds (or nothing is recorded), 1 when
 any is reverted, partial or unknown, 2 for a usage error.
 )";
 
-constexpr const char* kRestore = R"(Usage: keldos-optimizer-cli restore ID... [--json]
-       keldos-optimizer-cli restore --all [--dry-run] [--json]
+constexpr const char* kRestore =
+    R"(Usage: keldos-optimizer-cli restore ID... [--for-user WHO] [--json]
+       keldos-optimizer-cli restore --all [--dry-run] [--for-user WHO] [--json]
 
 Restores each tweak from its latest value backup, or to the Windows defaults or by
-its restore script when there is no backup. The backup files stay in place.
+its restore script when there is no backup. The backup files stay in place. A backup
+of another user's per-user settings is restored only for that user.
 
 With --all: restores every tweak this program applied and has not restored since,
 the most recently applied first, each to the values found before the program's
@@ -111,11 +131,16 @@ PowerShell tweaks are restored by their script to a fixed state. A System Restor
 point is created first when the settings ask for one.
 
 Options:
-  --all        every change this program made
-  --dry-run    with --all: show, for each tweak and each value, the value key,
-               the value now and what it will be (or "deleted"); change nothing
-  --json       a JSON array with one result per tweak (with --dry-run, the plan)
-  -h, --help   this text
+  --all            every change this program made for the user it acts for
+  --dry-run        with --all: show, for each tweak and each value, the value
+                   key, the value now and what it will be (or "deleted"); change
+                   nothing
+  --json           a JSON array with one result per tweak (with --dry-run, the
+                   plan)
+  --for-user WHO   whose per-user settings: 'interactive' (the default), the
+                   user signed in at this desktop; 'self', the account the tool
+                   runs as; or that user's SID (S-1-5-21-...), who must be signed in
+  -h, --help       this text
 
 Exit status: 0 when every tweak was restored, 1 when any failed (each failure
 named), 2 for a usage error.

@@ -57,8 +57,10 @@ void print_result(CommandContext& ctx, const std::string& id, const TweakResult&
     }
 }
 
-int restore_all(CommandContext& ctx, bool dry_run, bool json) {
-    if (!ctx.connect_system()) {
+int restore_all(CommandContext& ctx, const ParsedArguments& parsed) {
+    const bool dry_run = parsed.flag("--dry-run");
+    const bool json = parsed.flag("--json");
+    if (!ctx.connect_system() || !ctx.act_for_user(parsed)) {
         return kExitFailed;
     }
     TweakEngine& engine = ctx.engine();
@@ -112,7 +114,8 @@ int restore_all(CommandContext& ctx, bool dry_run, bool json) {
 }  // namespace
 
 int run_check(CommandContext& ctx, const std::vector<std::string>& args) {
-    const auto parsed = ParsedArguments::parse("check", args, {{"--json", false}});
+    const auto parsed =
+        ParsedArguments::parse("check", args, {{"--json", false}, CommandContext::kForUserOption});
     if (parsed.help()) {
         ctx.out << help_text("check");
         return kExitOk;
@@ -120,7 +123,7 @@ int run_check(CommandContext& ctx, const std::vector<std::string>& args) {
     if (!parsed.positionals().empty()) {
         throw UsageError("unexpected argument '" + parsed.positionals().front() + "' for 'check'");
     }
-    if (!ctx.connect_system()) {
+    if (!ctx.connect_system() || !ctx.act_for_user(parsed)) {
         return kExitFailed;
     }
     TweakEngine& engine = ctx.engine();
@@ -146,8 +149,11 @@ int run_check(CommandContext& ctx, const std::vector<std::string>& args) {
 }
 
 int run_restore(CommandContext& ctx, const std::vector<std::string>& args) {
-    const auto parsed = ParsedArguments::parse(
-        "restore", args, {{"--json", false}, {"--all", false}, {"--dry-run", false}});
+    const auto parsed = ParsedArguments::parse("restore", args,
+                                               {{"--json", false},
+                                                {"--all", false},
+                                                {"--dry-run", false},
+                                                CommandContext::kForUserOption});
     if (parsed.help()) {
         ctx.out << help_text("restore");
         return kExitOk;
@@ -156,7 +162,7 @@ int run_restore(CommandContext& ctx, const std::vector<std::string>& args) {
         if (!parsed.positionals().empty()) {
             throw UsageError("'restore --all' takes no tweak ids");
         }
-        return restore_all(ctx, parsed.flag("--dry-run"), parsed.flag("--json"));
+        return restore_all(ctx, parsed);
     }
     if (parsed.flag("--dry-run")) {
         throw UsageError("'--dry-run' goes with 'restore --all'");
@@ -165,7 +171,7 @@ int run_restore(CommandContext& ctx, const std::vector<std::string>& args) {
         throw UsageError("'restore' needs at least one tweak id");
     }
     const std::vector<std::string> ids = ctx.use_tweaks(parsed.positionals());
-    if (!ctx.connect_system()) {
+    if (!ctx.connect_system() || !ctx.act_for_user(parsed)) {
         return kExitFailed;
     }
 

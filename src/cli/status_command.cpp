@@ -8,7 +8,8 @@
 namespace keldo::cli {
 
 int run_status(CommandContext& ctx, const std::vector<std::string>& args) {
-    const auto parsed = ParsedArguments::parse("status", args, {{"--json", false}});
+    const auto parsed =
+        ParsedArguments::parse("status", args, {{"--json", false}, CommandContext::kForUserOption});
     if (parsed.help()) {
         ctx.out << help_text("status");
         return kExitOk;
@@ -22,7 +23,7 @@ int run_status(CommandContext& ctx, const std::vector<std::string>& args) {
             tweaks.push_back(ctx.engine().get(id));
         }
     }
-    if (!ctx.connect_system()) {
+    if (!ctx.connect_system() || !ctx.act_for_user(parsed)) {
         return kExitFailed;
     }
 

@@ -7,8 +7,9 @@
 #include "core/logging.h"
 #include "platform/atomic_file.h"
 #include "platform/json_document.h"
-#include "platform/process_account.h"
 #include "platform/program_folder.h"
+#include "platform/registry_user_hive.h"
+#include "platform/session_users.h"
 
 namespace keldo {
 
@@ -130,9 +131,11 @@ bool AppliedRecord::save(const std::vector<AppliedEntry>& entries, bool rebuilt)
 }
 
 std::string record_account() {
-    // The one place that says whose values are changed. Once an elevation approved by
-    // another account is told apart, this names the interactive user instead.
-    return platform::process_account_sid();
+    // The one place that says whose values are changed: the user the program acts for (the
+    // hive its per-user values go to), or else the account the process runs as.
+    const std::string acting = platform::user_hive()->sid();
+    return acting.empty() ? platform::session_users_backend()->session_users().process.sid
+                          : acting;
 }
 
 std::string record_time_now() {

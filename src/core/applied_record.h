@@ -68,8 +68,8 @@ private:
     std::filesystem::path file_;
 };
 
-// The account whose values the program changes and whose entries `check` and undo act on.
-// Today the process's own account.
+// The account whose values the program changes and whose entries `check` and undo act on:
+// the user the program acts for, or the account it runs as.
 std::string record_account();
 
 // Local time now in the record's form.

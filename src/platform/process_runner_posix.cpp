@@ -51,8 +51,8 @@ bool make_pipe(FileDescriptor& read_end, FileDescriptor& write_end) {
 }
 
 // Reads what is available; returns false at end of stream or on a read error.
-bool drain(int fd, std::string& into) {
-    std::array<char, 8192> buffer{};
+bool drain(int fd, BoundedOutput& into) {
+    std::array<char, 65536> buffer{};
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n > 0) {
@@ -134,7 +134,7 @@ public:
         }
         result.started = true;
 
-        std::string out_bytes, err_bytes;
+        BoundedOutput out_bytes, err_bytes;
         bool out_open = true, err_open = true;
         bool exited = false;
         int status = 0;
@@ -183,8 +183,10 @@ public:
         } else if (WIFSIGNALED(status)) {
             result.exit_code = 128 + WTERMSIG(status);
         }
-        result.out = decode_utf8_lossy(out_bytes);
-        result.err = decode_utf8_lossy(err_bytes);
+        result.out = decode_utf8_lossy(out_bytes.bytes);
+        result.err = decode_utf8_lossy(err_bytes.bytes);
+        result.out_dropped = out_bytes.dropped;
+        result.err_dropped = err_bytes.dropped;
         return result;
     }
 

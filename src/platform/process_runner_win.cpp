@@ -38,16 +38,20 @@ std::filesystem::path system_folder() {
 
 struct Reader {
     HANDLE pipe = nullptr;
-    std::string bytes;
+    BoundedOutput output;
 };
 
 DWORD WINAPI read_until_end(LPVOID param) {
     auto* reader = static_cast<Reader*>(param);
-    char buffer[8192];
+    std::vector<char> buffer(65536);
     for (;;) {
         DWORD n = 0;
-        if (!ReadFile(reader->pipe, buffer, sizeof(buffer), &n, nullptr) || n == 0) break;
-        reader->bytes.append(buffer, n);
+        if (!ReadFile(reader->pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &n,
+                      nullptr) ||
+            n == 0) {
+            break;
+        }
+        reader->output.append(buffer.data(), n);
     }
     return 0;
 }
@@ -205,8 +209,10 @@ public:
         }
 
         const UINT code_page = GetOEMCP();
-        result.out = decode_code_page(out.bytes, code_page);
-        result.err = decode_code_page(err.bytes, code_page);
+        result.out = decode_code_page(out.output.bytes, code_page);
+        result.err = decode_code_page(err.output.bytes, code_page);
+        result.out_dropped = out.output.dropped;
+        result.err_dropped = err.output.dropped;
         return result;
     }
 

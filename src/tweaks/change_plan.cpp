@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/registry_user_hive.h"
 #include "tweaks/powershell_tweak.h"
 #include "tweaks/registry_helpers.h"
 #include "tweaks/registry_tweak.h"
@@ -56,7 +57,7 @@ void plan_registry(const RegistryTweak& tweak, const std::optional<Json>& backup
         const Json types = backup->contains("value_types") ? (*backup)["value_types"] : Json();
         for (auto it = values.begin(); it != values.end(); ++it) {
             // A restore writes only the tweak's own values; so does the plan.
-            if (const RegistryValue* entry = tweak.own_value(it.key())) {
+            if (const std::optional<RegistryValue> entry = tweak.own_value(it.key())) {
                 out.values.push_back(
                     planned(*entry, it.value(), restore_type_name(it.value(), types, it.key())));
             }
@@ -65,7 +66,9 @@ void plan_registry(const RegistryTweak& tweak, const std::optional<Json>& backup
     }
     if (!tweak.default_values.empty()) {
         out.note = "No backup: restored to the Windows defaults.";
-        for (const auto& entry : tweak.default_values) {
+        const auto user = platform::user_hive();
+        for (const auto& original : tweak.default_values) {
+            const RegistryValue entry = original.placed_in(*user);
             out.values.push_back(planned(entry, entry.value, registry_type_name(entry.reg_type)));
         }
         return;

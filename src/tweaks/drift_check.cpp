@@ -26,7 +26,7 @@ namespace {
 void check_values(const RegistryTweak& tweak, DriftReport& report) {
     std::set<std::string> seen;
     std::size_t compared = 0;
-    for (const auto& entry : tweak.values_to_set) {
+    for (const auto& entry : tweak.placed_values()) {
         std::string key = entry.value_key();
         if (!seen.insert(key).second) continue;
         ++compared;

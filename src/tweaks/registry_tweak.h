@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/tweak.h"
@@ -30,8 +32,13 @@ public:
     std::vector<std::string> value_keys() const override;
     Json applied_values() const override;
 
-    // The entry of values_to_set or default_values with this value key, or nullptr.
-    const RegistryValue* own_value(const std::string& value_key) const;
+    // The entry of values_to_set or default_values that a backup records under this value
+    // key, where the operations reach it now (see placed_values); nothing for another key.
+    std::optional<RegistryValue> own_value(const std::string& value_key) const;
+
+    // values_to_set as the operations reach them now: the per-user ones in the hive of the
+    // user the program acts for (platform::user_hive()).
+    std::vector<RegistryValue> placed_values() const;
 
     const std::vector<RegistryValue> values_to_set;
     const std::vector<RegistryValue> default_values;

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_registry.h"
-#include "platform/process_account.h"
 #include "platform/program_folder.h"
 #include "platform/text_encoding.h"
 #include "support/fake_admin.h"

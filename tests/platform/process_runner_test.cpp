@@ -87,6 +87,27 @@ TEST(ProcessRunner, ReadsLargeOutputOnBothStreamsWithoutBlocking) {
     EXPECT_EQ(result.err, std::string(1048576, 'e'));
 }
 
+// A tool that floods its streams (100 MB here) is read to its end, so it is never stalled,
+// but only the bound of each stream is kept, and the result says how much was dropped.
+TEST(ProcessRunner, KeepsABoundedPartOfAFloodAndSaysHowMuchWasDropped) {
+    FakeToolFolder tools({Tool::Netsh});
+    auto runner = make_system_process_runner(tools.path());
+    const std::uint64_t each = 50'000'000;
+    const auto result = runner->run(Tool::Netsh, {"--big", std::to_string(each)}, 120s);
+    ASSERT_TRUE(result.ok()) << result.failure;
+    EXPECT_EQ(result.out, std::string(kMaxToolOutputBytes, 'o'));
+    EXPECT_EQ(result.err, std::string(kMaxToolOutputBytes, 'e'));
+    EXPECT_EQ(result.out_dropped, each - kMaxToolOutputBytes);
+    EXPECT_EQ(result.err_dropped, each - kMaxToolOutputBytes);
+    EXPECT_TRUE(result.output_cut());
+
+    // Up to the bound nothing is dropped.
+    const auto exact =
+        runner->run(Tool::Netsh, {"--big", std::to_string(kMaxToolOutputBytes)}, 60s);
+    EXPECT_EQ(exact.out.size(), kMaxToolOutputBytes);
+    EXPECT_FALSE(exact.output_cut());
+}
+
 // A descriptor or handle this process holds open, inheritable, must not reach the tool: it
 // would keep files (the log) or other tools' pipes open for as long as the tool runs.
 TEST(ProcessRunner, TheToolReceivesOnlyItsStandardStreams) {

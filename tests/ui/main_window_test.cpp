@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 
+#include "core/acting_user.h"
 #include "core/config_manager.h"
 #include "fake_message_boxes.h"
 #include "fake_system.h"
@@ -30,6 +31,7 @@
 #include "tweaks/powershell_tweak.h"
 #include "ui/app/app_setup.h"
 #include "ui/app/startup_shell.h"
+#include "ui/pages/dashboard_page.h"
 #include "ui/pages/page.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/shell/bottom_nav.h"
@@ -64,14 +66,16 @@ protected:
     }
     ~MainWindowTest() override { set_admin_prompt_presenter({}); }
 
-    std::unique_ptr<MainWindow> make_window(std::unique_ptr<BaseTweak> extra = nullptr) {
+    std::unique_ptr<MainWindow> make_window(std::unique_ptr<BaseTweak> extra = nullptr,
+                                            const ActingUser* acting = nullptr) {
         LoadedTweaks tweaks;
         tweaks.engine = std::make_unique<TweakEngine>();
         tweaks.engine->register_tweak(std::make_unique<FakeTweak>(fake_meta("plain")));
         if (extra) {
             tweaks.engine->register_tweak(std::move(extra));
         }
-        return std::make_unique<MainWindow>(AppServices{config, theme}, std::move(tweaks));
+        return std::make_unique<MainWindow>(AppServices{config, theme, nullptr, acting},
+                                            std::move(tweaks));
     }
 
     static QStringList banners(const MainWindow& window) {
@@ -536,6 +540,30 @@ TEST(StartupAssets, WindowIconSkipsTinyFilesInItsOrder) {
     EXPECT_EQ(find_window_icon(assets.path()), assets.filePath("icon.png"));
     write("logo.ico", 2000);
     EXPECT_EQ(find_window_icon(assets.path()), assets.filePath("logo.ico"));
+}
+
+// Who approved the elevation and whose settings change: once per run as a notification, and
+// on the dashboard; nothing of it when the program runs as the user at the desktop.
+TEST_F(MainWindowTest, AnotherAccountsElevationIsSaidOnceAndOnTheDashboard) {
+    const QString notice =
+        QStringLiteral("Elevated by Admin \u2014 per-user tweaks are applied to ana");
+    ActingUser acting;
+    acting.notice = notice.toStdString();
+    auto window = make_window(nullptr, &acting);
+    EXPECT_EQ(banners(*window).count(notice), 1);
+    auto* dashboard = qobject_cast<DashboardPage*>(window->page(QStringLiteral("dashboard")));
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_FALSE(dashboard->hero_acting()->isHidden());
+    EXPECT_EQ(dashboard->hero_acting()->text(), notice);
+
+    const ActingUser same;
+    for (const ActingUser* plain : {static_cast<const ActingUser*>(nullptr), &same}) {
+        auto common = make_window(nullptr, plain);
+        EXPECT_TRUE(banners(*common).filter(QStringLiteral("Elevated")).isEmpty());
+        auto* page = qobject_cast<DashboardPage*>(common->page(QStringLiteral("dashboard")));
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->hero_acting()->isHidden());
+    }
 }
 
 }  // namespace

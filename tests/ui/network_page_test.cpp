@@ -401,5 +401,15 @@ TEST_F(NetworkPageTest, WithoutAdaptersTheSharedServersAreShown) {
     EXPECT_EQ(p.servers_text(), QStringLiteral("DNS servers in use:\nEvery adapter: 9.9.9.9"));
 }
 
+// A netsh that ran into its time-out says nothing about the adapters.
+TEST_F(NetworkPageTest, ANetshThatDidNotAnswerIsNamedInsteadOfNoAdapters) {
+    runner->set_handler([](const FakeProcessRunner::Call&) {
+        return FakeProcessRunner::timed_out("netsh did not finish within 25 seconds");
+    });
+    NetworkPage& p = listed_page();
+    EXPECT_EQ(p.adapters_text(),
+              QStringLiteral("Active adapters: unknown (netsh did not answer within 25 s)"));
+}
+
 }  // namespace
 }  // namespace keldo

@@ -355,9 +355,24 @@ void LoginPage::_local_login() {
 
 void LoginPage::_start_discord() {
     if (discord_running_) return;
+    if (!sign_in_refusal_.isEmpty()) {
+        // Said whole: it is the reason, not a failure to be cut short.
+        _set_status(sign_in_refusal_, StatusLook::Error);
+        return;
+    }
     discord_btn_->setEnabled(false);
     login_btn_->setEnabled(false);
-    _set_status(QStringLiteral("Opening Discord in your browser…"), StatusLook::Neutral);
+    const DiscordEndpoints endpoints = DiscordEndpoints::from_settings(config_);
+    // The address comes from a file others may be able to write: the user sees where the
+    // browser is sent before it goes there.
+    if (const auto other = endpoints.other_address()) {
+        _set_status(first_line_cut(QStringLiteral("Opening %1 in your browser (not Discord's own "
+                                                  "address)…")
+                                       .arg(QString::fromStdString(*other))),
+                    StatusLook::Neutral);
+    } else {
+        _set_status(QStringLiteral("Opening Discord in your browser…"), StatusLook::Neutral);
+    }
 
     const QString id = QString::fromStdString(config_.get(settings::discord_client_id)).trimmed();
     const QString secret =
@@ -369,7 +384,7 @@ void LoginPage::_start_discord() {
     }
     // A new flow replaces a finished one; nothing of the old one can arrive any more.
     _auth = std::make_unique<DiscordAuth>(id.toStdString(), secret.toStdString(), discord_port_,
-                                          DiscordEndpoints::from_settings(config_));
+                                          endpoints);
     discord_running_ = true;
     try {
         // The callbacks come from the flow's worker thread (or at once, for a refusal): each

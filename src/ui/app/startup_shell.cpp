@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "auth/session_manager.h"
+#include "core/acting_user.h"
 #include "core/admin_rights.h"
 #include "core/config_manager.h"
 #include "core/logging.h"
@@ -191,6 +192,10 @@ bool StartupShell::_enter(StartupStage next) {
             break;
         case StartupStage::Login: {
             auto* page = new LoginPage(services_.config, services_.session, this);
+            if (services_.acting != nullptr) {
+                page->set_sign_in_refusal(
+                    QString::fromStdString(sign_in_refusal(*services_.acting)));
+            }
             login_page_ = page;
             connect(page, &LoginPage::login_success, this,
                     [this](const User& user) { after_login(user); });

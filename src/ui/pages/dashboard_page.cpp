@@ -14,6 +14,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/acting_user.h"
 #include "core/config_manager.h"
 #include "core/strings.h"
 #include "core/tweak_engine.h"
@@ -124,6 +125,10 @@ DashboardTexts dashboard_texts(const SystemInfo& info, std::size_t tweak_count) 
 DashboardPage::DashboardPage(const AppContext& context, QWidget* parent)
     : DashboardPage(context.engine, parent) {
     config_ = &context.config;
+    if (context.acting != nullptr && !context.acting->notice.empty()) {
+        hero_acting_->setText(QString::fromStdString(context.acting->notice));
+        hero_acting_->show();
+    }
 }
 
 DashboardPage::DashboardPage(std::shared_ptr<TweakEngine> engine, QWidget* parent)
@@ -185,8 +190,14 @@ void DashboardPage::_build() {
     hero_tweaks_ = new QLabel(kNone, hero_);
     hero_tweaks_->setStyleSheet(QStringLiteral("font-size: 13px; color: #A3A3A3;"));
     hero_tweaks_->setWordWrap(true);
+    hero_acting_ = new QLabel(hero_);
+    hero_acting_->setObjectName(QStringLiteral("ElevationNotice"));
+    hero_acting_->setStyleSheet(QStringLiteral("font-size: 13px; color: #F59E0B;"));
+    hero_acting_->setWordWrap(true);
+    hero_acting_->hide();
     lines->addWidget(hero_os_);
     lines->addWidget(hero_admin_);
+    lines->addWidget(hero_acting_);
     lines->addWidget(hero_tweaks_);
     lines->addStretch();
     hero_row->addLayout(lines, 1);

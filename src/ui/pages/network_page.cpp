@@ -140,7 +140,9 @@ void NetworkPage::_list_adapters() {
         this,
         [] {
             Listing listing;
-            listing.adapters = dns::list_adapters();
+            dns::AdapterListing adapters = dns::read_adapters();
+            listing.adapters = std::move(adapters.names);
+            listing.adapters_problem = std::move(adapters.problem);
             listing.servers = platform::read_dns_servers();
             return listing;
         },
@@ -156,9 +158,15 @@ void NetworkPage::_on_listed(const Listing& listing) {
     adapters_.clear();
     for (const std::string& name : listing.adapters) adapters_ << QString::fromStdString(name);
     adapters_known_ = true;
-    adapters_lbl_->setText(
-        QStringLiteral("Active adapters: ") +
-        (adapters_.isEmpty() ? QStringLiteral("none detected") : adapters_.join(", ")));
+    QString shown = adapters_.join(", ");
+    if (adapters_.isEmpty()) {
+        // A tool that did not answer tells nothing about the adapters: unknown, not none.
+        shown = listing.adapters_problem.empty()
+                    ? QStringLiteral("none detected")
+                    : QStringLiteral("unknown (%1)")
+                          .arg(QString::fromStdString(listing.adapters_problem));
+    }
+    adapters_lbl_->setText(QStringLiteral("Active adapters: ") + shown);
     // A change that ended first has read the servers after this listing did.
     if (!changed_) servers_ = listing.servers;
     _show_servers();

@@ -63,6 +63,7 @@ signals:
 private:
     struct Listing {
         std::vector<std::string> adapters;
+        std::string adapters_problem;  // a listing tool that did not answer
         platform::DnsServerList servers;
     };
     struct Change {

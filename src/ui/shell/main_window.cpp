@@ -21,6 +21,7 @@
 #include "auth/endpoints.h"
 #include "auth/session_manager.h"
 
+#include "core/acting_user.h"
 #include "core/admin_rights.h"
 #include "core/config_manager.h"
 #include "core/logging.h"
@@ -147,6 +148,7 @@ MainWindow::MainWindow(const AppServices& services, LoadedTweaks tweaks, PageTab
       config_(services.config),
       theme_(services.theme),
       session_(services.session),
+      acting_(services.acting),
       table_(std::move(pages)) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("KELDO'S OPTIMIZER"));
@@ -169,6 +171,11 @@ MainWindow::MainWindow(const AppServices& services, LoadedTweaks tweaks, PageTab
     _build_ui(tweaks.source, tweaks.states);
     _restore_geometry();
     _check_admin();
+    // Once per run: whose settings the per-user tweaks change when that is not simply the
+    // account the program runs as.
+    if (acting_ != nullptr && !acting_->notice.empty()) {
+        _notify(QString::fromStdString(acting_->notice), QStringLiteral("warning"));
+    }
     if (session_ != nullptr && session_->user()) {
         set_user_profile(*session_->user());
     }
@@ -268,7 +275,8 @@ void MainWindow::_build_ui(StateSource source, const TweakStates& states) {
         theme_,  session_,
         engine_, source,
         &states, [this](const QString& message, const QString& level) {
-                                 _notify(message, level); }};
+                                 _notify(message, level); },
+        acting_};
     for (const PageRow& row : table_) {
         if (row.build) _add_page(row, row.build(context, stack_));
     }
