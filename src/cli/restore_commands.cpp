@@ -78,7 +78,9 @@ int restore_all(CommandContext& ctx, const ParsedArguments& parsed) {
                     << " tweak(s) would be restored, the most recently applied first.\n";
             std::ostringstream text;
             print_plan(text, plan);
-            ctx.out << printable(text.str());
+            // Line by line: the plan's own line breaks stay, anything else is escaped.
+            std::istringstream lines(text.str());
+            for (std::string line; std::getline(lines, line);) ctx.out << printable(line) << '\n';
         }
         return kExitOk;
     }

@@ -164,7 +164,7 @@ TEST_F(CliUndoTest, CheckNamesWhatChangedBackAndUndoAllGivesBackEveryTypeExactly
         << preview.out;
     EXPECT_NE(preview.out.find("HKCU\\" + path_ +
                                "\\ExpandSz: 1 -> \"%SystemRoot%\\\\Temp\" "
-                               "(REG_EXPAND_SZ)"),
+                               "(REG_EXPAND_SZ)\n"),
               std::string::npos)
         << preview.out;
     // The most recently applied first.
