@@ -221,14 +221,15 @@ TEST_F(DashboardPageTest, ShowsEachRecordAsTheDashboardComputesIt) {
     }
 }
 
+// In the theme's success and warning colours, so it reads on light themes too.
 TEST_F(DashboardPageTest, ThePrivilegeLineIsGreenForAnAdministratorAndAmberOtherwise) {
     DashboardPage& shown = refreshed_page();
     SystemInfo info = plain_record();
     shown.show_info(info);
-    EXPECT_TRUE(shown.hero_admin()->styleSheet().contains("#4ADE80"));
+    EXPECT_EQ(shown.hero_admin()->property("tone").toString(), "success");
     info.is_admin = false;
     shown.show_info(info);
-    EXPECT_TRUE(shown.hero_admin()->styleSheet().contains("#FBBF24"));
+    EXPECT_EQ(shown.hero_admin()->property("tone").toString(), "warning");
 }
 
 TEST_F(DashboardPageTest, BeforeTheFirstRecordEveryValueIsADashAndTheCaptionsFollowTheLanguage) {

@@ -173,18 +173,22 @@ WelcomePage::WelcomePage(const QString& name, const ConfigManager& config, QWidg
     open_btn_->setMinimumWidth(168);
     open_btn_->setCursor(Qt::PointingHandCursor);
     open_btn_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #F5F5F5; color: #0A0A0A; border: none; border-radius: 14px; "
-        "padding: 0 22px; font-weight: 700; font-size: 14px; }"
-        "QPushButton:hover { background: #FFFFFF; }"));
+        "QPushButton { background: #F5F5F5; color: #0A0A0A; border: 2px solid transparent;"
+        " border-radius: 14px; padding: 0 20px; font-weight: 700; font-size: 14px;"
+        " outline: none; }"
+        "QPushButton:hover { background: #FFFFFF; }"
+        // The focus ring follows the rounded shape; Qt's square would sit inside it.
+        "QPushButton:focus { border-color: #5865F2; }"));
     restore_btn_ = new QPushButton(texts.restore, content_);
     restore_btn_->setFixedHeight(48);
     restore_btn_->setCursor(Qt::PointingHandCursor);
     restore_btn_->setStyleSheet(QStringLiteral(
         "QPushButton { background: rgba(255,255,255,0.04); color: #F5F5F5; "
-        "border: 1px solid rgba(255,255,255,0.14); border-radius: 14px; padding: 0 18px; "
-        "font-weight: 600; font-size: 13px; }"
+        "border: 2px solid rgba(255,255,255,0.30); border-radius: 14px; padding: 0 17px; "
+        "font-weight: 600; font-size: 13px; outline: none; }"
         "QPushButton:hover { background: rgba(255,255,255,0.08); }"
-        "QPushButton:disabled { color: #737373; }"));
+        "QPushButton:focus { border-color: #F5F5F5; }"
+        "QPushButton:disabled { color: #8A8A8A; }"));
     buttons->addWidget(open_btn_);
     buttons->addWidget(restore_btn_);
     buttons->addStretch();
@@ -196,6 +200,13 @@ WelcomePage::WelcomePage(const QString& name, const ConfigManager& config, QWidg
     restore_status_->setMaximumWidth(520);
     restore_status_->setStyleSheet(
         QStringLiteral("font-size: 13px; color: #A3A3A3; background: transparent;"));
+    // Its room is kept while it is hidden, so the block stays put when a status shows.
+    QSizePolicy keep = restore_status_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    restore_status_->setSizePolicy(keep);
+    QFont status_font = restore_status_->font();
+    status_font.setPixelSize(13);
+    restore_status_->setMinimumHeight(2 * QFontMetrics(status_font).lineSpacing());
     restore_status_->hide();
     block->addWidget(restore_status_);
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -57,8 +58,18 @@ int whole_percent(double value) {
     return static_cast<int>(std::clamp(std::trunc(value), -1000.0, 1000.0));
 }
 
-QString privilege_sheet(const QString& colour) {
-    return QStringLiteral("font-size: 13px; font-weight: 600; color: %1;").arg(colour);
+// The privilege line's colour is the theme's status colour of the same meaning.
+QString privilege_tone(const QString& colour) {
+    if (colour == QLatin1String("#4ADE80")) return QStringLiteral("success");
+    if (colour == QLatin1String("#FBBF24")) return QStringLiteral("warning");
+    return QStringLiteral("secondary");
+}
+
+void show_privilege_tone(QLabel* label, const QString& colour) {
+    label->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600;"));
+    label->setProperty("tone", privilege_tone(colour));
+    label->style()->unpolish(label);
+    label->style()->polish(label);
 }
 
 struct CardPlace {
@@ -152,10 +163,11 @@ void DashboardPage::_build() {
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
     title_ = new QLabel(tr_key("dashboard"), this);
-    title_->setStyleSheet(QStringLiteral(
-        "font-size: 28px; font-weight: 800; color: #F5F5F5; letter-spacing: -0.6px;"));
+    title_->setStyleSheet(
+        QStringLiteral("font-size: 28px; font-weight: 800; letter-spacing: -0.6px;"));
     subtitle_ = new QLabel(tr_key("dashboard_sub"), this);
-    subtitle_->setStyleSheet(QStringLiteral("font-size: 13px; color: #A3A3A3;"));
+    subtitle_->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    subtitle_->setProperty("tone", QStringLiteral("secondary"));
     subtitle_->setWordWrap(true);
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
@@ -182,13 +194,14 @@ void DashboardPage::_build() {
     auto* lines = new QVBoxLayout;
     lines->setSpacing(6);
     hero_os_ = new QLabel(kNone, hero_);
-    hero_os_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: #F5F5F5;"));
+    hero_os_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
     hero_os_->setWordWrap(true);
     hero_admin_ = new QLabel(kNone, hero_);
-    hero_admin_->setStyleSheet(privilege_sheet(QStringLiteral("#A3A3A3")));
+    show_privilege_tone(hero_admin_, QString());
     hero_admin_->setWordWrap(true);
     hero_tweaks_ = new QLabel(kNone, hero_);
-    hero_tweaks_->setStyleSheet(QStringLiteral("font-size: 13px; color: #A3A3A3;"));
+    hero_tweaks_->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    hero_tweaks_->setProperty("tone", QStringLiteral("secondary"));
     hero_tweaks_->setWordWrap(true);
     hero_acting_ = new QLabel(hero_);
     hero_acting_->setObjectName(QStringLiteral("ElevationNotice"));
@@ -243,14 +256,14 @@ void DashboardPage::_build() {
 GlassCard* DashboardPage::_make_card(const QString& key, const QString& caption, bool with_bar) {
     auto* card = new GlassCard(nullptr, false);
     auto* caption_label = new QLabel(caption.toUpper(), card);
-    caption_label->setStyleSheet(QStringLiteral(
-        "font-size: 11px; font-weight: 700; letter-spacing: 0.8px; color: #737373;"));
+    caption_label->setStyleSheet(
+        QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 0.8px;"));
+    caption_label->setProperty("tone", QStringLiteral("muted"));
     caption_label->setWordWrap(true);
     card->add_widget(caption_label);
 
     auto* value = new QLabel(kNone, card);
-    value->setStyleSheet(
-        QStringLiteral("font-size: 15px; font-weight: 600; color: #F5F5F5; padding-top: 4px;"));
+    value->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; padding-top: 4px;"));
     value->setWordWrap(true);
     // With padding in its sheet a label would also indent its text; it lines up with the
     // caption instead.
@@ -265,10 +278,9 @@ GlassCard* DashboardPage::_make_card(const QString& key, const QString& caption,
         bar->setTextVisible(false);
         bar->setFixedHeight(6);
         bar->setAccessibleName(caption);
+        // The trough and the fill take the theme's colours from the window's sheet.
         bar->setStyleSheet(
-            QStringLiteral("QProgressBar { background: rgba(255, 255, 255, 0.06); border: none;"
-                           " border-radius: 3px; }"
-                           "QProgressBar::chunk { background: #6366F1; border-radius: 3px; }"));
+            QStringLiteral("QProgressBar, QProgressBar::chunk { border-radius: 3px; }"));
         card->add_widget(bar);
         _bars.insert(key, bar);
     }
@@ -285,15 +297,16 @@ void DashboardPage::_build_status_card(QVBoxLayout* column, QWidget* content) {
     auto* lines = new QVBoxLayout;
     lines->setSpacing(6);
     auto* caption = new QLabel(QStringLiteral("Optimization status").toUpper(), status_card_);
-    caption->setStyleSheet(QStringLiteral(
-        "font-size: 11px; font-weight: 700; letter-spacing: 0.8px; color: #737373;"));
+    caption->setStyleSheet(
+        QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 0.8px;"));
+    caption->setProperty("tone", QStringLiteral("muted"));
     status_applied_ = new QLabel(QStringLiteral("0 applied by this program"), status_card_);
-    status_applied_->setStyleSheet(
-        QStringLiteral("font-size: 15px; font-weight: 600; color: #F5F5F5;"));
+    status_applied_->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
     status_applied_->setWordWrap(true);
     status_drifted_ = new QLabel(status_card_);
-    status_drifted_->setStyleSheet(
-        QStringLiteral("font-size: 13px; font-weight: 600; color: #FBBF24;"));
+    status_drifted_->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600;"));
+    // The theme's colour for a warning, readable on its cards.
+    status_drifted_->setProperty("tone", QStringLiteral("warning"));
     status_drifted_->setWordWrap(true);
     status_drifted_->hide();
     lines->addWidget(caption);
@@ -503,7 +516,7 @@ void DashboardPage::show_info(const SystemInfo& info) {
     const DashboardTexts texts = dashboard_texts(info_, count);
     hero_os_->setText(texts.os);
     hero_admin_->setText(texts.privilege);
-    hero_admin_->setStyleSheet(privilege_sheet(texts.privilege_colour));
+    show_privilege_tone(hero_admin_, texts.privilege_colour);
     hero_tweaks_->setText(texts.tweak_count);
     _values.value(QStringLiteral("os"))->setText(texts.os);
     _values.value(QStringLiteral("cpu"))->setText(texts.cpu);

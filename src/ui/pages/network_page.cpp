@@ -103,13 +103,14 @@ void NetworkPage::_build() {
         const QString id = q(preset.id);
         auto* card = new GlassCard(holder);
         auto* name = new QLabel(q(preset.name), card);
-        name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #F5F5F5;"));
+        name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
         name->setWordWrap(true);
         auto* description = new QLabel(q(preset.description), card);
         description->setObjectName(QStringLiteral("MutedLabel"));
         description->setWordWrap(true);
         auto* addresses = new QLabel(address_line(preset), card);
-        addresses->setStyleSheet(QStringLiteral("font-size: 12px; color: #A3A3A3;"));
+        addresses->setStyleSheet(QStringLiteral("font-size: 12px;"));
+        addresses->setProperty("tone", QStringLiteral("secondary"));
         addresses->setWordWrap(true);
         auto* button = new ModernButton(kApply, card, true);
         button->setAccessibleName(QStringLiteral("Apply %1").arg(q(preset.name)));

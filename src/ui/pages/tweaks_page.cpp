@@ -189,14 +189,16 @@ void TweaksPage::_build() {
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
     auto* overline = new QLabel(QStringLiteral("Optimizations"), header);
-    overline->setStyleSheet(QStringLiteral(
-        "font-size: 12px; font-weight: 600; color: #737373; letter-spacing: 0.4px;"));
+    overline->setStyleSheet(
+        QStringLiteral("font-size: 12px; font-weight: 600; letter-spacing: 0.4px;"));
+    overline->setProperty("tone", QStringLiteral("muted"));
     title_lbl_ = new QLabel(QStringLiteral("Tune system"), header);
-    title_lbl_->setStyleSheet(QStringLiteral(
-        "font-size: 28px; font-weight: 800; color: #F5F5F5; letter-spacing: -0.6px;"));
+    title_lbl_->setStyleSheet(
+        QStringLiteral("font-size: 28px; font-weight: 800; letter-spacing: -0.6px;"));
     subtitle_lbl_ =
         new QLabel(QStringLiteral("Select a category and toggle the tweaks you want."), header);
-    subtitle_lbl_->setStyleSheet(QStringLiteral("font-size: 13px; color: #A3A3A3;"));
+    subtitle_lbl_->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    subtitle_lbl_->setProperty("tone", QStringLiteral("secondary"));
     subtitle_lbl_->setWordWrap(true);
     titles->addWidget(overline);
     titles->addWidget(title_lbl_);
@@ -211,10 +213,8 @@ void TweaksPage::_build() {
     search_edit_->setFixedHeight(40);
     search_edit_->setMinimumWidth(160);
     search_edit_->setMaximumWidth(260);
-    search_edit_->setStyleSheet(QStringLiteral(
-        "#TweakSearch { background: #141414; color: #F5F5F5; border: 1px solid"
-        " rgba(255, 255, 255, 0.12); border-radius: 10px; padding: 0 12px; font-size: 13px; }"
-        "#TweakSearch:focus { border: 1px solid rgba(255, 255, 255, 0.35); }"));
+    search_edit_->setStyleSheet(
+        QStringLiteral("#TweakSearch { border-radius: 10px; padding: 0 12px; font-size: 13px; }"));
     connect(search_edit_, &QLineEdit::textChanged, this,
             [this] { _select_category(_active_category, false); });
     search_edit_->installEventFilter(this);  // Esc clears it
@@ -247,16 +247,14 @@ void TweaksPage::_build() {
     sidebar->setObjectName(QStringLiteral("TweakCategorySidebar"));
     sidebar->setAttribute(Qt::WA_StyledBackground, true);
     sidebar->setFixedWidth(200);
-    sidebar->setStyleSheet(
-        QStringLiteral("#TweakCategorySidebar { background: #0A0A0A;"
-                       " border-right: 1px solid rgba(255, 255, 255, 0.08); }"));
     auto* side = new QVBoxLayout(sidebar);
     side->setContentsMargins(14, 8, 14, 16);
     side->setSpacing(4);
     auto* side_title = new QLabel(QStringLiteral("CATEGORIES"), sidebar);
     side_title->setStyleSheet(
-        QStringLiteral("font-size: 11px; font-weight: 700; color: #737373; letter-spacing: 1px;"
+        QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 1px;"
                        " padding: 8px 10px 10px 10px; background: transparent;"));
+    side_title->setProperty("tone", QStringLiteral("muted"));
     side->addWidget(side_title);
 
     // Eighteen buttons need more height than a small window has: they scroll when they must.
@@ -274,11 +272,10 @@ void TweaksPage::_build() {
     list_scroll->setWidget(list_holder);
     side->addWidget(list_scroll, 1);
 
+    // Shape only; the colours and the focus ring come from the window's theme sheet.
     const QString button_sheet = QStringLiteral(
-        "QPushButton { text-align: left; padding: 10px 12px; border: none; border-radius: 10px;"
-        " font-size: 13px; font-weight: 600; color: #A3A3A3; background: transparent; }"
-        "QPushButton:hover { background: rgba(255, 255, 255, 0.05); color: #F5F5F5; }"
-        "QPushButton:checked { background: rgba(255, 255, 255, 0.10); color: #F5F5F5; }");
+        "QPushButton { text-align: left; padding: 8px 10px; border-radius: 10px;"
+        " font-size: 13px; font-weight: 600; }");
     auto add_category = [&](const QString& key, const QString& label, int count) {
         auto* button = new QPushButton(_category_label(label, count), list_holder);
         button->setCheckable(true);
@@ -302,8 +299,8 @@ void TweaksPage::_build() {
     column->setContentsMargins(20, 8, 24, 16);
     column->setSpacing(12);
     stats_lbl_ = new QLabel(this);
-    stats_lbl_->setStyleSheet(
-        QStringLiteral("font-size: 12px; color: #737373; padding-left: 2px;"));
+    stats_lbl_->setStyleSheet(QStringLiteral("font-size: 12px; padding-left: 2px;"));
+    stats_lbl_->setProperty("tone", QStringLiteral("muted"));
     column->addWidget(stats_lbl_);
 
     auto* scroll = new QScrollArea(this);

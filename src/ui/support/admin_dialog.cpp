@@ -140,8 +140,9 @@ AdminDialog::AdminDialog(QWidget* parent, const QString& language) : QDialog(par
     close_btn_->setCursor(Qt::PointingHandCursor);
     close_btn_->setAccessibleName(QStringLiteral("Close"));
     close_btn_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: rgba(255,255,255,0.04); color: #A3A3A3; border: none; "
-        "border-radius: 10px; font-size: 18px; }"));
+        "QPushButton { background: rgba(255,255,255,0.04); color: #A3A3A3;"
+        " border: 2px solid transparent; border-radius: 10px; font-size: 18px; outline: none; }"
+        "QPushButton:focus { border-color: #F5F5F5; color: #F5F5F5; }"));
     header->addWidget(close_btn_);
     content->addLayout(header);
 
@@ -185,17 +186,21 @@ AdminDialog::AdminDialog(QWidget* parent, const QString& language) : QDialog(par
     continue_btn_->setCursor(Qt::PointingHandCursor);
     continue_btn_->setStyleSheet(QStringLiteral(
         "QPushButton { background: #171717; color: #F5F5F5; "
-        "border: 1px solid rgba(255,255,255,0.12); border-radius: 12px; padding: 0 20px; "
-        "font-weight: 600; font-size: 13px; }"
-        "QPushButton:hover { background: #1F1F1F; }"));
+        "border: 2px solid rgba(255,255,255,0.30); border-radius: 12px; padding: 0 19px; "
+        "font-weight: 600; font-size: 13px; outline: none; }"
+        "QPushButton:hover { background: #1F1F1F; }"
+        "QPushButton:focus { border-color: #F5F5F5; }"));
     restart_btn_ = new QPushButton(texts.restart, card);
     restart_btn_->setFixedHeight(44);
     restart_btn_->setCursor(Qt::PointingHandCursor);
     restart_btn_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #EF4444; color: white; border: none; border-radius: 12px; "
-        "padding: 0 20px; font-weight: 700; font-size: 13px; }"
-        "QPushButton:hover { background: #DC2626; }"
-        "QPushButton:pressed { background: #B91C1C; }"));
+        // A red dark enough for white words to read (4.8:1), with a white ring for the focus.
+        "QPushButton { background: #DC2626; color: white; border: 2px solid transparent;"
+        " border-radius: 12px; padding: 0 18px; font-weight: 700; font-size: 13px;"
+        " outline: none; }"
+        "QPushButton:hover { background: #B91C1C; }"
+        "QPushButton:pressed { background: #991B1B; }"
+        "QPushButton:focus { border-color: #F5F5F5; }"));
     footer->addWidget(continue_btn_);
     footer->addWidget(restart_btn_);
     content->addLayout(footer);

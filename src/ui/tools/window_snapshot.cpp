@@ -7,7 +7,7 @@
 // dashboard's optimization status card alone, with a sample record of twelve applied tweaks of
 // which two were changed back since.
 //
-// Usage: keldo-window-snapshot <output.png> [width height [page id | login | welcome | status]]
+// Usage: keldo-window-snapshot <output.png> [width height [page id | status [theme id]]]
 
 #include <QApplication>
 #include <QDir>
@@ -83,8 +83,10 @@ void sample_record() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2 && argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s <output.png> [width height [page id | login | welcome]]\n",
+    if (argc != 2 && argc != 4 && argc != 5 && argc != 6) {
+        std::fprintf(stderr,
+                     "usage: %s <output.png> [width height [page id | login | welcome | status "
+                     "[theme id]]]\n",
                      argv[0]);
         return 2;
     }
@@ -94,7 +96,8 @@ int main(int argc, char* argv[]) {
     const QString output = QString::fromLocal8Bit(argv[1]);
     const int width = argc >= 4 ? QString::fromLocal8Bit(argv[2]).toInt() : 1280;
     const int height = argc >= 4 ? QString::fromLocal8Bit(argv[3]).toInt() : 800;
-    QString page_id = argc == 5 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("tweaks");
+    QString page_id = argc >= 5 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("tweaks");
+    const QString theme_id = argc == 6 ? QString::fromLocal8Bit(argv[5]) : QString();
     const bool status_card = page_id == QStringLiteral("status");
     if (status_card) page_id = QStringLiteral("dashboard");
     if (width < 900 || height < 600) {
@@ -124,6 +127,15 @@ int main(int argc, char* argv[]) {
         {"window_width", width}, {"window_height", height}, {"check_admin_on_start", false}});
     keldo::ThemeManager theme(QStringLiteral("dark"), QStringLiteral("#3B82F6"),
                               families.isEmpty() ? QString() : families.front());
+    if (!theme_id.isEmpty()) {
+        if (keldo::find_theme(theme_id) == nullptr) {
+            std::fprintf(stderr, "no theme %s\n", qPrintable(theme_id));
+            return 2;
+        }
+        theme.apply_theme_defaults(theme_id);
+        config.update(keldo::Json{{"theme", theme_id.toStdString()},
+                                  {"accent_color", theme.accent().toStdString()}});
+    }
     app.setStyleSheet(theme.build_stylesheet());
 
     // The start-up screens, at the size given.

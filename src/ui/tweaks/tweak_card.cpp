@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "ui/widgets/toggle_switch.h"
 #include "ui/widgets/wrap_label.h"
 
 namespace keldo {
@@ -21,7 +22,6 @@ namespace keldo {
 namespace {
 
 constexpr const char* kOffColour = "#737373";
-constexpr const char* kCategoryColour = "#737373";
 constexpr const char* kAppliedColour = "#22C55E";
 constexpr const char* kUnknownColour = "#F59E0B";
 
@@ -55,22 +55,14 @@ TweakCard::TweakCard(const BaseTweak* tweak, const std::optional<StateReading>& 
 const QString& TweakCard::style_sheet() {
     // One sheet for all cards, set once on the widget that holds them: 150 cards with sheets
     // of their own would each parse and polish their own copy while the window is built.
+    // Sizes only: the colours come from the window's theme sheet.
     static const QString sheet = QStringLiteral(
-        "#TweakTitle { font-size: 15px; font-weight: 650; color: #F5F5F5;"
-        " background: transparent; }"
-        "#TweakDescription { font-size: 12px; color: #A3A3A3; background: transparent; }"
+        "#TweakTitle { font-size: 15px; font-weight: 650; background: transparent; }"
+        "#TweakDescription { font-size: 12px; background: transparent; }"
         "#TweakStatus { font-size: 12px; font-weight: 600; background: transparent; }"
-        "#TweakStatus[state=\"off\"] { color: #737373; }"
-        "#TweakStatus[state=\"applied\"] { color: #22C55E; }"
-        "#TweakStatus[state=\"unknown\"] { color: #F59E0B; }"
-        "#TweakDetails { font-size: 12px; color: #A3A3A3; text-decoration: underline;"
-        " background: transparent; border: none; padding: 0px; }"
-        "#TweakDetails:hover, #TweakDetails:focus { color: #F5F5F5; }"
-        "QCheckBox#ToggleSwitch { background: transparent; spacing: 0px; }"
-        "QCheckBox#ToggleSwitch::indicator { width: 44px; height: 24px; border-radius: 12px;"
-        " background: #2A2A2A; border: 1px solid rgba(255, 255, 255, 0.1); }"
-        "QCheckBox#ToggleSwitch::indicator:checked { background: #F5F5F5;"
-        " border: 1px solid #F5F5F5; }");
+        "#TweakDetails { font-size: 12px; text-decoration: underline;"
+        " background: transparent; padding: 0px 4px; }"
+        "QCheckBox#ToggleSwitch { background: transparent; spacing: 0px; }");
     return sheet;
 }
 
@@ -116,7 +108,7 @@ void TweakCard::_build() {
     info_btn->setAccessibleName(QStringLiteral("Details: %1").arg(title_lbl->text()));
     connect(info_btn, &QPushButton::clicked, this, [this] { emit info_clicked(id_); });
 
-    toggle = new QCheckBox(this);
+    toggle = new ToggleSwitch(this);
     toggle->setObjectName(QStringLiteral("ToggleSwitch"));
     toggle->setCursor(Qt::PointingHandCursor);
     // clicked() is emitted for the user's own switching only; setChecked() does not emit it.
@@ -197,8 +189,8 @@ void TweakCard::show_drift(std::optional<DriftStatus> drift) {
         drift_lbl = new QLabel(this);
         drift_lbl->setObjectName(QStringLiteral("TweakDrift"));
         drift_lbl->setWordWrap(true);
-        drift_lbl->setStyleSheet(
-            QStringLiteral("font-size: 12px; font-weight: 600; color: #FBBF24;"));
+        drift_lbl->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600;"));
+        drift_lbl->setProperty("tone", QStringLiteral("warning"));
         // Below the description, above the state line.
         inner_->insertWidget(inner_->indexOf(desc_lbl) + 1, drift_lbl);
     }
@@ -279,7 +271,7 @@ void TweakCard::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QFont badge_font = _badge_font();
     painter.setFont(badge_font);
-    painter.setPen(QColor(risk_.colour));
+    painter.setPen(_risk_colour());
     const QString badge = badge_text();
     painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, badge);
 
@@ -290,8 +282,15 @@ void TweakCard::paintEvent(QPaintEvent* event) {
     const QString category =
         QFontMetrics(category_font).elidedText(category_, Qt::ElideRight, room);
     painter.setFont(category_font);
-    painter.setPen(QColor(QLatin1String(kCategoryColour)));
+    painter.setPen(category_colour_);
     painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, category);
+}
+
+QColor TweakCard::_risk_colour() const {
+    // The level's word stays; its colour is the theme's status colour of the same meaning.
+    if (risk_.level == QLatin1String("HIGH")) return high_colour_;
+    if (risk_.level == QLatin1String("ADMIN")) return admin_colour_;
+    return safe_colour_;
 }
 
 void TweakCard::_set_status(const QString& text, const QString& colour) {

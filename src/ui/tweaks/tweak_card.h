@@ -4,6 +4,7 @@
 // "Details" button and a switch. Switching it on asks the page to apply the tweak; switching it
 // off asks the page to restore it.
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 
@@ -31,6 +32,11 @@ RiskLevel risk_level(const TweakMeta& meta);
 
 class TweakCard : public GlassCard {
     Q_OBJECT
+    // The painted badge and category take the theme's colours from the style sheet.
+    Q_PROPERTY(QColor safeColor MEMBER safe_colour_)
+    Q_PROPERTY(QColor adminColor MEMBER admin_colour_)
+    Q_PROPERTY(QColor highColor MEMBER high_colour_)
+    Q_PROPERTY(QColor categoryColor MEMBER category_colour_)
 
 public:
     // Reads the tweak's state on the calling thread.
@@ -101,6 +107,7 @@ private:
     QFont _badge_font() const;
     QFont _category_font() const;
     void _size_top_row();
+    QColor _risk_colour() const;
     void _set_status(const QString& text, const QString& colour);
     void _on_user_switch(bool on);
     void _end_working();
@@ -116,6 +123,10 @@ private:
     std::optional<TweakStatus> shown_state_;
     std::optional<DriftStatus> drift_;
     bool working_ = false;
+    QColor safe_colour_{QStringLiteral("#22C55E")};
+    QColor admin_colour_{QStringLiteral("#F59E0B")};
+    QColor high_colour_{QStringLiteral("#EF4444")};
+    QColor category_colour_{QStringLiteral("#737373")};
 };
 
 }  // namespace keldo
