@@ -1,9 +1,10 @@
 #!/bin/sh
 # Renders the main window on the dashboard, the tweaks page and the settings page, and the
 # login and welcome screens of a first start, under a virtual X server (xvfb-run) and writes
-# docs/dashboard.png, docs/screenshot.png, docs/settings.png, docs/login.png and
-# docs/welcome.png, and the tweaks page and the dashboard in the Light theme as
-# docs/tweaks-light.png and docs/dashboard-light.png.
+# docs/dashboard.png, docs/screenshot.png, docs/settings.png, docs/login.png,
+# docs/welcome.png and docs/status_card.png (the dashboard's optimization status card),
+# and the tweaks page and the dashboard in the Light theme as docs/tweaks-light.png and
+# docs/dashboard-light.png.
 # Usage: scripts/screenshot.sh [build folder]
 set -eu
 
@@ -20,6 +21,9 @@ for page in dashboard tweaks settings; do
         "$build/keldo-window-snapshot" "$root/docs/$picture" 1280 800 "$page"
     echo "wrote $root/docs/$picture"
 done
+xvfb-run -a -s "-screen 0 1440x900x24" \
+    "$build/keldo-window-snapshot" "$root/docs/status_card.png" 1280 800 status
+echo "wrote $root/docs/status_card.png"
 for screen in login welcome; do
     xvfb-run -a -s "-screen 0 1440x900x24" \
         "$build/keldo-window-snapshot" "$root/docs/$screen.png" 1100 720 "$screen"

@@ -22,6 +22,7 @@ CommandFunction find_command(const std::string& name) {
     if (name == "show") return run_show;
     if (name == "status") return run_status;
     if (name == "apply") return run_apply;
+    if (name == "check") return run_check;
     if (name == "restore") return run_restore;
     if (name == "backups") return run_backups;
     if (name == "dns") return run_dns;

@@ -15,6 +15,7 @@ int run_list(CommandContext& ctx, const std::vector<std::string>& args);
 int run_show(CommandContext& ctx, const std::vector<std::string>& args);
 int run_status(CommandContext& ctx, const std::vector<std::string>& args);
 int run_apply(CommandContext& ctx, const std::vector<std::string>& args);
+int run_check(CommandContext& ctx, const std::vector<std::string>& args);
 int run_restore(CommandContext& ctx, const std::vector<std::string>& args);
 int run_backups(CommandContext& ctx, const std::vector<std::string>& args);
 int run_dns(CommandContext& ctx, const std::vector<std::string>& args);

@@ -16,8 +16,11 @@ Commands:
   apply [--recommended] [--profile FILE] [ID...] [--no-backup] [--no-restore-point]
         [--dry-run] [--for-user WHO] [--json]
                                     apply tweaks, after a value backup of each
+  check [--for-user WHO] [--json]   whether what this program applied still holds
   restore ID... [--for-user WHO] [--json]
                                     restore tweaks from their latest value backup
+  restore --all [--dry-run] [--for-user WHO] [--json]
+                                    undo every change this program made
   backups [ID] [--json]             the value backups, newest first
   dns [--json]                      the DNS presets, the active adapters and the
                                     DNS servers each of them uses now
@@ -100,19 +103,56 @@ Options:
   -h, --help           this text
 )";
 
+constexpr const char* kCheck = R"(Usage: keldos-optimizer-cli check [--for-user WHO] [--json]
+
+For every tweak this program applied and has not restored since, reads its state
+now and tells whether it "holds", was "reverted" (every value it set differs),
+is "partial" (some of its values differ) or is "unknown" (its state check failed
+or needs a tool that is missing). For each changed value it shows the value key,
+the value the program set and the value now. Reads only; changes nothing. Only
+the tweaks applied for the user it acts for are checked.
+
+Options:
+  --json           a JSON array of objects with id, name, status and values (the
+                   changed values, each with key, set and now)
+  --for-user WHO   whose per-user settings: 'interactive' (the default), the
+                   user signed in at this desktop; 'self', the account the tool
+                   runs as; or that user's SID (S-1-5-21-...), who must be signed in
+  -h, --help       this text
+
+Exit status: 0 when every recorded tweak holds (or nothing is recorded), 1 when
+any is reverted, partial or unknown, 2 for a usage error.
+)";
+
 constexpr const char* kRestore =
     R"(Usage: keldos-optimizer-cli restore ID... [--for-user WHO] [--json]
+       keldos-optimizer-cli restore --all [--dry-run] [--for-user WHO] [--json]
 
 Restores each tweak from its latest value backup, or to the Windows defaults or by
 its restore script when there is no backup. The backup files stay in place. A backup
 of another user's per-user settings is restored only for that user.
 
+With --all: restores every tweak this program applied and has not restored since,
+the most recently applied first, each to the values found before the program's
+change (every value with its own type; values that did not exist are deleted). A
+tweak that was in effect before the program first applied it is left as it is;
+PowerShell tweaks are restored by their script to a fixed state. A System Restore
+point is created first when the settings ask for one.
+
 Options:
-  --json           a JSON array with one result per tweak
+  --all            every change this program made for the user it acts for
+  --dry-run        with --all: show, for each tweak and each value, the value
+                   key, the value now and what it will be (or "deleted"); change
+                   nothing
+  --json           a JSON array with one result per tweak (with --dry-run, the
+                   plan)
   --for-user WHO   whose per-user settings: 'interactive' (the default), the
                    user signed in at this desktop; 'self', the account the tool
                    runs as; or that user's SID (S-1-5-21-...), who must be signed in
   -h, --help       this text
+
+Exit status: 0 when every tweak was restored, 1 when any failed (each failure
+named), 2 for a usage error.
 )";
 
 constexpr const char* kBackups = R"(Usage: keldos-optimizer-cli backups [ID] [--json]
@@ -192,6 +232,7 @@ std::string help_text(const std::string& command) {
     if (command == "show") return kShow;
     if (command == "status") return kStatus;
     if (command == "apply") return kApply;
+    if (command == "check") return kCheck;
     if (command == "restore") return kRestore;
     if (command == "backups") return kBackups;
     if (command == "dns") return kDns;

@@ -486,7 +486,8 @@ std::vector<std::optional<std::vector<std::string>>> BackupManager::load_backup_
 
 std::optional<fs::path> BackupManager::create_backup(const std::string& tweak_id,
                                                      const Json& original_values,
-                                                     const std::string& description) {
+                                                     const std::string& description,
+                                                     const Json& value_types) {
     try {
         Stamp stamp = now_stamp();
         std::string file_name = backup_safe_id(tweak_id) + "_" + stamp.file_part + ".json";
@@ -507,6 +508,7 @@ std::optional<fs::path> BackupManager::create_backup(const std::string& tweak_id
         content["timestamp"] = stamp.iso;
         content["description"] = description;
         content["original_values"] = original_values.is_null() ? Json::object() : original_values;
+        if (value_types.is_object()) content["value_types"] = value_types;
         std::string text = content.dump(2, ' ', true, Json::error_handler_t::replace);
         if (text.size() > platform::kSmallJsonFileLimits.max_bytes) {
             // A backup that could never be read back would leave the tweak without a way back.
@@ -562,7 +564,8 @@ std::optional<Json> BackupManager::restore_from_backup(const fs::path& path) con
     return *it;
 }
 
-int BackupManager::clear_old_backups(int keep_newest, const std::vector<std::string>& tweak_ids) {
+int BackupManager::clear_old_backups(int keep_newest, const std::vector<std::string>& tweak_ids,
+                                     const std::vector<std::string>& keep_names) {
     keep_newest = std::max(1, keep_newest);
     const auto keep = static_cast<std::size_t>(keep_newest);
     int deleted = 0;
@@ -594,6 +597,10 @@ int BackupManager::clear_old_backups(int keep_newest, const std::vector<std::str
             for (const auto& [owner, paths] : by_owner) {
                 // The first one holds the values from before the program first changed them.
                 for (std::size_t i = 1; i + keep < paths.size(); ++i) {
+                    const std::string name = utf8_from_path(paths[i].filename());
+                    if (std::find(keep_names.begin(), keep_names.end(), name) != keep_names.end()) {
+                        continue;
+                    }
                     std::error_code ec;
                     if (fs::remove(paths[i], ec) && !ec) ++deleted;
                 }

@@ -75,9 +75,12 @@ public:
     BackupManager();  // uses <program folder>/backups
     explicit BackupManager(std::filesystem::path folder);
 
+    // `value_types`, when an object, is written beside the values as `value_types` (each
+    // value key's registry type by name), so a restore can give each value its own type back.
     std::optional<std::filesystem::path> create_backup(const std::string& tweak_id,
                                                        const Json& original_values,
-                                                       const std::string& description = {});
+                                                       const std::string& description = {},
+                                                       const Json& value_types = nullptr);
     std::optional<Json> load_backup(const std::filesystem::path& path) const;
     // load_backup of each file of the backup folder named (UTF-8), in their order; many
     // files are read on a few threads.
@@ -100,8 +103,10 @@ public:
     // the given tweaks when `tweak_ids` is not empty. Returns how many files were deleted.
     // Meant to run after an apply run, off the interface thread, with the setting
     // settings::backups_kept_per_tweak.
+    // Files named in `keep_names` (names in the folder) are kept whatever their age.
     int clear_old_backups(int keep_newest = settings::backups_kept_per_tweak.fallback,
-                          const std::vector<std::string>& tweak_ids = {});
+                          const std::vector<std::string>& tweak_ids = {},
+                          const std::vector<std::string>& keep_names = {});
     bool export_all(const std::filesystem::path& dest) const;
 
     const std::filesystem::path& folder() const { return folder_; }

@@ -166,6 +166,21 @@ int read_stored_setting(const IntSetting& key) {
     }
 }
 
+bool read_stored_setting(const BoolSetting& key) {
+    try {
+        const platform::JsonFile stored =
+            platform::load_json_file(platform::program_folder() / "config" / "settings.json",
+                                     platform::kSmallJsonFileLimits);
+        if (stored.status != platform::JsonFileStatus::Ok || !stored.document.is_object()) {
+            return key.fallback;
+        }
+        auto it = stored.document.find(std::string(key.name));
+        return it != stored.document.end() && it->is_boolean() ? it->get<bool>() : key.fallback;
+    } catch (const std::exception&) {
+        return key.fallback;
+    }
+}
+
 ConfigManager::ConfigManager() : values_(config_defaults()) {
     load();
 }

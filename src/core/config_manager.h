@@ -42,6 +42,7 @@ using SettingsListener = std::function<void(const std::vector<std::string>& chan
 // changing it and without logging: for the command-line tool, which keeps no settings of its
 // own.
 int read_stored_setting(const IntSetting& key);
+bool read_stored_setting(const BoolSetting& key);
 
 class ConfigManager {
 public:

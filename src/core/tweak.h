@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json.h"
 
@@ -32,6 +33,9 @@ struct TweakResult {
     std::string details;
     bool requires_restart = false;
     Json original_values = Json::object();
+    // The ids of the other tweaks a restore also brought back, because they set the same
+    // values (they leave the record of applied tweaks with this one).
+    std::vector<std::string> also_restored;
 };
 
 struct TweakMeta {
@@ -48,6 +52,14 @@ struct TweakMeta {
     bool reversible = true;
     bool backup_available = true;
     bool recommended = true;
+};
+
+// The values a backup records, with the registry type of each where the kind has one:
+// `types` maps a value key to its type's name ("REG_EXPAND_SZ", ...) and is null for kinds
+// without types.
+struct ValueSnapshot {
+    Json values = Json::object();
+    Json types = nullptr;
 };
 
 class BaseTweak {
@@ -68,9 +80,25 @@ public:
     // The raw values a backup of this tweak records.
     virtual Json get_current_values() const = 0;
     virtual TweakResult apply() const = 0;
+    // get_current_values with each value's type, read in one pass so the two agree.
+    virtual ValueSnapshot get_current_snapshot() const { return {get_current_values(), nullptr}; }
     // `original_values` is an object as produced by get_current_values, or null for "absent".
     virtual TweakResult restore(const Json& original_values) const = 0;
+    // The same with the types a backup recorded beside the values (null or an object as in
+    // ValueSnapshot), so that each value comes back with the type it had.
+    virtual TweakResult restore_exactly(const Json& original_values,
+                                        const Json& value_types) const {
+        (void)value_types;
+        return restore(original_values);
+    }
     virtual bool is_available() const { return true; }
+
+    // The value keys this tweak sets, for kinds that set named values (registry tweaks);
+    // tweaks that share one change together.
+    virtual std::vector<std::string> value_keys() const { return {}; }
+    // What applying sets, as the record of applied tweaks keeps it: each value key with its
+    // value, or {"state": "applied"} for kinds that reach a state by other means.
+    virtual Json applied_values() const { return Json{{"state", "applied"}}; }
 
     const TweakMeta meta;
 };

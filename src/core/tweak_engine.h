@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/applied_record.h"
 #include "core/backup_manager.h"
 #include "core/restore_point_manager.h"
 #include "core/tweak.h"
@@ -31,6 +32,14 @@ using OutcomeCallback = std::function<void(const TweakMeta& meta, const TweakRes
 struct RestorePointReport {
     bool made = false;
     std::string reason;  // why none was made
+};
+
+// One tweak of an undo of everything.
+struct UndoOutcome {
+    std::string id;
+    TweakResult result;
+    // It was in effect before the program first applied it: nothing was written.
+    bool left_as_is = false;
 };
 
 class TweakEngine {
@@ -66,6 +75,29 @@ public:
     // (or had no tweak to apply).
     std::optional<RestorePointReport> last_restore_point() const;
 
+    // The tweaks the program applied and has not restored since, for the account it acts for
+    // (record_account()), whose ids are registered; oldest apply first. A record that is
+    // missing or damaged is rebuilt from the backups: a tweak with a backup of its own that
+    // reads applied now counts as applied by the program. Reads only: a rebuilt record is
+    // written by the next apply or restore.
+    std::vector<AppliedEntry> applied_entries();
+
+    // Restores every tweak of applied_entries(), the most recently applied first, each from
+    // the backup its entry names (the values from before the program's change in effect);
+    // one that was in effect before the program first applied it is left as it is. Each one
+    // restored leaves the record, with the tweaks that share its values; a failed one stays.
+    // A System Restore point first when asked for and the rights allow it. Progress goes to
+    // the progress callback.
+    std::vector<UndoOutcome> restore_all(bool create_restore_point);
+
+    // The backup restore_all restores this entry from (its content), or nothing when the
+    // tweak has none that can be used.
+    std::optional<Json> undo_backup(const AppliedEntry& entry) const;
+
+    // clear_old_backups of the backup store that never deletes a backup the record names.
+    int clear_old_backups(int keep_newest, const std::vector<std::string>& tweak_ids = {});
+
+    AppliedRecord& record() { return record_; }
     BackupManager& backup() { return backup_; }
     const BackupManager& backup() const { return backup_; }
     RestorePointManager& restore_point() { return restore_point_; }
@@ -75,12 +107,29 @@ private:
     void _report_outcome(const TweakMeta& meta, const TweakResult& result);
     // Writes the value backup before an apply; false when it could not be written. `listing`
     // is the run's one reading of the backup folder and learns of the new file.
-    bool _write_backup(const BaseTweak& tweak, const Json& values, BackupListing& listing);
-    // Reads the backup folder itself when `listing` is null.
-    TweakResult _restore(const std::string& tweak_id, const BackupListing* listing);
+    // `backup_name` learns the name of the backup in effect (the new one, or the one kept).
+    bool _write_backup(const BaseTweak& tweak, const ValueSnapshot& values, BackupListing& listing,
+                       std::string& backup_name);
+    // Reads the backup folder itself when `listing` is null. `chosen` names the backup to
+    // restore from (falling back to the latest one when it is gone); `record` updates the
+    // record of applied tweaks after a restore that succeeded.
+    TweakResult _restore(const std::string& tweak_id, const BackupListing* listing,
+                         const std::string& chosen = {}, bool record = true);
+
+    std::optional<Json> _backup_for(const std::string& tweak_id, const std::string& chosen,
+                                    const BackupListing* listing) const;
+    // The whole record with a missing or damaged one rebuilt; callers hold record_mutex_.
+    std::vector<AppliedEntry> _load_record(bool& rebuilt);
+    std::vector<AppliedEntry> _rebuild_record();
+    // Removes `tweak_id` and the entries of this account that set any of its values; the ids
+    // of those others.
+    static std::vector<std::string> _forget(std::vector<AppliedEntry>& entries,
+                                            const BaseTweak& tweak, const std::string& account);
 
     std::vector<std::unique_ptr<BaseTweak>> tweaks_;      // registration order
     std::unordered_map<std::string, std::size_t> index_;  // id -> position in tweaks_
+    AppliedRecord record_;
+    std::mutex record_mutex_;  // one change of the record at a time in this process
     BackupManager backup_;
     RestorePointManager restore_point_;
     std::atomic<int> backups_kept_{settings::backups_kept_per_tweak.fallback};

@@ -69,6 +69,14 @@ TweakStatus PowerShellTweak::get_current_state() const {
                                                                    : TweakStatus::DEFAULT;
 }
 
+TweakStatus PowerShellTweak::checked_state() const {
+    if (state_check_script.empty()) return TweakStatus::UNKNOWN;
+    auto [ok, text] = _run_ps(state_check_script);
+    if (!ok) return TweakStatus::UNKNOWN;
+    return text.find(applied_indicator) != std::string::npos ? TweakStatus::APPLIED
+                                                             : TweakStatus::DEFAULT;
+}
+
 TweakResult PowerShellTweak::apply() const {
     TweakResult result;
     result.original_values = get_current_values();

@@ -19,6 +19,9 @@ public:
     // run only with a tweak whose check is written the same.
     std::string state_check_key() const override;
     TweakStatus get_current_state() const override;
+    // The same, but UNKNOWN rather than DEFAULT when the check cannot run or fails: for
+    // telling "changed back" from "cannot tell".
+    TweakStatus checked_state() const;
     Json get_current_values() const override;
     TweakResult apply() const override;
     TweakResult restore(const Json& original_values) const override;

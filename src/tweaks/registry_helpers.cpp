@@ -139,6 +139,66 @@ Json read_registry(const std::string& hive, const std::string& path, const std::
     return def;
 }
 
+RegistryReading read_registry_typed(const std::string& hive, const std::string& path,
+                                    const std::string& name) {
+    auto answer = platform::registry()->query_value(hive_from_short_form(hive), path, name);
+    if (const auto* data = std::get_if<RegData>(&answer)) return {to_json(*data), data->type};
+    return {};
+}
+
+namespace {
+
+struct TypeName {
+    std::uint32_t type;
+    const char* name;
+};
+
+constexpr TypeName kTypeNames[] = {
+    {platform::kRegNone, "REG_NONE"},
+    {platform::kRegSz, "REG_SZ"},
+    {platform::kRegExpandSz, "REG_EXPAND_SZ"},
+    {platform::kRegBinary, "REG_BINARY"},
+    {platform::kRegDword, "REG_DWORD"},
+    {5, "REG_DWORD_BIG_ENDIAN"},
+    {6, "REG_LINK"},
+    {platform::kRegMultiSz, "REG_MULTI_SZ"},
+    {8, "REG_RESOURCE_LIST"},
+    {9, "REG_FULL_RESOURCE_DESCRIPTOR"},
+    {10, "REG_RESOURCE_REQUIREMENTS_LIST"},
+    {platform::kRegQword, "REG_QWORD"},
+};
+
+constexpr std::string_view kOtherTypePrefix = "REG_TYPE_";
+
+}  // namespace
+
+std::string registry_type_name(std::uint32_t type) {
+    for (const auto& known : kTypeNames) {
+        if (known.type == type) return known.name;
+    }
+    return std::string(kOtherTypePrefix) + std::to_string(type);
+}
+
+std::optional<std::uint32_t> registry_type_from_name(std::string_view name) {
+    for (const auto& known : kTypeNames) {
+        if (name == known.name) return known.type;
+    }
+    if (!name.starts_with(kOtherTypePrefix)) return std::nullopt;
+    const std::string_view digits = name.substr(kOtherTypePrefix.size());
+    if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) {
+        return std::nullopt;
+    }
+    std::uint64_t code = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        code = code * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (code > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    // A code with a name is only ever written by its name.
+    if (registry_type_name(static_cast<std::uint32_t>(code)) != name) return std::nullopt;
+    return static_cast<std::uint32_t>(code);
+}
+
 bool write_registry(const std::string& hive, const std::string& path, const std::string& name,
                     const Json& value, std::uint32_t reg_type) {
     RegData data = to_reg_data(value, reg_type);  // throws RegistryValueError

@@ -1,5 +1,7 @@
 #include "tweaks/registry_tweak.h"
 
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "core/logging.h"
@@ -48,16 +50,69 @@ std::vector<RegistryValue> RegistryTweak::placed_values() const {
     return placed;
 }
 
+bool same_registry_value(const Json& now, const Json& wanted) {
+    if (now.is_null()) return false;
+    // Strict: the text "1" is not the number 1. Numbers compare by value whatever their JSON
+    // representation (signed or unsigned), texts byte for byte.
+    const bool same_kind =
+        now.is_string() == wanted.is_string() && now.is_number() == wanted.is_number();
+    return same_kind && now == wanted;
+}
+
 TweakStatus RegistryTweak::get_current_state() const {
     if (values_to_set.empty()) return TweakStatus::UNKNOWN;
     const RegistryValue first = values_to_set.front().placed_in(*platform::user_hive());
-    Json current = read_registry(first.hive, first.path, first.name);
-    if (current.is_null()) return TweakStatus::DEFAULT;
-    // Strict: the text "1" is not the number 1. Numbers compare by value whatever their JSON
-    // representation (signed or unsigned), texts byte for byte.
-    bool same_kind = current.is_string() == first.value.is_string() &&
-                     current.is_number() == first.value.is_number();
-    return same_kind && current == first.value ? TweakStatus::APPLIED : TweakStatus::DEFAULT;
+    return same_registry_value(read_registry(first.hive, first.path, first.name), first.value)
+               ? TweakStatus::APPLIED
+               : TweakStatus::DEFAULT;
+}
+
+std::optional<RegistryValue> RegistryTweak::own_value(const std::string& value_key) const {
+    const auto user = platform::user_hive();
+    for (const auto* list : {&values_to_set, &default_values}) {
+        for (const auto& entry : *list) {
+            RegistryValue place = entry.placed_in(*user);
+            if (value_key == place.value_key() ||
+                (entry.is_per_user() && value_key == entry.value_key())) {
+                return place;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> RegistryTweak::value_keys() const {
+    std::vector<std::string> keys;
+    for (const auto& entry : placed_values()) keys.push_back(entry.value_key());
+    return keys;
+}
+
+Json RegistryTweak::applied_values() const {
+    Json set = Json::object();
+    for (const auto& entry : placed_values()) set[entry.value_key()] = entry.value;
+    return set;
+}
+
+ValueSnapshot RegistryTweak::get_current_snapshot() const {
+    const auto user = platform::user_hive();
+    // As get_current_values: a hive that is not there gives no backup at all.
+    if (std::string reason = unreachable(values_to_set, *user); !reason.empty()) {
+        throw std::runtime_error(reason);
+    }
+    ValueSnapshot snapshot;
+    snapshot.types = Json::object();
+    for (const auto& original : values_to_set) {
+        const RegistryValue entry = original.placed_in(*user);
+        const std::string key = entry.value_key();
+        RegistryReading reading = read_registry_typed(entry.hive, entry.path, entry.name);
+        if (reading.present()) {
+            snapshot.types[key] = registry_type_name(reading.type);
+        } else {
+            snapshot.types.erase(key);
+        }
+        snapshot.values[key] = std::move(reading.value);
+    }
+    return snapshot;
 }
 
 Json RegistryTweak::get_current_values() const {
@@ -106,6 +161,31 @@ TweakResult RegistryTweak::apply() const {
 }
 
 TweakResult RegistryTweak::restore(const Json& original_values) const {
+    return restore_exactly(original_values, nullptr);
+}
+
+namespace {
+
+// The type to write a backed-up value with: the recorded one, or, for a backup that recorded
+// none, REG_DWORD for a whole number and REG_SZ for anything else. Nothing when a type was
+// recorded but is not one this program writes.
+std::optional<std::uint32_t> restore_type(const Json& value, const Json& value_types,
+                                          const std::string& key) {
+    if (value_types.is_object()) {
+        auto recorded = value_types.find(key);
+        if (recorded != value_types.end()) {
+            if (!recorded->is_string()) return std::nullopt;
+            return registry_type_from_name(recorded->get_ref<const std::string&>());
+        }
+    }
+    return value.is_number_integer() || value.is_number_unsigned() ? platform::kRegDword
+                                                                   : platform::kRegSz;
+}
+
+}  // namespace
+
+TweakResult RegistryTweak::restore_exactly(const Json& original_values,
+                                           const Json& value_types) const {
     TweakResult result;
     const auto user = platform::user_hive();
 
@@ -142,7 +222,12 @@ TweakResult RegistryTweak::restore(const Json& original_values) const {
         return found;
     };
 
-    std::vector<std::pair<RegistryValue, const Json*>> own;
+    struct Own {
+        RegistryValue place;
+        const Json* value;
+        std::string key;  // as the backup records it
+    };
+    std::vector<Own> own;
     bool own_per_user = false;
     std::string other_user;
     if (original_values.is_object()) {
@@ -150,7 +235,7 @@ TweakResult RegistryTweak::restore(const Json& original_values) const {
             BackupEntry entry = classify(it.key());
             if (entry.owner == Owner::Own) {
                 own_per_user = own_per_user || entry.per_user;
-                own.emplace_back(std::move(entry.place), &it.value());
+                own.push_back({std::move(entry.place), &it.value(), it.key()});
             } else if (entry.owner == Owner::OtherUser) {
                 if (other_user.empty()) other_user = entry.sid;
             } else {
@@ -178,16 +263,20 @@ TweakResult RegistryTweak::restore(const Json& original_values) const {
             return result;
         }
         std::string failed;
-        for (const auto& [entry, value] : own) {
+        for (const auto& [entry, value, key] : own) {
             if (value->is_null()) {
                 // The value did not exist before the apply.
                 delete_registry_value(entry.hive, entry.path, entry.name);
                 continue;
             }
-            std::uint32_t type = value->is_number_integer() || value->is_number_unsigned()
-                                     ? platform::kRegDword
-                                     : platform::kRegSz;
-            if (!write_registry(entry.hive, entry.path, entry.name, *value, type)) {
+            const std::optional<std::uint32_t> type = restore_type(*value, value_types, key);
+            if (!type) {
+                get_logger("Tweaks.Base")
+                    ->warn("Skipped backup entry '{}' of tweak '{}': its recorded type is unknown",
+                           key, meta.id);
+            }
+            // A value that does not fit its recorded type throws; the engine reports it.
+            if (!type || !write_registry(entry.hive, entry.path, entry.name, *value, *type)) {
                 if (!failed.empty()) failed += ", ";
                 failed += "'" + entry.value_key() + "'";
             }

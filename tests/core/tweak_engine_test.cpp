@@ -3,9 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <tuple>
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "support/fake_admin.h"
 #include "support/fake_process_runner.h"
 #include "support/fake_tweak.h"
+#include "support/hostile_files.h"
 #include "support/log_capture.h"
 #include "tweaks/registry_helpers.h"
 #include "tweaks/registry_test_fixture.h"
@@ -57,6 +60,7 @@ protected:
         std::error_code ec;
         fs::remove_all(backup_folder(), ec);
         fs::create_directories(backup_folder(), ec);
+        fs::remove(record_file(), ec);
         engine_ = std::make_unique<TweakEngine>();
         engine_->set_progress_callback([this](const std::string& message, int current, int total) {
             reports_.emplace_back(message, current, total);
@@ -65,6 +69,17 @@ protected:
     ~EngineTest() override {
         std::error_code ec;
         fs::remove_all(backup_folder(), ec);
+        fs::remove(record_file(), ec);
+    }
+
+    static fs::path record_file() {
+        return platform::program_folder() / "config" / "applied_tweaks.json";
+    }
+
+    std::vector<std::string> recorded_ids() {
+        std::vector<std::string> ids;
+        for (const auto& entry : engine_->applied_entries()) ids.push_back(entry.id);
+        return ids;
     }
 
     std::shared_ptr<FakeTweakLog> add_fake(TweakMeta meta, FakeTweakBehaviour behaviour = {}) {
@@ -360,6 +375,114 @@ TEST_F(EngineTest, AFailedBackupLeavesItsTweakUnappliedAndTheRunGoesOn) {
     EXPECT_EQ(read_registry("HKCU", other, "A"), 1);
 }
 
+// ---- each value comes back with its own type --------------------------------------------
+
+platform::RegData multi_sz(std::vector<std::string> strings) {
+    platform::RegData data;
+    data.type = platform::kRegMultiSz;
+    data.strings = std::move(strings);
+    return data;
+}
+
+platform::RegData binary(std::vector<std::uint8_t> bytes) {
+    platform::RegData data;
+    data.type = platform::kRegBinary;
+    data.bytes = std::move(bytes);
+    return data;
+}
+
+struct OriginalRow {
+    const char* label;
+    std::optional<platform::RegData> original;  // nothing: the value did not exist
+    const char* recorded_type;                  // in the backup's value_types
+};
+
+class EngineExactRestore : public EngineTest, public ::testing::WithParamInterface<OriginalRow> {};
+
+// The tweak writes a REG_DWORD over whatever was there; the restore must give back the type
+// and the data exactly, whatever they were.
+TEST_P(EngineExactRestore, GivesBackTheOriginalTypeAndData) {
+    const OriginalRow& row = GetParam();
+    const std::string path = fresh_path();
+    engine_->register_tweak(std::make_unique<RegistryTweak>(
+        fake_meta("typed"), std::vector<RegistryValue>{{"HKCU", path, "V", 1, kRegDword}}));
+    if (row.original) {
+        ASSERT_EQ(
+            backend().set_value(platform::RootKey::CurrentUser, path, "V", *row.original).status,
+            platform::RegStatus::Ok);
+    }
+
+    ASSERT_TRUE(engine_->apply_tweaks({"typed"}).at(0).success);
+    ASSERT_EQ(read_registry("HKCU", path, "V"), 1);
+    const auto files = engine_->backup().list_backups("typed");
+    ASSERT_EQ(files.size(), 1u);
+    const Json stored = Json::parse(read_text(files[0]));
+    const std::string key = "HKCU\\" + path + "\\V";
+    if (row.recorded_type) {
+        EXPECT_EQ(stored["value_types"], Json({{key, row.recorded_type}}));
+    } else {
+        EXPECT_EQ(stored["value_types"], Json::object());
+    }
+
+    const TweakResult restored = engine_->restore_tweak("typed");
+    ASSERT_TRUE(restored.success) << restored.message << " " << restored.details;
+    auto now = backend().query_value(platform::RootKey::CurrentUser, path, "V");
+    if (!row.original) {
+        EXPECT_TRUE(std::holds_alternative<platform::RegError>(now));
+    } else {
+        ASSERT_TRUE(std::holds_alternative<platform::RegData>(now));
+        EXPECT_EQ(std::get<platform::RegData>(now), *row.original);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryType, EngineExactRestore,
+    ::testing::Values(OriginalRow{"Sz", platform::RegData::sz("plain text"), "REG_SZ"},
+                      OriginalRow{"ExpandSz", platform::RegData::expand_sz("%SystemRoot%\\Temp"),
+                                  "REG_EXPAND_SZ"},
+                      OriginalRow{"Dword", platform::RegData::dword(4294967295u), "REG_DWORD"},
+                      OriginalRow{"Qword", platform::RegData::qword(0x100000005ull), "REG_QWORD"},
+                      OriginalRow{"SmallQword", platform::RegData::qword(5), "REG_QWORD"},
+                      OriginalRow{"MultiSz", multi_sz({"first", "second value"}), "REG_MULTI_SZ"},
+                      OriginalRow{"Binary", binary({'4', '0', '0', 0}), "REG_BINARY"},
+                      OriginalRow{"NumericText", platform::RegData::sz("1"), "REG_SZ"},
+                      OriginalRow{"Absent", std::nullopt, nullptr}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A backup written before types were recorded restores as it always did: a whole number as
+// REG_DWORD, anything else as REG_SZ. A type that names nothing the program writes is not
+// guessed at: that value is reported and left alone, the others are restored.
+TEST_F(EngineTest, BackupsWithoutOrWithUnknownTypesRestoreAsBefore) {
+    const std::string path = fresh_path();
+    engine_->register_tweak(std::make_unique<RegistryTweak>(
+        fake_meta("old"), std::vector<RegistryValue>{{"HKCU", path, "N", 1, kRegDword},
+                                                     {"HKCU", path, "T", "x", kRegSz},
+                                                     {"HKCU", path, "U", 2, kRegDword}}));
+    const std::string n = "HKCU\\" + path + "\\N";
+    const std::string t = "HKCU\\" + path + "\\T";
+    const std::string u = "HKCU\\" + path + "\\U";
+    ASSERT_TRUE(engine_->backup().create_backup("old", {{n, 7}, {t, "seven"}}));
+    EXPECT_TRUE(engine_->restore_tweak("old").success);
+    EXPECT_EQ(std::get<platform::RegData>(
+                  backend().query_value(platform::RootKey::CurrentUser, path, "N")),
+              platform::RegData::dword(7));
+    EXPECT_EQ(std::get<platform::RegData>(
+                  backend().query_value(platform::RootKey::CurrentUser, path, "T")),
+              platform::RegData::sz("seven"));
+
+    std::error_code ec;
+    fs::remove_all(backup_folder(), ec);
+    ASSERT_TRUE(engine_->backup().create_backup("old", {{n, 8}, {u, 9}}, "",
+                                                {{n, "REG_SOMETHING"}, {u, "REG_QWORD"}}));
+    const TweakResult partial = engine_->restore_tweak("old");
+    EXPECT_FALSE(partial.success);
+    EXPECT_EQ(partial.message, "Partial restore failure: ['" + n + "']");
+    EXPECT_EQ(read_registry("HKCU", path, "N"), 7);
+    EXPECT_EQ(std::get<platform::RegData>(
+                  backend().query_value(platform::RootKey::CurrentUser, path, "U")),
+              platform::RegData::qword(9));
+}
+
 // ---- restoring -------------------------------------------------------------------------
 
 TEST_F(EngineTest, RestoreRefusesWhatItMayNotDo) {
@@ -582,6 +705,199 @@ TEST_F(EngineOnStandIn, ASaveThatFailsFailsEveryTweakThatWroteAndLeavesTheRegist
     EXPECT_FALSE(restored.success);
     EXPECT_EQ(restored.message, "Restore failed");
     EXPECT_EQ(read_registry("HKCU", path, "A"), 1);
+}
+
+// ---- the record of what the program applied ---------------------------------------------
+
+TEST_F(EngineTest, ApplyRecordsWhatItChangedAndRestoreForgetsIt) {
+    const std::string path = add_registry_tweak("reg");
+    add_fake(fake_meta("broken"), {.apply_succeeds = false});
+    ASSERT_TRUE(write_registry("HKCU", path, "A", 5));
+
+    engine_->apply_tweaks({"reg", "broken", "reg"});  // twice: the first apply counts
+    const std::vector<AppliedEntry> entries = engine_->applied_entries();
+    ASSERT_EQ(entries.size(), 1u);  // a failed apply adds nothing
+    const AppliedEntry& entry = entries[0];
+    EXPECT_EQ(entry.id, "reg");
+    EXPECT_EQ(entry.account, record_account());
+    EXPECT_FALSE(entry.account.empty());
+    EXPECT_EQ(entry.state_before, "default");
+    EXPECT_EQ(fs::path(entry.backup), engine_->backup().list_backups("reg").at(0).filename());
+    EXPECT_EQ(entry.set, Json({{"HKCU\\" + path + "\\A", 1}, {"HKCU\\" + path + "\\B", "on"}}));
+    EXPECT_FALSE(entry.rebuilt);
+    EXPECT_EQ(entry.applied_at.size(), 19u) << entry.applied_at;
+
+    // The file survives the engine: a new one (a restart) reads the same record.
+    engine_ = std::make_unique<TweakEngine>();
+    engine_->register_tweak(std::make_unique<RegistryTweak>(
+        fake_meta("reg"), std::vector<RegistryValue>{{"HKCU", path, "A", 1, kRegDword},
+                                                     {"HKCU", path, "B", "on", kRegSz}}));
+    EXPECT_EQ(engine_->applied_entries(), entries);
+
+    ASSERT_TRUE(engine_->restore_tweak("reg").success);
+    EXPECT_TRUE(engine_->applied_entries().empty());
+    EXPECT_TRUE(fs::exists(record_file()));
+}
+
+TEST_F(EngineTest, TweaksThatShareValuesLeaveTheRecordTogether) {
+    const std::string path = fresh_path();
+    for (const char* id : {"one", "twin"}) {
+        engine_->register_tweak(std::make_unique<RegistryTweak>(
+            fake_meta(id), std::vector<RegistryValue>{{"HKCU", path, "Shared", 1, kRegDword}}));
+    }
+    engine_->apply_tweaks({"one", "twin"});
+    ASSERT_EQ(recorded_ids(), (std::vector<std::string>{"one", "twin"}));
+
+    const TweakResult restored = engine_->restore_tweak("one");
+    ASSERT_TRUE(restored.success);
+    EXPECT_EQ(restored.also_restored, std::vector<std::string>{"twin"});
+    EXPECT_TRUE(recorded_ids().empty());
+}
+
+// Missing (a program that recorded nothing yet) or damaged: the record is rebuilt from the
+// backups, and only tweaks that still read applied count.
+TEST_F(EngineTest, AMissingOrDamagedRecordIsRebuiltFromTheBackups) {
+    const std::string applied = add_registry_tweak("applied");
+    const std::string undone = add_registry_tweak("undone");
+    add_registry_tweak("never");
+    engine_->apply_tweaks({"applied", "undone"});
+    ASSERT_TRUE(write_registry("HKCU", undone, "A", 0));  // changed back by someone else
+
+    for (const std::string damage : {"", "{\"tweaks\": [", "[1, 2]", "{\"tweaks\": 3}"}) {
+        SCOPED_TRACE(damage);
+        std::error_code ec;
+        fs::remove(record_file(), ec);
+        if (!damage.empty()) testing::write_file(record_file(), damage);
+        testing::LogCapture log;
+        const std::vector<AppliedEntry> entries = engine_->applied_entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].id, "applied");
+        EXPECT_TRUE(entries[0].rebuilt);
+        EXPECT_EQ(entries[0].state_before, "unknown");
+        EXPECT_EQ(fs::path(entries[0].backup),
+                  engine_->backup().list_backups("applied").at(0).filename());
+        EXPECT_EQ(entries[0].set.size(), 2u);
+        if (!damage.empty()) {
+            EXPECT_EQ(testing::read_file(record_file()), damage);  // reading writes nothing
+            bool logged = false;
+            for (const auto& line : log.lines()) {
+                logged = logged ||
+                         line.find("rebuilt it from the backups: 1 tweak(s)") != std::string::npos;
+            }
+            EXPECT_TRUE(logged);
+        }
+    }
+    // The next change writes the rebuilt record, marked so.
+    ASSERT_TRUE(engine_->restore_tweak("undone").success);
+    const AppliedRecordFile file = engine_->record().load();
+    ASSERT_EQ(file.status, AppliedRecordStatus::Ok);
+    EXPECT_TRUE(file.rebuilt);
+    ASSERT_EQ(file.entries.size(), 1u);
+    EXPECT_TRUE(file.entries[0].rebuilt);
+}
+
+#ifndef _WIN32
+TEST_F(EngineTest, ARecordThatIsALinkIsNeitherReadNorWrittenThrough) {
+    add_registry_tweak("reg");
+    const fs::path elsewhere = platform::program_folder() / "elsewhere.json";
+    testing::write_file(elsewhere,
+                        R"({"tweaks": [{"id": "reg", "account": ")" + record_account() + R"("}]})");
+    fs::create_directories(record_file().parent_path());
+    fs::create_symlink(elsewhere, record_file());
+    EXPECT_TRUE(engine_->applied_entries().empty());  // damaged: rebuilt, and nothing applied
+    engine_->apply_tweaks({"reg"});
+    EXPECT_EQ(testing::read_file(elsewhere).find("\"backup\""), std::string::npos);
+    fs::remove(elsewhere);
+}
+#endif
+
+// A planted record cannot make the program touch what it did not change: unknown ids are
+// ignored with a log line, other accounts' entries are left to them, and what a restore
+// writes comes from the tweak's own backups only.
+TEST_F(EngineTest, PlantedEntriesAreIgnoredOrTakeNothingButTheTweaksOwnBackups) {
+    const std::string path = add_registry_tweak("reg");
+    ASSERT_TRUE(write_registry("HKCU", path, "A", 5));
+    engine_->apply_tweaks({"reg"});
+    const std::string own_backup = engine_->applied_entries().at(0).backup;
+    Json planted = Json::parse(testing::read_file(record_file()));
+    planted["tweaks"].push_back({{"id", "format_disk"}, {"account", record_account()}});
+    planted["tweaks"].push_back(
+        {{"id", "reg"}, {"account", "S-1-5-21-9-9-9-1001"}, {"backup", "../../secret.json"}});
+    planted["tweaks"][0]["set"] = {{"HKLM\\SOFTWARE\\Planted\\X", 1}};
+    testing::write_file(record_file(), planted.dump());
+
+    testing::LogCapture log;
+    const std::vector<AppliedEntry> mine = engine_->applied_entries();
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(mine[0].id, "reg");
+    EXPECT_EQ(mine[0].backup, own_backup);
+    EXPECT_TRUE(log.contains("WARNING", "TweakEngine",
+                             "Ignoring recorded tweak 'format_disk': it is not in the catalog"));
+
+    const std::vector<UndoOutcome> undone = engine_->restore_all(false);
+    ASSERT_EQ(undone.size(), 1u);
+    EXPECT_TRUE(undone[0].result.success);
+    EXPECT_EQ(read_registry("HKCU", path, "A"), 5);
+    EXPECT_TRUE(read_registry("HKLM", "SOFTWARE\\Planted", "X").is_null());
+    // The other account's entry stays for that account.
+    const AppliedRecordFile file = engine_->record().load();
+    ASSERT_EQ(file.entries.size(), 2u);
+    EXPECT_EQ(file.entries[1].account, "S-1-5-21-9-9-9-1001");
+    EXPECT_EQ(file.entries[1].backup, "");  // a path is never taken for a backup's name
+}
+
+// Undo goes from the most recent apply back, so where two tweaks set one value the value from
+// before the first of them is what remains; a tweak that was in effect before is left alone,
+// and a tweak whose restore fails stays recorded.
+TEST_F(EngineTest, UndoAllGoesBackFromTheMostRecentApplyAndKeepsWhatFailed) {
+    admin_->set_admin(true);
+    const std::string path = fresh_path();
+    engine_->register_tweak(std::make_unique<RegistryTweak>(
+        fake_meta("first"), std::vector<RegistryValue>{{"HKCU", path, "V", 1, kRegDword}}));
+    engine_->register_tweak(std::make_unique<RegistryTweak>(
+        fake_meta("second"), std::vector<RegistryValue>{{"HKCU", path, "V", 2, kRegDword}}));
+    engine_->register_tweak(std::make_unique<RegistryTweak>(
+        fake_meta("before"), std::vector<RegistryValue>{{"HKCU", path, "W", 3, kRegDword}}));
+    engine_->register_tweak(std::make_unique<RegistryTweak>(
+        fake_meta("machine"),
+        std::vector<RegistryValue>{{"HKLM", "SOFTWARE\\" + path, "M", 4, kRegDword}}));
+    ASSERT_TRUE(write_registry("HKCU", path, "V", 5));
+    ASSERT_TRUE(write_registry("HKCU", path, "W", 3));  // "before" is in effect already
+    ASSERT_TRUE(write_registry("HKLM", "SOFTWARE\\" + path, "M", 9));
+    engine_->apply_tweaks({"first", "second", "before", "machine"});
+    ASSERT_EQ(recorded_ids().size(), 4u);
+
+    platform::ScopedRegistryBackend denying(std::make_shared<testing::DenyingRegistry>(
+        shared_backend(), std::set<platform::RootKey>{platform::RootKey::LocalMachine}));
+    reports_.clear();
+    const std::vector<UndoOutcome> undone = engine_->restore_all(false);
+    ASSERT_EQ(undone.size(), 4u);
+    EXPECT_EQ(undone[0].id, "machine");
+    EXPECT_FALSE(undone[0].result.success);
+    EXPECT_EQ(undone[1].id, "before");
+    EXPECT_TRUE(undone[1].left_as_is);
+    EXPECT_EQ(undone[2].id, "second");
+    EXPECT_EQ(undone[3].id, "first");
+    EXPECT_EQ(read_registry("HKCU", path, "V"), 5);
+    EXPECT_EQ(read_registry("HKCU", path, "W"), 3);
+    EXPECT_EQ(recorded_ids(), std::vector<std::string>{"machine"});
+    EXPECT_EQ(reports_.back(), Report("Completed.", 4, 4));
+}
+
+// The pruning after a run never deletes the backup the record restores from.
+TEST_F(EngineTest, PruningKeepsTheBackupTheRecordNames) {
+    const std::string path = add_registry_tweak("reg");
+    engine_->apply_tweaks({"reg"});
+    const std::string named = engine_->applied_entries().at(0).backup;
+    // Older and newer backups around it, as months of use leave them.
+    for (const char* stamp : {"20200101_000000", "20300101_000001", "20300101_000002"}) {
+        testing::write_file(backup_folder() / (std::string("reg_") + stamp + ".json"),
+                            R"({"tweak_id": "reg", "original_values": {}})");
+    }
+    EXPECT_EQ(engine_->clear_old_backups(1, {"reg"}), 1);
+    EXPECT_TRUE(fs::exists(backup_folder() / named));
+    EXPECT_TRUE(fs::exists(backup_folder() / "reg_20200101_000000.json"));
+    EXPECT_TRUE(fs::exists(backup_folder() / "reg_20300101_000002.json"));
 }
 
 }  // namespace

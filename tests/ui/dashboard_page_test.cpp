@@ -26,6 +26,8 @@
 #include "support/fake_process_runner.h"
 #include "support/fake_system_facts.h"
 #include "support/fake_tweak.h"
+#include "tweaks/registry_helpers.h"
+#include "tweaks/registry_tweak.h"
 #include "ui/pages/dashboard_page.h"
 #include "ui/shell/main_window.h"
 #include "ui/style/theme_manager.h"
@@ -421,6 +423,49 @@ TEST_F(DashboardPageTest, CreateRestorePointReportsEachOutcome) {
         EXPECT_FALSE(shown.busy());
         ASSERT_TRUE(wait_for_background_work(10000));
     }
+}
+
+// ---- the optimization status card -----------------------------------------------------------
+
+TEST_F(DashboardPageTest, StatusCardCountsWhatChangedBackAppliesItAgainAndUndoesAll) {
+    const char* key = "Software\\KeldoDashboardTest";
+    for (const char* id : {"first", "second"}) {
+        engine->register_tweak(std::make_unique<RegistryTweak>(
+            fake_meta(id), std::vector<RegistryValue>{{"HKCU", key, id, 1, platform::kRegDword}}));
+    }
+    ASSERT_TRUE(write_registry("HKCU", key, "first", 5));
+    engine->apply_tweaks({"first", "second"}, false);
+    ASSERT_TRUE(write_registry("HKCU", key, "second", 0));  // changed back behind our back
+
+    QSignalSpy checked(&page(), &DashboardPage::drift_checked);
+    ASSERT_TRUE(checked.wait(10000));
+    EXPECT_EQ(page().status_applied()->text(), QStringLiteral("2 applied by this program"));
+    EXPECT_EQ(page().status_drifted()->text(), QStringLiteral("1 changed back since"));
+    EXPECT_FALSE(page().status_drifted()->isHidden());
+    EXPECT_FALSE(page().apply_again_button()->isHidden());
+
+    page().show_drifted_button()->click();
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].text,
+              QStringLiteral("Tweak second \u2014 Changed back since you applied it"));
+
+    QSignalSpy done(&page(), &DashboardPage::run_done);
+    page().apply_again_button()->click();
+    EXPECT_EQ(page().running_work(), WorkKind::apply);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(read_registry("HKCU", key, "second"), 1);
+    ASSERT_TRUE(checked.wait(10000));
+    EXPECT_TRUE(page().status_drifted()->isHidden());
+    EXPECT_TRUE(page().apply_again_button()->isHidden());
+
+    page().undo_all_button()->click();
+    ASSERT_TRUE(done.wait(10000));
+    ASSERT_EQ(plans->plans.size(), 1u);
+    EXPECT_EQ(read_registry("HKCU", key, "first"), 5);
+    EXPECT_TRUE(read_registry("HKCU", key, "second").is_null());
+    ASSERT_TRUE(checked.wait(10000));
+    EXPECT_EQ(page().status_applied()->text(), QStringLiteral("0 applied by this program"));
+    EXPECT_FALSE(page().undo_all_button()->isEnabled());
 }
 
 }  // namespace

@@ -5,20 +5,40 @@
 // Work a test left running in the background ends before the fakes go, so none of it reaches
 // the next test's fakes.
 
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "fake_message_boxes.h"
 #include "platform/admin.h"
 #include "platform/process_runner.h"
+#include "platform/program_folder.h"
 #include "platform/registry.h"
 #include "support/fake_admin.h"
 #include "support/fake_process_runner.h"
 #include "ui/support/background.h"
+#include "ui/tweaks/change_plan_dialog.h"
 
 namespace keldo::testing {
 
+// Answers the preview of a run without a dialog, and keeps each plan it was shown.
+class FakePlanConfirmation : public PlanConfirmation {
+public:
+    bool confirm(QWidget*, const ChangePlan& plan, const QString&, const QString&,
+                 const QString&) override {
+        plans.push_back(plan);
+        return answer;
+    }
+    bool answer = true;
+    std::vector<ChangePlan> plans;
+};
+
 struct FakeSystem {
-    FakeSystem() = default;
+    // Each test starts without a record of applied tweaks from an earlier one.
+    FakeSystem() {
+        std::error_code ec;
+        std::filesystem::remove(platform::program_folder() / "config" / "applied_tweaks.json", ec);
+    }
     ~FakeSystem() { wait_for_background_work(30000); }
     FakeSystem(const FakeSystem&) = delete;
     FakeSystem& operator=(const FakeSystem&) = delete;
@@ -30,6 +50,8 @@ struct FakeSystem {
     platform::ScopedProcessRunner runner_guard{runner};
     std::shared_ptr<FakeMessageBoxes> boxes = std::make_shared<FakeMessageBoxes>();
     ScopedMessageBoxBackend boxes_guard{boxes};
+    std::shared_ptr<FakePlanConfirmation> plans = std::make_shared<FakePlanConfirmation>();
+    ScopedPlanConfirmation plans_guard{plans};
 };
 
 }  // namespace keldo::testing

@@ -32,6 +32,7 @@
 #include "tweaks/registry_value.h"
 #include "tweaks/state_reader.h"
 #include "ui/pages/tweaks_page.h"
+#include "ui/support/background.h"
 #include "ui/support/wait_until.h"
 #include "ui/tweaks/progress_dialog.h"
 #include "ui/tweaks/tweak_card.h"
@@ -81,6 +82,11 @@ protected:
             return creates_restore_point(call) ? FakeProcessRunner::exited(0, "SUCCESS")
                                                : FakeProcessRunner::not_started();
         });
+    }
+    // The page's checks after a run read the engine, which goes before the fakes do.
+    ~TweaksPageTest() override {
+        page_.reset();
+        wait_for_background_work(30000);
     }
 
     // The page, built after the test has registered its tweaks.
@@ -735,6 +741,71 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressRow{"far_over_the_total_held", "Odd", 2147483647, 1, "Odd", 100},
                       ProgressRow{"completed_any_case", "COMPLETED.", 0, 0, "COMPLETED.", 100}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- what the program changed -------------------------------------------------------------
+
+// A card whose values Windows put back is marked, and says so to assistive tools; a card whose
+// values were only partly put back reads "Partly applied".
+TEST_F(TweaksPageTest, CardsOfTweaksChangedBackAreMarked) {
+    engine.register_tweak(registry_tweak("back"));
+    engine.register_tweak(std::make_unique<RegistryTweak>(
+        fake_meta("part"),
+        std::vector<RegistryValue>{{"HKCU", kKey, "part_a", 1, platform::kRegDword},
+                                   {"HKCU", kKey, "part_b", 1, platform::kRegDword}}));
+    engine.register_tweak(registry_tweak("holds"));
+    ASSERT_EQ(engine.apply_tweaks({"back", "part", "holds"}, false).size(), 3u);
+    ASSERT_TRUE(write_registry("HKCU", kKey, "back", 0));
+    ASSERT_TRUE(write_registry("HKCU", kKey, "part_b", 0));
+
+    page().show();
+    QSignalSpy checked(&page(), &TweaksPage::drift_checked);
+    ASSERT_TRUE(checked.wait(10000));
+    EXPECT_EQ(card("back").drift_text(), QStringLiteral("Changed back since you applied it"));
+    EXPECT_TRUE(card("back").accessibleName().contains(
+        QStringLiteral("Changed back since you applied it")));
+    EXPECT_EQ(card("part").drift_text(), QStringLiteral("Partly changed back"));
+    EXPECT_EQ(card("part").status_text(), QStringLiteral("Partly applied"));
+    EXPECT_TRUE(card("holds").drift_text().isEmpty());
+    EXPECT_EQ(card("holds").status_text(), QStringLiteral("Applied"));
+
+    // Applying it again clears the mark.
+    card("back").toggle->click();
+    wait_for_run();
+    ASSERT_TRUE(checked.wait(10000));
+    EXPECT_TRUE(card("back").drift_text().isEmpty());
+    EXPECT_EQ(card("back").accessibleName(), card("back").title_lbl->text());
+    EXPECT_EQ(card("back").status_text(), QStringLiteral("Applied"));
+}
+
+TEST_F(TweaksPageTest, UndoAllChangesPreviewsThenRestoresEveryCard) {
+    engine.register_tweak(registry_tweak("one"));
+    engine.register_tweak(registry_tweak("two"));
+    ASSERT_TRUE(write_registry("HKCU", kKey, "one", 7));
+    engine.apply_tweaks({"one", "two"}, false);
+    page().show();
+
+    plans->answer = false;  // cancelled: nothing is written
+    page().undo_all_button()->click();
+    ASSERT_TRUE(
+        test::wait_until([&] { return !plans->plans.empty() && !page().undo_busy(); }, 10000));
+    ASSERT_EQ(plans->plans[0].tweaks.size(), 2u);
+    EXPECT_EQ(plans->plans[0].tweaks[0].id, "two");  // the most recent first
+    EXPECT_EQ(read_registry("HKCU", kKey, "one"), 1);
+
+    plans->answer = true;
+    QSignalSpy undone(&page(), &TweaksPage::undo_done);
+    page().undo_all_button()->click();
+    ASSERT_TRUE(undone.wait(10000));
+    EXPECT_EQ(read_registry("HKCU", kKey, "one"), 7);
+    EXPECT_TRUE(read_registry("HKCU", kKey, "two").is_null());
+    EXPECT_EQ(card("one").status_text(), QStringLiteral("Off"));
+    EXPECT_EQ(card("two").status_text(), QStringLiteral("Off"));
+    EXPECT_NE(std::find(notices.begin(), notices.end(),
+                        Notice{QStringLiteral("✓  2 tweak(s) restored to how they were."),
+                               QStringLiteral("success")}),
+              notices.end());
+    EXPECT_TRUE(engine.applied_entries().empty());
+}
 
 }  // namespace
 }  // namespace keldo

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStyle>
@@ -15,11 +16,15 @@
 #include <utility>
 
 #include "core/acting_user.h"
+#include "core/config_manager.h"
 #include "core/strings.h"
 #include "core/tweak_engine.h"
 #include "ui/pages/app_context.h"
 #include "ui/support/background.h"
+#include "ui/support/message_box.h"
 #include "ui/support/restore_point_action.h"
+#include "ui/support/running_work.h"
+#include "ui/tweaks/progress_dialog.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/page_scroll.h"
@@ -134,6 +139,7 @@ DashboardTexts dashboard_texts(const SystemInfo& info, std::size_t tweak_count) 
 
 DashboardPage::DashboardPage(const AppContext& context, QWidget* parent)
     : DashboardPage(context.engine, parent) {
+    config_ = &context.config;
     if (context.acting != nullptr && !context.acting->notice.empty()) {
         hero_acting_->setText(QString::fromStdString(context.acting->notice));
         hero_acting_->show();
@@ -234,6 +240,7 @@ void DashboardPage::_build() {
     hero_row->addLayout(actions);
     hero_->add_layout(hero_row);
     column->addWidget(hero_);
+    _build_status_card(column, content);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(14);
@@ -288,7 +295,210 @@ GlassCard* DashboardPage::_make_card(const QString& key, const QString& caption,
     return card;
 }
 
+void DashboardPage::_build_status_card(QVBoxLayout* column, QWidget* content) {
+    status_card_ = new GlassCard(content, false);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(24);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(6);
+    auto* caption = new QLabel(QStringLiteral("Optimization status").toUpper(), status_card_);
+    caption->setStyleSheet(
+        QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 0.8px;"));
+    caption->setProperty("tone", QStringLiteral("muted"));
+    status_applied_ = new QLabel(QStringLiteral("0 applied by this program"), status_card_);
+    status_applied_->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+    status_applied_->setWordWrap(true);
+    status_drifted_ = new QLabel(status_card_);
+    status_drifted_->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600;"));
+    // The theme's colour for a warning, readable on its cards.
+    status_drifted_->setProperty("tone", QStringLiteral("warning"));
+    status_drifted_->setWordWrap(true);
+    status_drifted_->hide();
+    lines->addWidget(caption);
+    lines->addWidget(status_applied_);
+    lines->addWidget(status_drifted_);
+    lines->addStretch();
+    row->addLayout(lines, 1);
+
+    auto* actions = new QVBoxLayout;
+    actions->setSpacing(8);
+    auto button = [this](const QString& caption_text, bool primary, const QString& description) {
+        auto* b = new ModernButton(caption_text, status_card_, primary);
+        b->setFixedHeight(40);
+        b->setAccessibleName(caption_text);
+        b->setAccessibleDescription(description);
+        return b;
+    };
+    btn_apply_again_ = button(QStringLiteral("Apply again"), true,
+                              QStringLiteral("Applies the tweaks that were changed back again"));
+    btn_show_drifted_ = button(QStringLiteral("Show which"), false,
+                               QStringLiteral("Lists the tweaks that were changed back"));
+    btn_undo_all_ = button(QStringLiteral("Undo all changes…"), false,
+                           QStringLiteral("Restores every tweak this program applied to how it "
+                                          "was before, after a preview"));
+    btn_apply_again_->hide();
+    btn_show_drifted_->hide();
+    btn_undo_all_->setEnabled(false);
+    connect(btn_apply_again_, &QPushButton::clicked, this, &DashboardPage::_apply_again);
+    connect(btn_show_drifted_, &QPushButton::clicked, this, &DashboardPage::_show_drifted);
+    connect(btn_undo_all_, &QPushButton::clicked, this, &DashboardPage::_undo_all);
+    actions->addWidget(btn_apply_again_);
+    actions->addWidget(btn_show_drifted_);
+    actions->addWidget(btn_undo_all_);
+    actions->addStretch();
+    row->addLayout(actions);
+    status_card_->add_layout(row);
+    status_card_->setAccessibleName(QStringLiteral("Optimization status"));
+    column->addWidget(status_card_);
+}
+
+void DashboardPage::check_drift() {
+    if (!engine_ || checking_) return;
+    checking_ = true;
+    run_in_background(
+        this, [engine = engine_] { return read_drift(*engine); },
+        [this](const DriftSummary& summary) {
+            checking_ = false;
+            show_drift(summary);
+            emit drift_checked();
+        },
+        [this](const QString&) {
+            checking_ = false;
+            emit drift_checked();
+        });
+}
+
+void DashboardPage::show_drift(const DriftSummary& summary) {
+    drift_ = summary;
+    const auto drifted = drift_.drifted();
+    const int m = static_cast<int>(drifted.size());
+    status_applied_->setText(QStringLiteral("%1 applied by this program").arg(drift_.applied));
+    status_drifted_->setText(QStringLiteral("%1 changed back since").arg(m));
+    status_drifted_->setVisible(m > 0);
+    btn_apply_again_->setVisible(m > 0);
+    btn_show_drifted_->setVisible(m > 0);
+    status_card_->setAccessibleDescription(m > 0 ? status_applied_->text() + QStringLiteral(", ") +
+                                                       status_drifted_->text()
+                                                 : status_applied_->text());
+    _set_runs_enabled();
+}
+
+void DashboardPage::_set_runs_enabled() {
+    const bool idle = !apply_busy_ && !undo_busy_;
+    btn_apply_again_->setEnabled(idle);
+    btn_undo_all_->setEnabled(idle && drift_.applied > 0);
+}
+
+void DashboardPage::_show_drifted() {
+    QStringList lines;
+    for (const DriftReport* report : drift_.drifted()) {
+        lines << QStringLiteral("%1 — %2").arg(
+            q(report->name), report->status == DriftStatus::Partial
+                                 ? QStringLiteral("Partly changed back")
+                                 : QStringLiteral("Changed back since you applied it"));
+    }
+    if (lines.isEmpty()) return;
+    message_boxes()->information(this, QStringLiteral("Changed back since"),
+                                 lines.join(QLatin1Char('\n')));
+}
+
+void DashboardPage::_apply_again() {
+    if (!engine_ || apply_busy_ || undo_busy_) return;
+    if (const auto work = RunningWork::current()) {
+        emit notify(refusal_text(*work, CutOffAction::retry), QStringLiteral("warning"));
+        return;
+    }
+    std::vector<std::string> ids;
+    for (const DriftReport* report : drift_.drifted()) ids.push_back(report->id);
+    if (ids.empty()) return;
+    apply_busy_ = true;
+    _set_runs_enabled();
+    const bool restore_point = config_ ? config_->get(settings::auto_restore_point)
+                                       : settings::auto_restore_point.fallback;
+    const bool backup =
+        config_ ? config_->get(settings::auto_backup) : settings::auto_backup.fallback;
+    const int keep = config_ ? config_->get(settings::backups_kept_per_tweak)
+                             : settings::backups_kept_per_tweak.fallback;
+    QPointer<ProgressDialog> dialog = new ProgressDialog(this);
+    dialog->show();
+    const UiChannel progress(this);
+    const ApplyProgress report = [dialog, progress](const QString& message, int current,
+                                                    int total) {
+        progress.post([dialog, message, current, total] {
+            if (dialog) dialog->update_progress(message, current, total);
+        });
+    };
+    auto finish = [this, dialog](const ApplyOutcome& outcome) {
+        if (dialog) {
+            dialog->close();
+            dialog->deleteLater();
+        }
+        apply_busy_ = false;
+        _set_runs_enabled();
+        int ok = 0;
+        QStringList failed;
+        for (std::size_t i = 0; i < outcome.results.size(); ++i) {
+            if (outcome.results[i].success) {
+                ++ok;
+            } else {
+                failed << q(outcome.results[i].message);
+            }
+        }
+        if (!outcome.error.isEmpty()) {
+            emit notify(QStringLiteral("Apply error: %1").arg(outcome.error),
+                        QStringLiteral("error"));
+        } else if (failed.isEmpty()) {
+            emit notify(QStringLiteral("✓  %1 tweak(s) applied again.").arg(ok),
+                        QStringLiteral("success"));
+        } else {
+            emit notify(QStringLiteral("%1 applied again, %2 failed: %3")
+                            .arg(ok)
+                            .arg(failed.size())
+                            .arg(failed.join(QStringLiteral("; "))),
+                        QStringLiteral("warning"));
+        }
+        emit history_line(QStringLiteral("Applied %1 tweak(s) again").arg(ok));
+        check_drift();
+        emit run_done();
+    };
+    run_in_background(
+        this,
+        [engine = engine_, ids, restore_point, backup, keep, report, progress] {
+            engine->set_backups_kept_per_tweak(keep);
+            ApplyOutcome outcome = run_apply(*engine, ids, restore_point, backup, report);
+            progress.close();
+            return outcome;
+        },
+        finish,
+        [finish](const QString& error) {
+            ApplyOutcome failed;
+            failed.error = error;
+            finish(failed);
+        });
+}
+
+void DashboardPage::_undo_all() {
+    if (!engine_ || apply_busy_ || undo_busy_) return;
+    const bool restore_point = config_ ? config_->get(settings::auto_restore_point)
+                                       : settings::auto_restore_point.fallback;
+    UndoAllHooks hooks;
+    hooks.notify = [this](const QString& message, const QString& level) {
+        emit notify(message, level);
+    };
+    hooks.history = [this](const QString& line) { emit history_line(line); };
+    hooks.running = [this](bool running) {
+        undo_busy_ = running;
+        _set_runs_enabled();
+    };
+    hooks.done = [this](const UndoAllOutcome&) {
+        check_drift();
+        emit run_done();
+    };
+    start_undo_all(this, engine_, restore_point, std::move(hooks));
+}
+
 void DashboardPage::refresh() {
+    check_drift();
     if (refreshing_) return;
     _set_refreshing(true);
     run_in_background(

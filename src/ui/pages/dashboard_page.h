@@ -13,14 +13,18 @@
 
 #include "core/system_info.h"
 #include "ui/pages/page.h"
+#include "ui/tweaks/undo_all_run.h"
 
 class QLabel;
 class QProgressBar;
+class QVBoxLayout;
 
 namespace keldo {
 
+class ConfigManager;
 class GlassCard;
 class ModernButton;
+class ProgressDialog;
 class TweakEngine;
 struct AppContext;
 
@@ -51,8 +55,10 @@ public:
     ~DashboardPage() override;
 
     void page_shown() override { refresh(); }
-    // A restore point being made is not cut off by closing the window.
+    // A restore point being made, an apply or an undo is not cut off by closing the window.
     std::optional<WorkKind> running_work() const override {
+        if (apply_busy_) return WorkKind::apply;
+        if (undo_busy_) return WorkKind::restore;
         return restore_busy_ ? std::optional(WorkKind::restore_point) : std::nullopt;
     }
 
@@ -61,6 +67,11 @@ public:
     void refresh();
     // Shows a gathered record (what a refresh does when its record arrives).
     void show_info(const SystemInfo& info);
+    // Checks in the background whether what the program applied still holds, and shows it
+    // on the status card (each refresh does, and every run of the card).
+    void check_drift();
+    void show_drift(const DriftSummary& summary);
+    const DriftSummary& drift() const { return drift_; }
 
     bool refreshing() const { return refreshing_; }
     bool restore_busy() const { return restore_busy_; }
@@ -77,6 +88,13 @@ public:
     QLabel* hero_acting() const { return hero_acting_; }
     ModernButton* tweaks_button() const { return btn_tweaks_; }
     ModernButton* restore_button() const { return btn_restore_; }
+    // The "Optimization status" card.
+    GlassCard* status_card() const { return status_card_; }
+    QLabel* status_applied() const { return status_applied_; }
+    QLabel* status_drifted() const { return status_drifted_; }
+    ModernButton* apply_again_button() const { return btn_apply_again_; }
+    ModernButton* show_drifted_button() const { return btn_show_drifted_; }
+    ModernButton* undo_all_button() const { return btn_undo_all_; }
     // The value label of a card ("os", "cpu", "gpu", "ram", "storage", "net").
     QLabel* value(const QString& key) const { return _values.value(key); }
     QProgressBar* bar(const QString& key) const { return _bars.value(key); }
@@ -88,6 +106,10 @@ signals:
     void refreshed();
     // A restore point request has been answered (after the notification).
     void restore_done(bool ok);
+    // A check of the applied tweaks has ended and the status card shows it.
+    void drift_checked();
+    // "Apply again" or "Undo all changes…" has ended (after its summary).
+    void run_done();
 
 private:
     void _build();
@@ -95,8 +117,19 @@ private:
     void _set_refreshing(bool refreshing);
     void _create_restore_point();
     void _on_restore_point_done(bool ok, const QString& message);
+    void _build_status_card(QVBoxLayout* column, QWidget* content);
+    void _apply_again();
+    void _show_drifted();
+    void _undo_all();
+    void _set_runs_enabled();
 
     std::shared_ptr<TweakEngine> engine_;
+    // The settings a run follows (restore point, backups); null: the defaults.
+    ConfigManager* config_ = nullptr;
+    DriftSummary drift_;
+    bool apply_busy_ = false;
+    bool undo_busy_ = false;
+    bool checking_ = false;
     // The record shown; each refresh gathers a fresh one and replaces it.
     SystemInfo info_;
     bool refreshing_ = false;
@@ -119,6 +152,12 @@ private:
     QLabel* hero_acting_ = nullptr;
     ModernButton* btn_tweaks_ = nullptr;
     ModernButton* btn_restore_ = nullptr;
+    GlassCard* status_card_ = nullptr;
+    QLabel* status_applied_ = nullptr;
+    QLabel* status_drifted_ = nullptr;
+    ModernButton* btn_apply_again_ = nullptr;
+    ModernButton* btn_show_drifted_ = nullptr;
+    ModernButton* btn_undo_all_ = nullptr;
 };
 
 }  // namespace keldo

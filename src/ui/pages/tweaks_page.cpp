@@ -24,6 +24,7 @@
 #include "ui/pages/app_context.h"
 #include "ui/support/background.h"
 #include "ui/support/message_box.h"
+#include "ui/support/running_work.h"
 #include "ui/tweaks/progress_dialog.h"
 #include "ui/tweaks/tweak_card.h"
 #include "ui/widgets/modern_button.h"
@@ -80,13 +81,81 @@ void TweaksPage::_ensure_cards() const {
     auto* self = const_cast<TweaksPage*>(this);
     self->cards_built_ = true;
     self->_populate(pending_source_, pending_states_);
+    if (!self->drift_.reports.empty()) self->show_drift(self->drift_);
     self->pending_states_.clear();
     self->_select_category(self->_active_category);
 }
 
 void TweaksPage::showEvent(QShowEvent* event) {
+    const bool first = !cards_built_;
     _ensure_cards();
+    if (first) check_drift();
     Page::showEvent(event);
+}
+
+void TweaksPage::page_shown() {
+    if (!cards_built_ || busy()) return;
+    run_in_background(
+        this,
+        [engine = engine_] {
+            return read_states_in_parallel(tweaks_to_read_after(engine->get_all(), {}));
+        },
+        [this](const TweakStates& states) {
+            if (busy()) return;  // a run began meanwhile; it reads the states itself
+            for (const auto& [id, reading] : states) _show_read_state(q(id), reading);
+            _select_category(_active_category);
+        });
+    check_drift();
+}
+
+void TweaksPage::check_drift() {
+    run_in_background(
+        this, [engine = engine_] { return read_drift(*engine); },
+        [this](const DriftSummary& summary) {
+            show_drift(summary);
+            emit drift_checked();
+        });
+}
+
+void TweaksPage::show_drift(const DriftSummary& summary) {
+    drift_ = summary;
+    if (!cards_built_) return;  // the cards take the marks when they are made
+    QHash<QString, DriftStatus> found;
+    for (const DriftReport& report : summary.reports) found.insert(q(report.id), report.status);
+    for (const QString& id : card_order_) {
+        const auto it = found.constFind(id);
+        cards_.value(id)->show_drift(it == found.constEnd() ? std::nullopt
+                                                            : std::optional(it.value()));
+    }
+}
+
+void TweaksPage::_undo_all() {
+    _ensure_cards();
+    if (busy()) {
+        _refuse_while_busy();
+        return;
+    }
+    UndoAllHooks hooks;
+    hooks.notify = [this](const QString& message, const QString& level) {
+        emit notify(message, level);
+    };
+    hooks.history = [this](const QString& line) { emit history_line(line); };
+    hooks.running = [this](bool running) {
+        undo_busy_ = running;
+        _set_header_enabled(!running);
+    };
+    hooks.done = [this](const UndoAllOutcome&) {
+        // Every card may have changed: read them all again, off the interface thread.
+        run_in_background(
+            this, [engine = engine_] { return read_states_in_parallel(engine->get_all()); },
+            [this](const TweakStates& states) {
+                for (const auto& [id, reading] : states) _show_read_state(q(id), reading);
+                _select_category(_active_category);
+                check_drift();
+                emit undo_done();
+            });
+    };
+    start_undo_all(this, engine_, config_.get(settings::auto_restore_point), std::move(hooks));
 }
 
 void TweaksPage::show_states(const TweakStates& states) {
@@ -169,8 +238,15 @@ void TweaksPage::_build() {
     quick_btn_->setToolTip(
         QStringLiteral("Apply a safe recommended set of performance & gaming tweaks"));
     connect(quick_btn_, &QPushButton::clicked, this, &TweaksPage::_apply_recommended);
+    undo_all_btn_ = new ModernButton(QStringLiteral("Undo all changes…"), header, false);
+    undo_all_btn_->setFixedHeight(40);
+    undo_all_btn_->setAccessibleName(QStringLiteral("Undo all changes"));
+    undo_all_btn_->setToolTip(
+        QStringLiteral("Restore every tweak this program applied to how it was before"));
+    connect(undo_all_btn_, &QPushButton::clicked, this, &TweaksPage::_undo_all);
     header_row->addWidget(apply_selected_btn_, 0, Qt::AlignTop);
     header_row->addWidget(quick_btn_, 0, Qt::AlignTop);
+    header_row->addWidget(undo_all_btn_, 0, Qt::AlignTop);
     root->addWidget(header);
 
     auto* body = new QHBoxLayout;
@@ -425,7 +501,7 @@ void TweaksPage::_on_select(const QString& id, bool selected) {
 
 std::optional<WorkKind> TweaksPage::running_work() const {
     if (_apply_busy) return WorkKind::apply;
-    if (restore_busy()) return WorkKind::restore;
+    if (restore_busy() || undo_busy_) return WorkKind::restore;
     return std::nullopt;
 }
 
@@ -550,6 +626,14 @@ void TweaksPage::_run_apply(const std::vector<std::string>& ids, bool confirmed)
     if (ids.empty() || busy()) {
         return;
     }
+    if (const auto work = RunningWork::current()) {
+        // Another page's run (an undo of everything from the dashboard) goes first.
+        emit notify(refusal_text(*work, CutOffAction::retry), QStringLiteral("warning"));
+        for (const std::string& id : ids) {
+            if (TweakCard* card = cards_.value(q(id))) card->set_selected(card->shows_applied());
+        }
+        return;
+    }
     if (!confirmed && !_confirm(static_cast<int>(ids.size()))) {
         return;
     }
@@ -600,6 +684,7 @@ void TweaksPage::_run_apply(const std::vector<std::string>& ids, bool confirmed)
 void TweaksPage::_set_header_enabled(bool enabled) {
     apply_selected_btn_->setEnabled(enabled);
     quick_btn_->setEnabled(enabled);
+    undo_all_btn_->setEnabled(enabled);
 }
 
 void TweaksPage::_clear_card_effects() {
@@ -713,6 +798,7 @@ void TweaksPage::_on_apply_finished(const ApplyOutcome& outcome) {
     }
     emit history_line(line);
     _select_category(_active_category);
+    check_drift();
     emit apply_done();
 }
 
@@ -755,7 +841,7 @@ void TweaksPage::_restore_one(const QString& id) {
         return;
     }
     TweakCard* card = cards_.value(id);
-    if (busy()) {
+    if (busy() || RunningWork::current()) {
         // The engine never applies and restores at once: the switch goes back on.
         if (card != nullptr) card->set_selected(true);
         return;
@@ -795,10 +881,19 @@ void TweaksPage::_on_restored(const QString& id, const TweakResult& result, cons
     if (!error.isEmpty()) {
         emit notify(QStringLiteral("Restore error: %1").arg(error), QStringLiteral("error"));
     } else if (tweak != nullptr) {
-        emit notify(QStringLiteral("%1: %2").arg(result.success ? QStringLiteral("Restored")
-                                                                : QStringLiteral("Restore failed"),
-                                                 q(tweak->meta.name)),
-                    result.success ? QStringLiteral("success") : QStringLiteral("error"));
+        QString text = QStringLiteral("%1: %2").arg(
+            result.success ? QStringLiteral("Restored") : QStringLiteral("Restore failed"),
+            q(tweak->meta.name));
+        QStringList twins;
+        for (const std::string& other : result.also_restored) {
+            const BaseTweak* twin = engine_->get(other);
+            twins << (twin != nullptr ? q(twin->meta.name) : q(other));
+        }
+        if (!twins.isEmpty()) {
+            text += QStringLiteral(" (with %1, which share its values)")
+                        .arg(twins.join(QStringLiteral(", ")));
+        }
+        emit notify(text, result.success ? QStringLiteral("success") : QStringLiteral("error"));
     }
     if (TweakCard* card = cards_.value(id)) {
         if (auto it = states.find(id.toStdString()); it != states.end()) {
@@ -813,6 +908,7 @@ void TweaksPage::_on_restored(const QString& id, const TweakResult& result, cons
         if (q(other) != id) _show_read_state(q(other), reading);
     }
     _select_category(_active_category);
+    check_drift();
     emit restore_done(id);
 }
 

@@ -19,6 +19,7 @@
 #include "ui/pages/page.h"
 #include "ui/tweaks/apply_run.h"
 #include "ui/tweaks/progress_dialog.h"
+#include "ui/tweaks/undo_all_run.h"
 
 class QGridLayout;
 class QLabel;
@@ -49,6 +50,9 @@ public:
     ~TweaksPage() override;
 
     std::optional<WorkKind> running_work() const override;
+    // Work of another page (the dashboard's "Apply again" or "Undo all changes…") may have
+    // changed tweaks: the registry tweaks' states and the marks are read again.
+    void page_shown() override;
 
     TweakCard* card(const QString& id) const {
         _ensure_cards();
@@ -71,17 +75,27 @@ public:
     ProgressDialog* progress_dialog() const { return _progress_dialog; }
     ModernButton* apply_selected_button() const { return apply_selected_btn_; }
     ModernButton* quick_button() const { return quick_btn_; }
+    ModernButton* undo_all_button() const { return undo_all_btn_; }
+    bool undo_busy() const { return undo_busy_; }
     QLineEdit* search_field() const { return search_edit_; }
     QScrollArea* cards_scroll() const { return cards_scroll_; }
 
     // Shows states that were read after the cards were built.
     void show_states(const TweakStates& states);
+    // Marks the cards of the tweaks the check found changed back, and clears the others.
+    void show_drift(const DriftSummary& summary);
+    // Checks the applied tweaks in the background and marks the cards (after every run).
+    void check_drift();
 
 signals:
     // The run has ended and the page has shown its outcome.
     void apply_done();
     // A restore has ended and its card shows the state read afterwards.
     void restore_done(const QString& id);
+    // An undo of all changes has ended and the cards show the states read afterwards.
+    void undo_done();
+    // A check of the applied tweaks has ended and the cards show its marks.
+    void drift_checked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,6 +108,7 @@ private:
     void _apply_recommended();
     void _apply_one(const QString& id);
     void _restore_one(const QString& id);
+    void _undo_all();
     void _show_info(const QString& id);
 
     void _ensure_cards() const;
@@ -139,6 +154,9 @@ private:
     QLabel* stats_lbl_ = nullptr;
     ModernButton* apply_selected_btn_ = nullptr;
     ModernButton* quick_btn_ = nullptr;
+    ModernButton* undo_all_btn_ = nullptr;
+    bool undo_busy_ = false;
+    DriftSummary drift_;
     QGridLayout* grid_ = nullptr;
     QScrollArea* cards_scroll_ = nullptr;
     QLineEdit* search_edit_ = nullptr;

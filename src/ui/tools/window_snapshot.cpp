@@ -3,9 +3,11 @@
 // registry live in a throw-away folder; the fonts and icon come from the assets folder beside
 // this executable. The dashboard shows a sample Windows machine, not the one making the
 // picture, so the picture is the same wherever it is made. In place of a page id, "login" or
-// "welcome" gives that screen of a first start instead of the window.
+// "welcome" gives that screen of a first start instead of the window; "status" gives the
+// dashboard's optimization status card alone, with a sample record of twelve applied tweaks of
+// which two were changed back since.
 //
-// Usage: keldo-window-snapshot <output.png> [width height [page id | login | welcome]]
+// Usage: keldo-window-snapshot <output.png> [width height [page id | status [theme id]]]
 
 #include <QApplication>
 #include <QDir>
@@ -19,16 +21,21 @@
 
 #include "auth/session_manager.h"
 #include "core/admin_rights.h"
+#include "core/applied_record.h"
 #include "core/config_manager.h"
 #include "core/system_info.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
+#include "tweaks/catalog.h"
+#include "tweaks/registry_helpers.h"
+#include "tweaks/registry_tweak.h"
 #include "ui/app/app_setup.h"
 #include "ui/app/login_page.h"
 #include "ui/app/welcome_page.h"
 #include "ui/pages/dashboard_page.h"
 #include "ui/shell/main_window.h"
 #include "ui/style/theme_manager.h"
+#include "ui/widgets/glass_card.h"
 
 namespace {
 
@@ -48,14 +55,39 @@ keldo::SystemInfo sample_machine() {
     return info;
 }
 
+// Twelve registry tweaks recorded as applied, ten still in effect and two put back.
+void sample_record() {
+    std::vector<keldo::AppliedEntry> entries;
+    for (const auto& tweak : keldo::get_all_tweaks()) {
+        const auto* reg = keldo::tweak_as<keldo::RegistryTweak>(*tweak);
+        if (reg == nullptr || reg->values_to_set.empty()) continue;
+        const bool put_back = entries.size() == 3 || entries.size() == 7;
+        for (const auto& value : reg->values_to_set) {
+            if (!put_back) {
+                keldo::write_registry(value.hive, value.path, value.name, value.value,
+                                      value.reg_type);
+            }
+        }
+        keldo::AppliedEntry entry;
+        entry.id = reg->meta.id;
+        entry.account = keldo::record_account();
+        entry.applied_at = keldo::record_time_now();
+        entry.state_before = "default";
+        entry.set = reg->applied_values();
+        entries.push_back(std::move(entry));
+        if (entries.size() == 12) break;
+    }
+    keldo::AppliedRecord().save(entries);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     if (argc != 2 && argc != 4 && argc != 5 && argc != 6) {
-        std::fprintf(
-            stderr,
-            "usage: %s <output.png> [width height [page id | login | welcome [theme id]]]\n",
-            argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <output.png> [width height [page id | login | welcome | status "
+                     "[theme id]]]\n",
+                     argv[0]);
         return 2;
     }
     const std::filesystem::path assets = keldo::platform::program_folder() / "assets";
@@ -64,8 +96,10 @@ int main(int argc, char* argv[]) {
     const QString output = QString::fromLocal8Bit(argv[1]);
     const int width = argc >= 4 ? QString::fromLocal8Bit(argv[2]).toInt() : 1280;
     const int height = argc >= 4 ? QString::fromLocal8Bit(argv[3]).toInt() : 800;
-    const QString page_id = argc >= 5 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("tweaks");
+    QString page_id = argc >= 5 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("tweaks");
     const QString theme_id = argc == 6 ? QString::fromLocal8Bit(argv[5]) : QString();
+    const bool status_card = page_id == QStringLiteral("status");
+    if (status_card) page_id = QStringLiteral("dashboard");
     if (width < 900 || height < 600) {
         std::fprintf(stderr, "the window is at least 900 x 600\n");
         return 2;
@@ -87,6 +121,7 @@ int main(int argc, char* argv[]) {
                           std::filesystem::copy_options::recursive, copy_error);
     keldo::platform::ScopedRegistryBackend registry(keldo::platform::make_memory_registry());
 
+    if (status_card) sample_record();
     keldo::ConfigManager config;
     config.update(keldo::Json{
         {"window_width", width}, {"window_height", height}, {"check_admin_on_start", false}});
@@ -129,8 +164,17 @@ int main(int argc, char* argv[]) {
     window.show();
 
     int status = 1;
+    auto* shown_dashboard =
+        main ? qobject_cast<keldo::DashboardPage*>(main->page(page_id)) : nullptr;
     auto take_picture = [&] {
-        const QPixmap picture = window.grab();
+        // The card is glass over the window's background: it is cut out of the window.
+        const QWidget* card = status_card && shown_dashboard != nullptr
+                                  ? static_cast<const QWidget*>(shown_dashboard->status_card())
+                                  : nullptr;
+        const QPixmap picture =
+            card != nullptr ? window.grab(QRect(card->mapTo(&window, QPoint(0, 0)), card->size())
+                                              .adjusted(-16, -16, 16, 16))
+                            : window.grab();
         if (picture.save(output, "PNG")) {
             status = 0;
         } else {

@@ -75,6 +75,7 @@ void TweakCard::_build() {
     auto* inner = new QVBoxLayout;
     inner->setContentsMargins(4, 2, 4, 2);
     inner->setSpacing(10);
+    inner_ = inner;
 
     risk_ = risk_level(meta());
     category_ = QString::fromStdString(meta().category);
@@ -91,7 +92,6 @@ void TweakCard::_build() {
     desc_lbl = new WrapLabel(QString::fromStdString(meta().description), this);
     desc_lbl->setObjectName(QStringLiteral("TweakDescription"));
     inner->addWidget(desc_lbl);
-    column_ = inner;
     preference_only_ = records_preference_only(*tweak_);
     _show_note();
 
@@ -159,6 +159,9 @@ void TweakCard::show_state(const StateReading& state) {
             break;
         default: _set_status(QStringLiteral("Unknown"), QLatin1String(kUnknownColour)); break;
     }
+    if (drift_ == DriftStatus::Partial) {
+        _set_status(QStringLiteral("Partly applied"), QLatin1String(kUnknownColour));
+    }
 }
 
 void TweakCard::mark_applied(bool applied) {
@@ -177,6 +180,38 @@ void TweakCard::show_working(const QString& text) {
     toggle->setEnabled(false);
     status_lbl->setText(text);
     _name_switch();
+}
+
+void TweakCard::show_drift(std::optional<DriftStatus> drift) {
+    if (drift != DriftStatus::Reverted && drift != DriftStatus::Partial) drift.reset();
+    const bool was_partial = drift_ == DriftStatus::Partial;
+    drift_ = drift;
+    if (drift_ && drift_lbl == nullptr) {
+        drift_lbl = new QLabel(this);
+        drift_lbl->setObjectName(QStringLiteral("TweakDrift"));
+        drift_lbl->setWordWrap(true);
+        drift_lbl->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600;"));
+        drift_lbl->setProperty("tone", QStringLiteral("warning"));
+        // Below the description, above the state line.
+        inner_->insertWidget(inner_->indexOf(desc_lbl) + 1, drift_lbl);
+    }
+    if (drift_lbl != nullptr) {
+        drift_lbl->setText(drift_text());
+        drift_lbl->setVisible(drift_.has_value());
+    }
+    if (drift_ == DriftStatus::Partial) {
+        _set_status(QStringLiteral("Partly applied"), QLatin1String(kUnknownColour));
+    } else if (was_partial && shown_state_) {
+        show_state(StateReading{shown_state_, {}});
+    }
+    setAccessibleName(drift_ ? QStringLiteral("%1, %2").arg(title_lbl->text(), drift_text())
+                             : title_lbl->text());
+}
+
+QString TweakCard::drift_text() const {
+    if (drift_ == DriftStatus::Reverted) return QStringLiteral("Changed back since you applied it");
+    if (drift_ == DriftStatus::Partial) return QStringLiteral("Partly changed back");
+    return {};
 }
 
 // What a screen reader says of the switch: the tweak and its state ("Disable Prefetch: Off").
@@ -220,7 +255,7 @@ void TweakCard::_show_note() {
         // At a fractional scale the measured height of wrapped lines falls short of what the
         // last line's descenders need; a little room keeps them whole.
         note_lbl->setContentsMargins(0, 0, 0, 3);
-        column_->insertWidget(column_->indexOf(desc_lbl) + 1, note_lbl);
+        inner_->insertWidget(inner_->indexOf(desc_lbl) + 1, note_lbl);
     } else if (note_lbl != nullptr) {
         note_lbl->setText(text);
         note_lbl->setVisible(!text.isEmpty());

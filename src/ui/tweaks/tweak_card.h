@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/tweak.h"
+#include "tweaks/drift_check.h"
 #include "tweaks/state_reader.h"
 #include "ui/widgets/glass_card.h"
 
@@ -62,6 +63,12 @@ public:
     // The next state shown ends it.
     void show_working(const QString& text);
     bool working() const { return working_; }
+    // What the last check of the applied tweaks found for this one: a mark on the card when
+    // it was changed back ("reverted") or partly changed back ("partial"); none otherwise.
+    void show_drift(std::optional<DriftStatus> drift);
+    std::optional<DriftStatus> shown_drift() const { return drift_; }
+    // The mark's text; empty when the card carries none.
+    QString drift_text() const;
 
     // The state the card shows; none after a failed read or before any.
     std::optional<TweakStatus> shown_state() const { return shown_state_; }
@@ -88,6 +95,8 @@ public:
     QPushButton* info_btn = nullptr;
     QCheckBox* toggle = nullptr;
     QLabel* note_lbl = nullptr;  // made only for a card with a note
+    // Made when a card is first marked: most cards never are.
+    QLabel* drift_lbl = nullptr;
     QCheckBox* checkbox() const { return toggle; }
 
 signals:
@@ -120,8 +129,10 @@ private:
     RiskLevel risk_;
     QString category_;
     QSpacerItem* top_row_ = nullptr;
+    QVBoxLayout* inner_ = nullptr;
     QString status_colour_;
     std::optional<TweakStatus> shown_state_;
+    std::optional<DriftStatus> drift_;
     bool working_ = false;
     QColor safe_colour_{QStringLiteral("#22C55E")};
     QColor admin_colour_{QStringLiteral("#F59E0B")};
@@ -129,7 +140,6 @@ private:
     QColor category_colour_{QStringLiteral("#737373")};
     bool preference_only_ = false;
     QStringList twins_;
-    QVBoxLayout* column_ = nullptr;
 };
 
 }  // namespace keldo
