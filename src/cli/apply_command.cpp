@@ -85,11 +85,11 @@ int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool resto
                 entry["writes"].push_back({{"value_key", v.value_key()},
                                            {"current", current},
                                            {"new", v.value},
-                                           {"type", reg_type_name(v.reg_type)}});
+                                           {"type", registry_type_name(v.reg_type)}});
                 if (!json) {
                     out << "  " << v.value_key() << ": " << printable(display_value(current))
-                        << " -> " << display_value(v.value) << " (" << reg_type_name(v.reg_type)
-                        << ")\n";
+                        << " -> " << display_value(v.value) << " ("
+                        << registry_type_name(v.reg_type) << ")\n";
                 }
             }
         } else if (const auto* ps = tweak_as<PowerShellTweak>(t)) {

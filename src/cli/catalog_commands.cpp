@@ -7,6 +7,7 @@
 #include "cli/tweak_json.h"
 #include "cli/usage_error.h"
 #include "tweaks/powershell_tweak.h"
+#include "tweaks/registry_helpers.h"
 #include "tweaks/registry_tweak.h"
 #include "tweaks/service_tweak.h"
 #include "tweaks/tweak_facts.h"
@@ -35,7 +36,7 @@ void print_registry_values(std::ostream& out, const std::string& title,
     }
     for (const auto& v : values) {
         out << "  " << v.value_key() << " = " << display_value(v.value) << " ("
-            << reg_type_name(v.reg_type) << ")\n";
+            << registry_type_name(v.reg_type) << ")\n";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "cli/tweak_json.h"
 
 #include "tweaks/powershell_tweak.h"
+#include "tweaks/registry_helpers.h"
 #include "tweaks/registry_tweak.h"
 #include "tweaks/tweak_facts.h"
 
@@ -10,15 +11,11 @@ std::string kind_name(const BaseTweak& tweak) {
     return std::string(to_string(tweak.kind()));
 }
 
-std::string reg_type_name(std::uint32_t type) {
-    const std::string_view name = platform::reg_type_name(type);
-    return name.empty() ? "REG_TYPE_" + std::to_string(type) : std::string(name);
-}
-
 Json registry_values_json(const std::vector<RegistryValue>& values) {
     Json list = Json::array();
     for (const auto& v : values) {
-        list.push_back(Json::array({v.hive, v.path, v.name, v.value, reg_type_name(v.reg_type)}));
+        list.push_back(
+            Json::array({v.hive, v.path, v.name, v.value, registry_type_name(v.reg_type)}));
     }
     return list;
 }

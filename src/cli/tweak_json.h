@@ -16,9 +16,6 @@ namespace keldo::cli {
 // "registry", "powershell", "service" or "other".
 std::string kind_name(const BaseTweak& tweak);
 
-// "REG_DWORD", "REG_SZ", ... as Windows names the type.
-std::string reg_type_name(std::uint32_t type);
-
 // Each value as [hive, path, name, value, type].
 Json registry_values_json(const std::vector<RegistryValue>& values);
 

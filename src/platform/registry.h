@@ -31,18 +31,27 @@ enum RegType : std::uint32_t {
     kRegQword = 11,
 };
 
-// Every value type the program knows, by its Windows name.
+// Every value type Windows names, by its name.
 struct RegTypeName {
     std::uint32_t type;
     std::string_view name;
 };
 inline constexpr RegTypeName REG_TYPE_NAMES[] = {
-    {kRegNone, "REG_NONE"},     {kRegSz, "REG_SZ"},       {kRegExpandSz, "REG_EXPAND_SZ"},
-    {kRegBinary, "REG_BINARY"}, {kRegDword, "REG_DWORD"}, {kRegMultiSz, "REG_MULTI_SZ"},
+    {kRegNone, "REG_NONE"},
+    {kRegSz, "REG_SZ"},
+    {kRegExpandSz, "REG_EXPAND_SZ"},
+    {kRegBinary, "REG_BINARY"},
+    {kRegDword, "REG_DWORD"},
+    {5, "REG_DWORD_BIG_ENDIAN"},
+    {6, "REG_LINK"},
+    {kRegMultiSz, "REG_MULTI_SZ"},
+    {8, "REG_RESOURCE_LIST"},
+    {9, "REG_FULL_RESOURCE_DESCRIPTOR"},
+    {10, "REG_RESOURCE_REQUIREMENTS_LIST"},
     {kRegQword, "REG_QWORD"},
 };
 
-// "REG_DWORD" for kRegDword; empty for a type the program does not know.
+// "REG_DWORD" for kRegDword; empty for a code Windows gives no name.
 constexpr std::string_view reg_type_name(std::uint32_t type) {
     for (const RegTypeName& entry : REG_TYPE_NAMES) {
         if (entry.type == type) return entry.name;

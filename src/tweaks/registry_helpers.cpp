@@ -148,39 +148,17 @@ RegistryReading read_registry_typed(const std::string& hive, const std::string& 
 
 namespace {
 
-struct TypeName {
-    std::uint32_t type;
-    const char* name;
-};
-
-constexpr TypeName kTypeNames[] = {
-    {platform::kRegNone, "REG_NONE"},
-    {platform::kRegSz, "REG_SZ"},
-    {platform::kRegExpandSz, "REG_EXPAND_SZ"},
-    {platform::kRegBinary, "REG_BINARY"},
-    {platform::kRegDword, "REG_DWORD"},
-    {5, "REG_DWORD_BIG_ENDIAN"},
-    {6, "REG_LINK"},
-    {platform::kRegMultiSz, "REG_MULTI_SZ"},
-    {8, "REG_RESOURCE_LIST"},
-    {9, "REG_FULL_RESOURCE_DESCRIPTOR"},
-    {10, "REG_RESOURCE_REQUIREMENTS_LIST"},
-    {platform::kRegQword, "REG_QWORD"},
-};
-
 constexpr std::string_view kOtherTypePrefix = "REG_TYPE_";
 
 }  // namespace
 
 std::string registry_type_name(std::uint32_t type) {
-    for (const auto& known : kTypeNames) {
-        if (known.type == type) return known.name;
-    }
-    return std::string(kOtherTypePrefix) + std::to_string(type);
+    const std::string_view name = platform::reg_type_name(type);
+    return name.empty() ? std::string(kOtherTypePrefix) + std::to_string(type) : std::string(name);
 }
 
 std::optional<std::uint32_t> registry_type_from_name(std::string_view name) {
-    for (const auto& known : kTypeNames) {
+    for (const auto& known : platform::REG_TYPE_NAMES) {
         if (name == known.name) return known.type;
     }
     if (!name.starts_with(kOtherTypePrefix)) return std::nullopt;
