@@ -468,7 +468,7 @@ void LoginPage::_set_discord_running(bool running) {
     discord_running_ = running;
     // The keyboard goes to the cancel while the flow waits (the button that started it is
     // disabled), and back to that button afterwards.
-    const bool cancel_had_focus = cancel_btn_->hasFocus();
+    const bool cancel_had_focus = focusWidget() == cancel_btn_;
     cancel_btn_->setVisible(running);
     if (running) {
         cancel_btn_->setFocus(Qt::OtherFocusReason);
