@@ -5,6 +5,7 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -29,6 +30,8 @@
 #include "ui/support/message_box.h"
 
 namespace {
+
+constexpr int kClosingWaitMs = 900;
 
 int run(int argc, char* argv[]) {
     auto log = keldo::get_logger("Main");
@@ -85,8 +88,17 @@ int run(int argc, char* argv[]) {
     keldo::StartupShell shell(services);
     shell.start();
     const int code = QApplication::exec();
-    // Work still running (a tool that has not answered yet) ends before the services go.
-    keldo::wait_for_background_work();
+    // Work still running ends before the services go. What it waits on (a tool that has not
+    // answered, up to its time-out) is stopped: a closed window must not leave the program
+    // running, and a second start meanwhile would work on the same files. Work that changes
+    // the system refuses the close, and files are replaced atomically, so ending what remains
+    // after a second loses nothing.
+    if (!keldo::end_background_work(kClosingWaitMs)) {
+        log->warn("Background work still running after {} ms; leaving without it", kClosingWaitMs);
+        keldo::shutdown_logging();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     return code;
 }
 

@@ -1,12 +1,14 @@
 // apply: the engine's apply pipeline, or with --dry-run the plan of what it would do.
 
 #include "cli/commands.h"
+#include "cli/profile_ids.h"
 #include "cli/text_table.h"
 #include "cli/tweak_json.h"
 #include "cli/usage_error.h"
 #include "core/admin_rights.h"
 #include "core/config_manager.h"
 #include "platform/registry_user_hive.h"
+#include "platform/text_encoding.h"
 #include "tweaks/powershell_tweak.h"
 #include "tweaks/registry_helpers.h"
 #include "tweaks/registry_tweak.h"
@@ -133,6 +135,7 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
                                                 {"--no-backup", false},
                                                 {"--no-restore-point", false},
                                                 {"--dry-run", false},
+                                                {"--profile", true},
                                                 {"--json", false},
                                                 CommandContext::kForUserOption});
     if (parsed.help()) {
@@ -151,9 +154,27 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
             return kExitFailed;
         }
     }
+    // A profile's ids the catalog does not know are named and skipped; the rest is applied and
+    // the run then ends with status 1. A file that is no usable profile stops everything.
+    std::vector<std::string> skipped;
+    const auto profile_file = parsed.value("--profile");
+    if (profile_file) {
+        const Profile profile = load_profile_or_throw(platform::path_from_utf8(*profile_file));
+        ProfileIds from_profile = split_profile_ids(ctx, profile);
+        skipped = std::move(from_profile.unknown);
+        for (const std::string& id : skipped) {
+            ctx.print_error("The profile names '" + id +
+                            "', which this program's catalog does not hold: skipped.");
+        }
+        requested.insert(requested.end(), from_profile.known.begin(), from_profile.known.end());
+    }
     requested.insert(requested.end(), parsed.positionals().begin(), parsed.positionals().end());
     if (requested.empty()) {
-        throw UsageError("'apply' needs a tweak id or --recommended");
+        if (profile_file) {
+            ctx.err << "The profile holds no tweak this program knows: nothing to apply.\n";
+            return skipped.empty() ? kExitOk : kExitFailed;
+        }
+        throw UsageError("'apply' needs a tweak id, --recommended or --profile");
     }
     // Each id once: a second apply in the same run would back up the values the first one
     // wrote, and a later restore would then bring back the tweak instead of the original.
@@ -163,7 +184,8 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
         return kExitFailed;
     }
     if (parsed.flag("--dry-run")) {
-        return dry_run(ctx, ids, restore_point, value_backup, json);
+        const int status = dry_run(ctx, ids, restore_point, value_backup, json);
+        return skipped.empty() ? status : kExitFailed;
     }
 
     TweakEngine& engine = ctx.engine();
@@ -175,6 +197,10 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
     engine.set_backups_kept_per_tweak(read_stored_setting(settings::backups_kept_per_tweak));
     const std::vector<TweakResult> results = engine.apply_tweaks(ids, restore_point, value_backup);
     engine.set_progress_callback(nullptr);
+    // On the error stream, beside the progress: the result on standard output keeps its form.
+    if (const auto point = engine.last_restore_point(); point && !point->made) {
+        err << "No restore point was made: " << printable(point->reason) << '\n';
+    }
 
     bool all_ok = results.size() == ids.size();
     bool restart = false;
@@ -206,7 +232,7 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
         ctx.out << "Restart recommended for some tweaks.\n";
     }
     ctx.out.flush();
-    return all_ok ? kExitOk : kExitFailed;
+    return all_ok && skipped.empty() ? kExitOk : kExitFailed;
 }
 
 }  // namespace keldo::cli

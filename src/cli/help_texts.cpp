@@ -13,8 +13,9 @@ Commands:
   show ID [--json]                  one tweak with its texts and what it writes
   status [ID...] [--for-user WHO] [--json]
                                     whether each tweak is in effect
-  apply [--recommended] [ID...] [--no-backup] [--no-restore-point] [--dry-run]
-        [--for-user WHO] [--json]   apply tweaks, after a value backup of each
+  apply [--recommended] [--profile FILE] [ID...] [--no-backup] [--no-restore-point]
+        [--dry-run] [--for-user WHO] [--json]
+                                    apply tweaks, after a value backup of each
   restore ID... [--for-user WHO] [--json]
                                     restore tweaks from their latest value backup
   backups [ID] [--json]             the value backups, newest first
@@ -23,6 +24,11 @@ Commands:
   dns apply PRESET [--adapter NAME] [--json]
                                     switch the adapters' DNS servers to a preset
   info [--json]                     this machine: Windows, processor, memory, drives
+  profile export FILE [ID...] [--name TEXT] [--description TEXT] [--for-user WHO]
+                                    keep tweaks (the applied ones when no id is
+                                    given) as a profile file
+  profile show FILE [--for-user WHO] [--json]
+                                    what a profile holds, and each tweak's state now
 
 Run 'keldos-optimizer-cli COMMAND --help' for the details of a command.
 
@@ -78,6 +84,9 @@ is created first. Progress goes to standard error.
 Options:
   --recommended        the Quick Optimize set (the first 18 recommended tweaks),
                        before any ids given
+  --profile FILE       the tweaks a profile file lists (see 'profile'); ids the
+                       catalog does not hold are named and skipped, and the
+                       status is then 1
   --no-backup          write no value backups
   --no-restore-point   create no System Restore point
   --dry-run            change nothing; show for each registry write the value key,
@@ -151,6 +160,30 @@ Options:
   -h, --help   this text
 )";
 
+constexpr const char* kProfile =
+    R"(Usage: keldos-optimizer-cli profile export FILE [ID...] [--name TEXT] [--description TEXT]
+       keldos-optimizer-cli profile show FILE [--json]
+       (both also take --for-user WHO, as 'status' does)
+
+A profile is a small JSON file that lists tweaks by id, to carry a selection to
+another machine: apply it there with 'apply --profile FILE'. It names tweaks
+only; what each one changes comes from this program's own catalog.
+
+'profile export' writes the tweaks given, or, without ids, the tweaks that are
+applied now. 'profile show' lists each tweak of the file with its name and its
+state now, and names the ids this program does not know.
+
+Options:
+  --name TEXT          a name for the profile (export)
+  --description TEXT   a line about it (export)
+  --json               what 'show' finds, as JSON
+  -h, --help           this text
+
+Exit status: 0 on success, 1 when the file could not be written or the system
+not read, 2 for a usage error, an unknown tweak id given to 'export', or a file
+that is not a profile, is too large or too deep, or is of a newer version.
+)";
+
 }  // namespace
 
 std::string help_text(const std::string& command) {
@@ -163,6 +196,7 @@ std::string help_text(const std::string& command) {
     if (command == "backups") return kBackups;
     if (command == "dns") return kDns;
     if (command == "info") return kInfo;
+    if (command == "profile") return kProfile;
     return {};
 }
 

@@ -42,6 +42,9 @@ public:
     virtual ~ProcessRunner() = default;
     virtual ProcessResult run(Tool tool, const std::vector<std::string>& args,
                               std::chrono::milliseconds timeout) = 0;
+    // For a program that is closing: every tool this runner is running is stopped at once, as
+    // at its time-out, and every later run fails to start. Callable from any thread.
+    virtual void end_all() {}
 };
 
 // The runner in use; by default the real one. Shared: a caller holding it keeps it alive even

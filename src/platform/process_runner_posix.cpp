@@ -3,6 +3,7 @@
 // in the folder is run with the same contract as on Windows.
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -73,6 +74,10 @@ public:
     ProcessResult run(Tool tool, const std::vector<std::string>& args,
                       std::chrono::milliseconds timeout) override {
         ProcessResult result;
+        if (ended_) {
+            result.failure = closing_message(tool);
+            return result;
+        }
         if (tool_folder_.empty()) {
             result.failure = cannot_start_message(tool, "it is not available on this system");
             return result;
@@ -152,7 +157,7 @@ public:
                 break;
             }
             const auto now = std::chrono::steady_clock::now();
-            if (now >= deadline) break;
+            if (now >= deadline || ended_) break;
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
             const int wait_ms = static_cast<int>(std::min<long long>(left, 20));
@@ -177,7 +182,7 @@ public:
             drain(out_read.get(), out_bytes);
             drain(err_read.get(), err_bytes);
             result.timed_out = true;
-            result.failure = timeout_message(tool, timeout);
+            result.failure = ended_ ? ended_message(tool) : timeout_message(tool, timeout);
         } else if (WIFEXITED(status)) {
             result.exit_code = WEXITSTATUS(status);
         } else if (WIFSIGNALED(status)) {
@@ -190,8 +195,13 @@ public:
         return result;
     }
 
+    void end_all() override {
+        ended_ = true;
+    }
+
 private:
     std::filesystem::path tool_folder_;
+    std::atomic<bool> ended_{false};
 };
 
 }  // namespace

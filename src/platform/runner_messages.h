@@ -28,6 +28,14 @@ inline std::string timeout_message(Tool tool, std::chrono::milliseconds timeout)
     return tool_name(tool) + " did not finish within " + span + " and was stopped";
 }
 
+inline std::string ended_message(Tool tool) {
+    return tool_name(tool) + " was stopped: the program is closing";
+}
+
+inline std::string closing_message(Tool tool) {
+    return cannot_start_message(tool, "the program is closing");
+}
+
 // One stream's bytes, kept up to kMaxToolOutputBytes; the rest is only counted.
 struct BoundedOutput {
     std::string bytes;

@@ -1,7 +1,9 @@
 #include "platform/process_runner.h"
 
 #include <cstdint>
+#include <future>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,29 @@ TEST(ProcessRunner, KillsATooSlowToolAndSaysSo) {
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.failure, "powershell did not finish within 300 ms and was stopped");
     EXPECT_EQ(result.out, "partial");
+}
+
+// A closing program stops a tool that hangs (a PowerShell that never answers) instead of
+// waiting for its time-out, and starts no other.
+TEST(ProcessRunner, EndingAllStopsAHangingToolAndStartsNoMore) {
+    FakeToolFolder tools({Tool::PowerShell});
+    auto runner = make_system_process_runner(tools.path());
+    auto hanging = std::async(std::launch::async, [runner] {
+        return runner->run(Tool::PowerShell, {"--sleep", "60000"}, 60s);
+    });
+    std::this_thread::sleep_for(200ms);  // most likely running by now; either way it must end
+    runner->end_all();
+    ASSERT_EQ(hanging.wait_for(15s), std::future_status::ready) << "well before the time-out";
+    const ProcessResult stopped = hanging.get();
+    EXPECT_FALSE(stopped.ok());
+    if (stopped.started) {
+        EXPECT_TRUE(stopped.timed_out);
+        EXPECT_EQ(stopped.failure, "powershell was stopped: the program is closing");
+    }
+
+    const ProcessResult later = runner->run(Tool::PowerShell, {"--exit", "0"}, 10s);
+    EXPECT_FALSE(later.started);
+    EXPECT_EQ(later.failure, "powershell cannot be started: the program is closing");
 }
 
 // A time-out already spent (a negative one) stops the tool at once rather than never.

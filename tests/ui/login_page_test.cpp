@@ -179,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
     Ids, DiscordUnconfigured,
     ::testing::Values(
         UnconfiguredRow{"empty", "  ",
-                        "Discord Client ID missing. Add it in Settings (or config/settings.json)."},
+                        "Discord Client ID missing. Put it into discord_client_id in "
+                        "config/settings.json (see “Sign-in applications” in the README)."},
         UnconfiguredRow{"placeholder", "YOUR_DISCORD_CLIENT_ID",
                         "Discord Client ID is not configured."}),
     [](const auto& info) { return std::string(info.param.name); });

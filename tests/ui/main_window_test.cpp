@@ -275,7 +275,8 @@ TEST_F(MainWindowTest, DeclinedElevationIsReported) {
     window->admin_button()->click();
     EXPECT_EQ(admin->elevation_requests(), 1);
     ASSERT_EQ(banners(*window).size(), 1);
-    EXPECT_TRUE(banners(*window)[0].startsWith("Could not restart as Administrator"));
+    EXPECT_EQ(banners(*window)[0],
+              QStringLiteral("The restart as Administrator was declined at the elevation prompt."));
 }
 
 TEST_F(MainWindowTest, ClosingAndElevatingWaitForARunningApply) {
@@ -365,10 +366,21 @@ TEST_F(MainWindowTest, QuickOptimizeAndRestoreAgainstTheRegistryFile) {
     QSignalSpy done(page, &TweaksPage::apply_done);
     ASSERT_TRUE(done.wait(30000));
 
-    // PowerShell cannot start here, so its one entry among the 18 fails and shows the truth.
-    EXPECT_EQ(notices, (QStringList{"17 applied, 1 failed.", "Restart recommended for some tweaks.",
-                                    "Not applied: Disable Memory Compression — Apply failed: "
-                                    "cannot be started"}));
+    // PowerShell cannot start here, so its one entry among the 18 fails and shows the truth,
+    // and no restore point is made. The entries that share a setting with an applied one are
+    // on now as well, and counted so.
+    EXPECT_EQ(notices,
+              (QStringList{"17 applied, 1 failed — 27 more now active because they share the "
+                           "setting.",
+                           "No restore point was made: Error creating restore point: cannot be "
+                           "started",
+                           "Restart recommended for some tweaks.",
+                           "Not applied: Disable Memory Compression — Apply failed: "
+                           "cannot be started"}));
+    EXPECT_TRUE(
+        page->subtitle_text().startsWith("150 tweaks in all categories, 44 currently "
+                                         "active"))
+        << page->subtitle_text().toStdString();
     EXPECT_EQ(page->card("sys_disable_startup_delay")->status_text(), QStringLiteral("Applied"));
     EXPECT_EQ(page->card("perf_disable_mem_compression")->status_text(), QStringLiteral("Off"));
     {

@@ -39,6 +39,7 @@
 #include "ui/support/smooth_scroll.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/notification.h"
+#include "ui/widgets/page_scroll.h"
 
 namespace keldo {
 
@@ -267,6 +268,8 @@ void MainWindow::_build_ui(StateSource source, const TweakStates& states) {
 
     stack_ = new QStackedWidget(central);
     column->addWidget(stack_, 1);
+    // The profile chip and the bottom bar float over this strip, never over a page.
+    column->addSpacing(kOverlayStrip);
     row->addLayout(column, 1);
     setCentralWidget(central);
 
@@ -454,15 +457,15 @@ void MainWindow::_elevate() {
     if (show_admin_prompt(this)) {
         return;
     }
-    if (!request_admin({}, true)) {
-        _notify(QStringLiteral("Could not restart as Administrator: the request was declined "
-                               "or is not available."),
-                QStringLiteral("warning"));
+    if (const std::string why_not = request_admin_explained({}, true); !why_not.empty()) {
+        _notify(QString::fromStdString(why_not), QStringLiteral("warning"));
     }
 }
 
 void MainWindow::_check_admin() {
-    if (!config_.get(settings::check_admin_on_start) || is_admin()) {
+    // Once per run: the welcome screen may have asked already.
+    if (!config_.get(settings::check_admin_on_start) || is_admin() ||
+        admin_prompt_shown_this_run()) {
         return;
     }
     if (!show_admin_prompt(this)) {
@@ -479,13 +482,13 @@ void MainWindow::_restore_geometry() {
 
 void MainWindow::_position_bottom_nav() {
     profile_chip_->adjustSize();
-    profile_chip_->move(18, height() - profile_chip_->height() - 18);
+    profile_chip_->move(kOverlayMargin, height() - profile_chip_->height() - kOverlayMargin);
     profile_chip_->raise();
 
     bottom_nav_->adjustSize();
     const int w = bottom_nav_->width() > 100 ? bottom_nav_->width() : 280;
     const int x = (width() - w) / 2;
-    const int y = height() - bottom_nav_->height() - 18;
+    const int y = height() - bottom_nav_->height() - kOverlayMargin;
     bottom_nav_->setFixedWidth(std::max(w, 300));
     bottom_nav_->move(std::max(8, x), std::max(8, y));
     bottom_nav_->raise();
