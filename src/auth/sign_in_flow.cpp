@@ -228,7 +228,7 @@ Outcome<Json> token_reply(const HttpReply& reply, const std::string& provider,
         if (oauth_error == "invalid_client" || reply.status == 401 || reply.status == 403) {
             return Outcome<Json>::fail(
                 provider + " refused the application's client id or secret " + status +
-                "; check both as the README's \"Sign-in applications\" says, then sign in "
+                "; check both (see “Sign-in applications” in the README), then sign in "
                 "again.");
         }
         if (reply.status >= 500) {

@@ -159,8 +159,8 @@ public:
 TYPED_TEST_SUITE(SignInFailures, Sides, SideNames);
 
 constexpr const char* kClientRefused =
-    "{provider} refused the application's client id or secret (HTTP 401); check both as the "
-    "README's \"Sign-in applications\" says, then sign in again.";
+    "{provider} refused the application's client id or secret (HTTP 401); check both (see "
+    "“Sign-in applications” in the README), then sign in again.";
 
 const std::vector<FailureRow>& failure_rows() {
     static const std::vector<FailureRow> rows = {
