@@ -91,20 +91,33 @@ std::string success_html(const std::string& provider_line) {
 
 const std::string SUCCESS_HTML = success_html("Discord authentication succeeded.");
 
-const std::string CANCEL_HTML = [] {
+namespace {
+
+// The red card of a sign-in that connected no account, with its heading and first line.
+std::string unconnected_html(const char* title, const char* heading, const char* line) {
     std::string body = R"(<div class="glow"></div>
 <main class="card">
 <div class="badge">KELDO'S OPTIMIZER</div>
 <div class="icon">)";
     body += kCross;
-    body += R"(</div>
-<h1>Cancelled</h1>
-<p>No account was connected.<br>You can close this tab safely.</p>
+    body += "</div>\n<h1>";
+    body += heading;
+    body += "</h1>\n<p>";
+    body += line;
+    body += R"(<br>You can close this tab safely.</p>
 <div class="footer">Return to the app to try again</div>
 </main>
 )";
-    return page("KELDO'S OPTIMIZER — Cancelled", (std::string(kCardStyle) + kCancelStyle).c_str(),
-                body, "");
-}();
+    return page(title, (std::string(kCardStyle) + kCancelStyle).c_str(), body, "");
+}
+
+}  // namespace
+
+const std::string CANCEL_HTML =
+    unconnected_html("KELDO'S OPTIMIZER — Cancelled", "Cancelled", "No account was connected.");
+
+const std::string FAILURE_HTML =
+    unconnected_html("KELDO'S OPTIMIZER — Sign-in failed", "Sign-in failed",
+                     "No account was connected. The app says what went wrong.");
 
 }  // namespace keldo

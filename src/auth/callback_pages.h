@@ -1,7 +1,8 @@
 #pragma once
 
-// The two pages the loopback listener shows in the browser at the end of a sign-in: one when
-// an authorization code arrived, one otherwise. Self-contained HTML5 (no remote assets).
+// The pages the loopback listener shows in the browser at the end of a sign-in: one when the
+// sign-in succeeded, one when the browser came back without a code (consent refused), one when
+// the sign-in failed after the code arrived. Self-contained HTML5 (no remote assets).
 
 #include <string>
 
@@ -11,8 +12,9 @@ namespace keldo {
 // "Discord authentication succeeded.".
 std::string success_html(const std::string& provider_line);
 
-// Discord's success page and the cancel page shared by both flows.
+// Discord's success page, and the cancel and failure pages shared by both flows.
 extern const std::string SUCCESS_HTML;
 extern const std::string CANCEL_HTML;
+extern const std::string FAILURE_HTML;
 
 }  // namespace keldo

@@ -41,29 +41,12 @@ Outcome<Json> _exchange_code(FlowControl& control, const FlowSettings& settings,
     // The secret travels in this body only, and only when there is one.
     if (!settings.client_secret.empty()) form.emplace_back("client_secret", settings.client_secret);
 
-    const sign_in::HttpReply reply =
+    return sign_in::token_reply(
         sign_in::http_request(control, endpoint(settings.endpoints.web_url, kTokenPath),
                               {{"Content-Type", "application/x-www-form-urlencoded"},
                                {"User-Agent", DiscordAuth::USER_AGENT}},
-                              http::form_encode(form), settings.timings.token_timeout);
-    if (reply.cancelled) return Outcome<Json>::stopped();
-    if (!reply.failure.empty()) return Outcome<Json>::fail(reply.failure);
-    if (!reply.http_ok()) {
-        const std::string body = sign_in::utf8_text(
-            std::string_view(reply.body.constData(), static_cast<std::size_t>(reply.body.size())));
-        log()->error("Token exchange failed {}: {}", reply.status, sign_in::one_line(body));
-        const std::string details = body.empty() ? reply.reason.toStdString() : body;
-        if (reply.status == 401 || reply.status == 403) {
-            return Outcome<Json>::fail(
-                "Discord rejected the token request (HTTP " + std::to_string(reply.status) +
-                ").\n\nMost common fix: paste your Client Secret in Settings (Discord Developer "
-                "Portal → OAuth2 → Client Secret).\n\nAlso verify redirect is exactly:\n" +
-                settings.redirect_uri + "\n\nDetails: " + details);
-        }
-        return Outcome<Json>::fail("Token exchange failed (" + std::to_string(reply.status) +
-                                   "): " + details);
-    }
-    return sign_in::json_object(reply);
+                              http::form_encode(form), settings.timings.token_timeout),
+        "Discord", "DiscordAuth", settings.timings.token_timeout);
 }
 
 Outcome<Json> _fetch_user(FlowControl& control, const FlowSettings& settings,
@@ -97,34 +80,35 @@ Outcome<DiscordUser> _run_oauth(FlowControl& control, const FlowSettings& settin
     rules.prefer_description = true;
     rules.success_page = QByteArray::fromStdString(SUCCESS_HTML);
 
-    const auto callback = sign_in::receive_callback(
-        control, settings.timings, settings.port, authorization_url, rules, [](bool opened) {
+    return sign_in::through_browser<DiscordUser>(
+        control, settings.timings, settings.port, authorization_url, rules,
+        [](bool opened) {
             if (opened) {
                 log()->info("Opened Discord auth in browser");
             } else {
                 log()->warn("Could not open the web browser");
             }
+        },
+        [&](const sign_in::CallbackResult& callback) -> Result {
+            if (callback.error) return Result::fail("Discord login error: " + *callback.error);
+            if (!callback.code) return Result::fail("Login timed out or was cancelled.");
+
+            const auto token = _exchange_code(control, settings, *callback.code, pkce.verifier);
+            if (!token.value) return Result::from(token);
+            const auto access_token = sign_in::text_member(*token.value, "access_token");
+            if (!access_token || access_token->empty()) {
+                return Result::fail("No access token received from Discord; sign in again.");
+            }
+
+            const auto me = _fetch_user(control, settings, *access_token);
+            if (!me.value) return Result::from(me);
+            if (!sign_in::text_member(*me.value, "id")) {
+                return Result::fail("Discord's answer for the current user has no id.");
+            }
+            DiscordUser user = DiscordUser::from_dict(*me.value);
+            user.access_token = *access_token;
+            return Result::ok(std::move(user));
         });
-    if (!callback.value) return Result::from(callback);
-    if (callback.value->error)
-        return Result::fail("Discord login error: " + *callback.value->error);
-    if (!callback.value->code) return Result::fail("Login timed out or was cancelled.");
-
-    const auto token = _exchange_code(control, settings, *callback.value->code, pkce.verifier);
-    if (!token.value) return Result::from(token);
-    const auto access_token = sign_in::text_member(*token.value, "access_token");
-    if (!access_token || access_token->empty()) {
-        return Result::fail("No access token received from Discord.");
-    }
-
-    const auto me = _fetch_user(control, settings, *access_token);
-    if (!me.value) return Result::from(me);
-    if (!sign_in::text_member(*me.value, "id")) {
-        return Result::fail("Discord's answer for the current user has no id.");
-    }
-    DiscordUser user = DiscordUser::from_dict(*me.value);
-    user.access_token = *access_token;
-    return Result::ok(std::move(user));
 }
 
 }  // namespace
@@ -138,6 +122,10 @@ DiscordAuth::DiscordAuth(std::string client_id, std::string client_secret, int p
       worker_(std::make_unique<sign_in::FlowWorker>(discord_flow_running)) {}
 
 DiscordAuth::~DiscordAuth() = default;
+
+void DiscordAuth::cancel() {
+    worker_->cancel();
+}
 
 bool DiscordAuth::is_configured() const {
     return !client_id_.empty() && client_id_ != PLACEHOLDER_CLIENT_ID;

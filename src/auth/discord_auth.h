@@ -76,6 +76,10 @@ public:
     // is fit to show.
     void login(SuccessCallback on_success, ErrorCallback on_error);
 
+    // Ends a running flow at once: the listener is closed, open requests are aborted, and
+    // neither callback is called for it. Waits (briefly) for the worker thread.
+    void cancel();
+
     const std::string& client_id() const { return client_id_; }
     const std::string& client_secret() const { return client_secret_; }
     int port() const { return port_; }

@@ -55,44 +55,52 @@ Outcome<GoogleUser> _run(FlowControl& control, const FlowSettings& settings) {
     rules.success_page =
         QByteArray::fromStdString(success_html("Google authentication succeeded."));
 
-    const auto callback = sign_in::receive_callback(
-        control, settings.timings, settings.port, authorization_url, rules, [](bool opened) {
+    return sign_in::through_browser<GoogleUser>(
+        control, settings.timings, settings.port, authorization_url, rules,
+        [](bool opened) {
             if (!opened) log()->warn("Could not open the web browser");
+        },
+        [&](const sign_in::CallbackResult& callback) -> Result {
+            if (callback.error) return Result::fail(*callback.error);
+            if (!callback.code) return Result::fail("Login timed out");
+
+            http::Fields form = {{"client_id", settings.client_id},
+                                 {"code", *callback.code},
+                                 {"code_verifier", pkce.verifier},
+                                 {"grant_type", "authorization_code"},
+                                 {"redirect_uri", settings.redirect_uri}};
+            if (!settings.client_secret.empty()) {
+                form.emplace_back("client_secret", settings.client_secret);
+            }
+            const auto token = sign_in::token_reply(
+                sign_in::http_request(control, endpoint(settings.endpoints.token_url, kTokenPath),
+                                      {{"Content-Type", "application/x-www-form-urlencoded"},
+                                       {"User-Agent", GoogleAuth::UA}},
+                                      http::form_encode(form), settings.timings.token_timeout),
+                "Google", "GoogleAuth", settings.timings.token_timeout);
+            if (!token.value) return Result::from(token);
+            const auto access_token = sign_in::text_member(*token.value, "access_token");
+            if (!access_token || access_token->empty()) {
+                return Result::fail("No access token from Google; sign in again.");
+            }
+
+            const auto info = sign_in::json_reply(sign_in::http_request(
+                control, endpoint(settings.endpoints.api_url, "/oauth2/v3/userinfo"),
+                {{"Authorization", QByteArray::fromStdString("Bearer " + *access_token)},
+                 {"User-Agent", GoogleAuth::UA}},
+                std::nullopt, settings.timings.user_timeout));
+            if (!info.value) return Result::from(info);
+
+            GoogleUser user;
+            user.id = sign_in::text_member(*info.value, "sub").value_or("");
+            const std::string email = sign_in::text_member(*info.value, "email").value_or("");
+            user.username = email.empty() ? "user" : email.substr(0, email.find('@'));
+            user.discriminator = "0";
+            user.global_name = sign_in::text_member(*info.value, "name");
+            user.avatar = sign_in::text_member(*info.value, "picture");
+            user.access_token = *access_token;
+            return Result::ok(std::move(user));
         });
-    if (!callback.value) return Result::from(callback);
-    if (callback.value->error) return Result::fail(*callback.value->error);
-    if (!callback.value->code) return Result::fail("Login timed out");
-
-    http::Fields form = {{"client_id", settings.client_id},
-                         {"code", *callback.value->code},
-                         {"code_verifier", pkce.verifier},
-                         {"grant_type", "authorization_code"},
-                         {"redirect_uri", settings.redirect_uri}};
-    if (!settings.client_secret.empty()) form.emplace_back("client_secret", settings.client_secret);
-    const auto token = sign_in::json_reply(sign_in::http_request(
-        control, endpoint(settings.endpoints.token_url, kTokenPath),
-        {{"Content-Type", "application/x-www-form-urlencoded"}, {"User-Agent", GoogleAuth::UA}},
-        http::form_encode(form), settings.timings.token_timeout));
-    if (!token.value) return Result::from(token);
-    const auto access_token = sign_in::text_member(*token.value, "access_token");
-    if (!access_token || access_token->empty()) return Result::fail("No access token from Google");
-
-    const auto info = sign_in::json_reply(sign_in::http_request(
-        control, endpoint(settings.endpoints.api_url, "/oauth2/v3/userinfo"),
-        {{"Authorization", QByteArray::fromStdString("Bearer " + *access_token)},
-         {"User-Agent", GoogleAuth::UA}},
-        std::nullopt, settings.timings.user_timeout));
-    if (!info.value) return Result::from(info);
-
-    GoogleUser user;
-    user.id = sign_in::text_member(*info.value, "sub").value_or("");
-    const std::string email = sign_in::text_member(*info.value, "email").value_or("");
-    user.username = email.empty() ? "user" : email.substr(0, email.find('@'));
-    user.discriminator = "0";
-    user.global_name = sign_in::text_member(*info.value, "name");
-    user.avatar = sign_in::text_member(*info.value, "picture");
-    user.access_token = *access_token;
-    return Result::ok(std::move(user));
 }
 
 }  // namespace
@@ -104,6 +112,10 @@ GoogleAuth::GoogleAuth(std::string client_id, std::string client_secret, GoogleE
       worker_(std::make_unique<sign_in::FlowWorker>(google_flow_running)) {}
 
 GoogleAuth::~GoogleAuth() = default;
+
+void GoogleAuth::cancel() {
+    worker_->cancel();
+}
 
 void GoogleAuth::login(SuccessCallback on_ok, ErrorCallback on_err) {
     sign_in::LoginChecks checks;

@@ -44,6 +44,8 @@ public:
     // stored for another token address (GoogleEndpoints::secret_url) or a Google sign-in is
     // already running, otherwise one of them later on the worker thread.
     void login(SuccessCallback on_ok, ErrorCallback on_err);
+    // As DiscordAuth::cancel.
+    void cancel();
 
     const std::string& client_id() const { return client_id_; }
     const std::string& client_secret() const { return client_secret_; }

@@ -29,6 +29,7 @@ const char* reason_phrase(int status) {
         case 404: return "Not Found";
         case 405: return "Method Not Allowed";
         case 408: return "Request Timeout";
+        case 409: return "Conflict";
         case 431: return "Request Header Fields Too Large";
         default: return "Error";
     }
@@ -103,6 +104,7 @@ void LoopbackListener::_accept() {
         connections_.insert(socket, connection);
         connect(socket, &QObject::destroyed, this, [this, socket] {
             connections_.remove(socket);
+            if (held_ == socket) held_ = nullptr;
             if (connection_closed_) connection_closed_();
         });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { _read(socket); });
@@ -150,8 +152,31 @@ void LoopbackListener::_read(QTcpSocket* socket) {
     } else if (request->method != "GET") {
         _answer(socket, status_only(405));
     } else {
-        _answer(socket, handler_ ? handler_(*request) : status_only(404));
+        const Response response = handler_ ? handler_(*request) : status_only(404);
+        if (!response.hold) {
+            _answer(socket, response);
+        } else if (held_ != nullptr) {
+            _answer(socket, status_only(409));
+        } else {
+            held_ = socket;
+            connection->timer.start(hold_timeout_);
+        }
     }
+}
+
+LoopbackListener::Response LoopbackListener::held() {
+    Response response;
+    response.hold = true;
+    return response;
+}
+
+bool LoopbackListener::answer_held(const Response& response) {
+    QTcpSocket* socket = held_;
+    if (socket == nullptr || response.hold) return false;
+    held_ = nullptr;
+    if (socket->state() != QAbstractSocket::ConnectedState) return false;
+    _answer(socket, response);
+    return true;
 }
 
 void LoopbackListener::_answer(QTcpSocket* socket, const Response& response) {

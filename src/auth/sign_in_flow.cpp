@@ -65,6 +65,10 @@ FlowControl::WaitEnd FlowControl::wait_until(const std::function<bool()>& done,
 FlowWorker::FlowWorker(std::atomic<bool>& running) : running_(running) {}
 
 FlowWorker::~FlowWorker() {
+    cancel();
+}
+
+void FlowWorker::cancel() {
     if (control_) control_->cancel();
     if (thread_ && thread_.get() != QThread::currentThread()) thread_->wait();
 }
@@ -108,24 +112,19 @@ void log_failure(const std::string& channel, const std::string& message) {
     get_logger(channel)->error("{}", message);
 }
 
-Outcome<CallbackResult> receive_callback(FlowControl& control, const SignInTimings& timings,
-                                         quint16 port, const std::string& authorization_url,
-                                         const CallbackRules& rules,
-                                         const std::function<void(bool opened)>& opened) {
-    CallbackResult result;
-    const auto page = [](const QByteArray& html) {
-        LoopbackListener::Response response;
-        response.status = 200;
-        response.content_type = "text/html; charset=utf-8";
-        response.body = html;
-        return response;
-    };
-    static const QByteArray cancel_page = QByteArray::fromStdString(CANCEL_HTML);
+BrowserCallback::BrowserCallback(FlowControl& control, const SignInTimings& timings,
+                                 CallbackRules rules)
+    : control_(control), timings_(timings), rules_(std::move(rules)) {}
 
-    LoopbackListener listener([&](const http::Request& request) {
+BrowserCallback::~BrowserCallback() = default;
+
+Outcome<CallbackResult> BrowserCallback::receive(quint16 port, const std::string& authorization_url,
+                                                 const std::function<void(bool opened)>& opened) {
+    result_ = CallbackResult{};
+    listener_ = std::make_unique<LoopbackListener>([this](const http::Request& request) {
         // Only the redirect itself counts, and only the first one: anything else the browser
         // asks for (an icon, say) leaves the flow waiting.
-        if (request.path() != "/callback" || result.received) {
+        if (request.path() != "/callback" || result_.received) {
             LoopbackListener::Response not_found;
             not_found.status = 404;
             return not_found;
@@ -134,51 +133,122 @@ Outcome<CallbackResult> receive_callback(FlowControl& control, const SignInTimin
         const auto state = http::first_value(query, "state");
         // Any local program or web page can reach the listener: a redirect without this flow's
         // state is refused and the flow goes on waiting for its own until the deadline.
-        if (!state || !equal_in_constant_time(*state, rules.expected_state)) {
+        if (!state || !equal_in_constant_time(*state, rules_.expected_state)) {
             LoopbackListener::Response refused;
             refused.status = 400;
             return refused;
         }
-        result.received = true;
-        control.wake();
+        result_.received = true;
+        control_.wake();
 
         const auto error = http::first_value(query, "error");
         const auto code = http::first_value(query, "code");
         if (error) {
             const auto description = http::first_value(query, "error_description");
-            result.error =
-                utf8_text(rules.prefer_description && description ? *description : *error);
-            return page(cancel_page);
+            result_.error =
+                utf8_text(rules_.prefer_description && description ? *description : *error);
+        } else if (code) {
+            result_.code = *code;
+        } else {
+            result_.error = rules_.missing_marker;
         }
-        if (code) {
-            result.code = *code;
-            return page(rules.success_page);
-        }
-        result.error = rules.missing_marker;
-        return page(cancel_page);
+        // The browser learns the outcome once the sign-in has one (finish).
+        return LoopbackListener::held();
     });
-    listener.set_connection_timeout(timings.connection_timeout);
-    listener.set_connection_closed_callback([&control] { control.wake(); });
+    listener_->set_connection_timeout(timings_.connection_timeout);
+    // The rest of the flow is bounded by its own time-outs; the browser waits for no longer.
+    listener_->set_hold_timeout(timings_.token_timeout + timings_.user_timeout +
+                                timings_.connection_timeout);
+    listener_->set_connection_closed_callback([this] { control_.wake(); });
 
     QString bind_error;
-    if (!listener.listen(port, &bind_error))
+    if (!listener_->listen(port, &bind_error))
         return Outcome<CallbackResult>::fail(bind_error.toStdString());
 
     opened(browser_opener()->open(authorization_url));
 
-    if (control.wait_until([&] { return result.received; }, timings.callback_deadline) ==
+    if (control_.wait_until([&] { return result_.received; }, timings_.callback_deadline) ==
         FlowControl::WaitEnd::Cancelled) {
         return Outcome<CallbackResult>::stopped();
     }
-    listener.close();
+    listener_->close();
+    return Outcome<CallbackResult>::ok(result_);
+}
+
+void BrowserCallback::finish(bool signed_in) {
+    if (!listener_) return;
+    static const QByteArray cancel_page = QByteArray::fromStdString(CANCEL_HTML);
+    static const QByteArray failure_page = QByteArray::fromStdString(FAILURE_HTML);
+    LoopbackListener::Response page;
+    page.status = 200;
+    page.content_type = "text/html; charset=utf-8";
+    page.body = signed_in ? rules_.success_page : result_.code ? failure_page : cancel_page;
+    listener_->answer_held(page);
     // Let the browser receive its page before the listener goes.
     const auto grace =
-        std::min<std::chrono::milliseconds>(timings.connection_timeout, std::chrono::seconds(2));
-    if (control.wait_until([&] { return listener.open_connections() == 0; }, grace) ==
-        FlowControl::WaitEnd::Cancelled) {
-        return Outcome<CallbackResult>::stopped();
+        std::min<std::chrono::milliseconds>(timings_.connection_timeout, std::chrono::seconds(2));
+    control_.wait_until([&] { return listener_->open_connections() == 0; }, grace);
+}
+
+Outcome<Json> token_reply(const HttpReply& reply, const std::string& provider,
+                          const std::string& channel, std::chrono::milliseconds timeout) {
+    if (reply.cancelled) return Outcome<Json>::stopped();
+    const auto logger = get_logger(channel);
+    if (reply.timed_out) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
+        return Outcome<Json>::fail(
+            provider + " did not answer the sign-in within " + std::to_string(seconds) +
+            (seconds == 1 ? " second" : " seconds") + "; check the connection and sign in again.");
     }
-    return Outcome<CallbackResult>::ok(std::move(result));
+    if (!reply.failure.empty()) {
+        logger->error("Token exchange failed: {}", one_line(reply.failure));
+        return Outcome<Json>::fail(provider +
+                                   " could not be reached to complete the sign-in; check the "
+                                   "connection and sign in again.");
+    }
+    if (!reply.http_ok()) {
+        const std::string body = utf8_text(
+            std::string_view(reply.body.constData(), static_cast<std::size_t>(reply.body.size())));
+        // The provider's own words, for whoever looks into it; the user gets one sentence.
+        logger->error("Token exchange failed {}: {}", reply.status,
+                      one_line(body.empty() ? reply.reason.toStdString() : body));
+        std::string oauth_error;
+        try {
+            const Json answer = Json::parse(body);
+            if (answer.is_object()) oauth_error = text_member(answer, "error").value_or("");
+        } catch (const std::exception&) {
+            // Not JSON: the status alone says what failed.
+        }
+        const std::string status = "(HTTP " + std::to_string(reply.status) + ")";
+        if (oauth_error == "invalid_grant") {
+            return Outcome<Json>::fail(provider +
+                                       " did not accept the sign-in code (it expired or was "
+                                       "already used); sign in again.");
+        }
+        if (oauth_error == "invalid_client" || reply.status == 401 || reply.status == 403) {
+            return Outcome<Json>::fail(
+                provider + " refused the application's client id or secret " + status +
+                "; check both (see “Sign-in applications” in the README), then sign in "
+                "again.");
+        }
+        if (reply.status >= 500) {
+            return Outcome<Json>::fail(provider + " could not complete the sign-in " + status +
+                                       "; try again in a few minutes.");
+        }
+        return Outcome<Json>::fail(provider + " refused the sign-in " + status +
+                                   "; sign in again, and if it fails again, the log holds " +
+                                   provider + "'s answer.");
+    }
+    Outcome<Json> answer = json_object(reply);
+    if (!answer.value) {
+        // Neither the body nor the parser's words (which quote it): an answer of the right
+        // status may carry a token.
+        logger->error("Token exchange failed: the answer of {} bytes is not a JSON object",
+                      reply.body.size());
+        return Outcome<Json>::fail(provider +
+                                   "'s answer to the sign-in could not be read; sign in again.");
+    }
+    return answer;
 }
 
 HttpReply http_request(FlowControl& control, const std::string& url, const Headers& headers,
@@ -206,6 +276,7 @@ HttpReply http_request(FlowControl& control, const std::string& url, const Heade
         if (end == FlowControl::WaitEnd::Cancelled) {
             out.cancelled = true;
         } else {
+            out.timed_out = true;
             out.failure =
                 "No answer from " + url + " within " +
                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()) +

@@ -77,6 +77,10 @@ public:
     using Work = std::function<std::function<void()>(FlowControl&)>;
     bool start(Work work);
 
+    // Ends the running flow, if any, and waits for its thread: the listener is closed and
+    // the flow reports nothing.
+    void cancel();
+
 private:
     std::atomic<bool>& running_;
     std::unique_ptr<QThread> thread_;
@@ -117,20 +121,56 @@ struct CallbackResult {
     std::optional<std::string> error;
 };
 
-// Binds the listener, opens the browser, and waits for the redirect to /callback that carries
-// the expected state until the deadline (one with another state, or none, gets 400 and changes
-// nothing). Fails with the system's text when the port cannot be bound (the browser is then
-// not opened). `opened` runs after the browser was asked to open the address.
-Outcome<CallbackResult> receive_callback(FlowControl& control, const SignInTimings& timings,
-                                         quint16 port, const std::string& authorization_url,
-                                         const CallbackRules& rules,
-                                         const std::function<void(bool opened)>& opened);
+// The browser's side of a flow. receive binds the listener, opens the browser, and waits for
+// the redirect to /callback that carries the expected state until the deadline (one with
+// another state, or none, gets 400 and changes nothing). The browser's request is then held,
+// so that it learns how the sign-in ended: finish answers it with the success page, the cancel
+// page (the redirect carried an error or no code) or the failure page (a later step failed).
+class BrowserCallback {
+public:
+    BrowserCallback(FlowControl& control, const SignInTimings& timings, CallbackRules rules);
+    ~BrowserCallback();
+    BrowserCallback(const BrowserCallback&) = delete;
+    BrowserCallback& operator=(const BrowserCallback&) = delete;
+
+    // Fails with the system's text when the port cannot be bound (the browser is then not
+    // opened). `opened` runs after the browser was asked to open the address. The listener
+    // takes no new connection once this returns.
+    Outcome<CallbackResult> receive(quint16 port, const std::string& authorization_url,
+                                    const std::function<void(bool opened)>& opened);
+
+    // Answers the held request, if any, and waits briefly for the page to be delivered.
+    void finish(bool signed_in);
+
+private:
+    FlowControl& control_;
+    SignInTimings timings_;
+    CallbackRules rules_;
+    CallbackResult result_;
+    std::unique_ptr<LoopbackListener> listener_;
+};
+
+// A flow around its browser callback: `complete` takes the callback and does the rest (the
+// token, the user) while the browser waits, and the browser then gets the page that tells how
+// the sign-in ended. A cancelled flow answers nothing.
+template <typename UserT, typename Complete>
+Outcome<UserT> through_browser(FlowControl& control, const SignInTimings& timings, quint16 port,
+                               const std::string& authorization_url, const CallbackRules& rules,
+                               const std::function<void(bool opened)>& opened, Complete complete) {
+    BrowserCallback browser(control, timings, rules);
+    const Outcome<CallbackResult> callback = browser.receive(port, authorization_url, opened);
+    if (!callback.value) return Outcome<UserT>::from(callback);
+    Outcome<UserT> outcome = complete(*callback.value);
+    if (!outcome.cancelled) browser.finish(outcome.value.has_value());
+    return outcome;
+}
 
 struct HttpReply {
     int status = 0;  // 0 when no HTTP answer arrived
     QByteArray reason;
     QByteArray body;
     std::string failure;  // set when no HTTP answer arrived (network error, time-out)
+    bool timed_out = false;
     bool cancelled = false;
     bool http_ok() const { return failure.empty() && !cancelled && status >= 200 && status < 300; }
 };
@@ -152,6 +192,11 @@ std::string status_text(const HttpReply& reply);
 // A reply as the flows take it: stopped when cancelled, the transport's failure, the status
 // text of an HTTP error, else the body as a JSON object.
 Outcome<Json> json_reply(const HttpReply& reply);
+
+// The token endpoint's reply as the flows take it: its JSON object, or one sentence for the
+// user (what failed and what to do) while the provider's answer goes to the log on `channel`.
+Outcome<Json> token_reply(const HttpReply& reply, const std::string& provider,
+                          const std::string& channel, std::chrono::milliseconds timeout);
 
 // A configured id or secret without the white space a paste brings along (any Unicode space).
 std::string trimmed_setting(const std::string& text);

@@ -204,6 +204,7 @@ void ConfigManager::load() {
         merge_over(values_, std::move(stored.document));
 
         secret_addresses_ = Json::object();
+        bool typed_in_plain = false;
         for (const settings::SecretAddress& binding : settings::secret_addresses) {
             const std::string key(binding.secret.name);
             foreign_blobs_.erase(key);
@@ -213,9 +214,9 @@ void ConfigManager::load() {
             auto blob = stored_blob(text);
             if (!blob) {
                 // Typed into the file in plain text (or from an earlier version): whoever
-                // wrote it knows it, so it goes with the address beside it. Protected at the
-                // next save.
+                // wrote it knows it, so it goes with the address beside it. Protected below.
                 secret_addresses_[key] = get(binding.address);
+                typed_in_plain = true;
                 continue;
             }
             const auto plain = platform::unprotect_data(*blob);
@@ -235,6 +236,8 @@ void ConfigManager::load() {
             }
         }
         log()->info("Settings loaded from {}", platform::path_to_utf8(file));
+        // A secret must not stay readable in the file until some setting happens to change.
+        if (typed_in_plain) _protect_typed_secrets();
     } catch (const std::exception& e) {
         log()->error("Failed to load settings: {}", e.what());
         values_ = config_defaults();
@@ -244,6 +247,16 @@ void ConfigManager::load() {
 }
 
 bool ConfigManager::save() {
+    return _write(false);
+}
+
+void ConfigManager::_protect_typed_secrets() {
+    // Only when each can be protected: otherwise the write would blank the secret that was
+    // typed in, and the file is better left as its author wrote it.
+    if (_write(true)) log()->info("Protected the client secrets written in plain text.");
+}
+
+bool ConfigManager::_write(bool only_if_all_protected) {
     const auto file = path();
     try {
         Json out = values_;
@@ -259,6 +272,10 @@ bool ConfigManager::save() {
             const std::string payload = bound_payload(plain, secret_address(secret));
             auto blob = platform::protect_data(platform::Bytes(payload.begin(), payload.end()));
             if (!blob) {
+                if (only_if_all_protected) {
+                    log()->warn("Could not protect {}; the settings file is left as it is.", key);
+                    return false;
+                }
                 // Never write a secret in the clear; it stays in memory for this run.
                 log()->warn("Could not protect {}; it is not saved.", key);
                 value = "";

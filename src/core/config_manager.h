@@ -73,6 +73,8 @@ public:
     int add_listener(SettingsListener listener);
     void remove_listener(int id);
 
+    // Merges the file over the mapping. A secret that stands in the file in plain text (typed
+    // in by hand) is protected at once, with one write.
     void load();
     bool save();
 
@@ -99,6 +101,11 @@ private:
     // Stores `values` (an object) in one write and tells the listeners what changed.
     void _store(const Json& values);
     void _announce(const Json& before);
+    // Writes the file, protecting the secrets; with `only_if_all_protected`, writes nothing
+    // when a secret cannot be protected.
+    bool _write(bool only_if_all_protected);
+    // One write at load when a secret stands in the file in plain text.
+    void _protect_typed_secrets();
 
     Json values_;
     // Secret fields whose stored blob could not be unprotected here: kept as stored and

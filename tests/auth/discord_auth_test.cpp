@@ -24,10 +24,6 @@ using testing::Outcomes;
 constexpr const char* kClientId = "1234567890";
 constexpr const char* kSecret = "s3cr3t-Value";
 
-std::string last_line(const std::string& text) {
-    return text.substr(text.rfind('\n') + 1);
-}
-
 class DiscordFlow : public ::testing::Test {
 protected:
     void SetUp() override { testing::install(provider, script); }
@@ -150,17 +146,6 @@ TEST_F(DiscordFlow, AnAnswerForTheCurrentUserWithoutIdFails) {
                              "Discord OAuth failed: Discord's answer for the current user has no "
                              "id."));
     expect_no_secret_in(log);
-}
-
-TEST_F(DiscordFlow, A403WithoutBodyGivesTheReasonAsDetailsAndTheRejectionIsLogged) {
-    script.token_reply = testing::json_reply("", 403);
-    LogCapture log;
-    auto auth = make_auth();
-    auth->login(outcomes.on_ok<DiscordUser>(), outcomes.on_error());
-    ASSERT_TRUE(outcomes.wait());
-    ASSERT_EQ(outcomes.errors().size(), 1u);
-    EXPECT_EQ(last_line(outcomes.errors().front()), "Details: Forbidden");
-    EXPECT_TRUE(log.contains("ERROR", "DiscordAuth", "Token exchange failed 403: "));
 }
 
 TEST_F(DiscordFlow, AnUnconfiguredClientFailsAtOnceOnTheCallingThread) {

@@ -39,6 +39,8 @@ struct FailureRow {
     std::optional<FakeProvider::Reply> user;
     Expected discord;
     Expected google;
+    // What the log keeps of the provider's answer, on the provider's channel.
+    std::string logged;
 };
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
@@ -156,14 +158,9 @@ public:
 };
 TYPED_TEST_SUITE(SignInFailures, Sides, SideNames);
 
-std::string discord_401() {
-    return "Discord rejected the token request (HTTP 401).\n\n"
-           "Most common fix: paste your Client Secret in Settings (Discord Developer Portal → "
-           "OAuth2 → Client Secret).\n\n"
-           "Also verify redirect is exactly:\n"
-           "http://127.0.0.1:{port}/callback\n\n"
-           "Details: {\"error\": \"invalid_client\"}";
-}
+constexpr const char* kClientRefused =
+    "{provider} refused the application's client id or secret (HTTP 401); check both (see "
+    "“Sign-in applications” in the README), then sign in again.";
 
 const std::vector<FailureRow>& failure_rows() {
     static const std::vector<FailureRow> rows = {
@@ -186,48 +183,68 @@ const std::vector<FailureRow>& failure_rows() {
          {},
          {"Discord login error: missing_code"},
          {"missing"}},
-        {"Token400",
+        // A token failure is one sentence for the user ("{provider}" is the provider's name);
+        // the provider's own answer is in the log.
+        {"Token400InvalidGrant",
          "",
          testing::json_reply(R"({"error": "invalid_grant"})", 400),
          {},
-         {R"(Token exchange failed (400): {"error": "invalid_grant"})"},
-         {"HTTP Error 400: Bad Request"}},
+         {"{provider} did not accept the sign-in code (it expired or was already used); sign in "
+          "again."},
+         {"{provider} did not accept the sign-in code (it expired or was already used); sign in "
+          "again."},
+         R"(Token exchange failed 400: {"error": "invalid_grant"})"},
+        {"Token400Other",
+         "",
+         testing::json_reply(R"({"error": "unsupported_grant_type"})", 400),
+         {},
+         {"{provider} refused the sign-in (HTTP 400); sign in again, and if it fails again, the "
+          "log holds {provider}'s answer."},
+         {"{provider} refused the sign-in (HTTP 400); sign in again, and if it fails again, the "
+          "log holds {provider}'s answer."},
+         R"(Token exchange failed 400: {"error": "unsupported_grant_type"})"},
         {"Token401",
          "",
-         testing::json_reply(R"({"error": "invalid_client"})", 401),
+         testing::json_reply(R"({"error": "invalid_client",
+  "error_description": "Unknown client"})",
+                             401),
          {},
-         {discord_401()},
-         {"HTTP Error 401: Unauthorized"}},
+         {kClientRefused},
+         {kClientRefused},
+         R"(Token exchange failed 401: {"error": "invalid_client",   "error_description": "Unknown client"})"},
         {"Token403WithoutBody",
          "",
          testing::json_reply("", 403),
          {},
-         {"Discord rejected the token request (HTTP 403).", true},
-         {"HTTP Error 403: Forbidden"}},
+         {"{provider} refused the application's client id or secret (HTTP 403)", true},
+         {"{provider} refused the application's client id or secret (HTTP 403)", true},
+         "Token exchange failed 403: Forbidden"},
         {"Token500",
          "",
          testing::json_reply("boom", 500),
          {},
-         {"Token exchange failed (500): boom"},
-         {"HTTP Error 500: Internal Server Error"}},
+         {"{provider} could not complete the sign-in (HTTP 500); try again in a few minutes."},
+         {"{provider} could not complete the sign-in (HTTP 500); try again in a few minutes."},
+         "Token exchange failed 500: boom"},
         {"NoAccessToken",
          "",
          testing::json_reply(R"({"token_type": "Bearer"})"),
          {},
-         {"No access token received from Discord."},
-         {"No access token from Google"}},
+         {"No access token received from Discord; sign in again."},
+         {"No access token from Google; sign in again."}},
         {"EmptyAccessToken",
          "",
          testing::json_reply(R"({"access_token": ""})"),
          {},
-         {"No access token received from Discord."},
-         {"No access token from Google"}},
+         {"No access token received from Discord; sign in again."},
+         {"No access token from Google; sign in again."}},
         {"TokenNotJson",
          "",
          testing::json_reply("<html>oops</html>"),
          {},
-         {"The answer is not valid JSON", true},
-         {"The answer is not valid JSON", true}},
+         {"{provider}'s answer to the sign-in could not be read; sign in again."},
+         {"{provider}'s answer to the sign-in could not be read; sign in again."},
+         "Token exchange failed: the answer of 17 bytes is not a JSON object"},
         {"UserEndpointError",
          "",
          {},
@@ -271,8 +288,7 @@ TYPED_TEST(SignInFailures, EachEndsWithItsMessageLoggedAndTheBrowserTold) {
         ASSERT_EQ(outcomes.errors().size(), 1u);
         const Expected& expected = row.*TypeParam::expected;
         const std::string message = outcomes.errors().front();
-        const std::string text =
-            replace_all(expected.text, "{port}", std::to_string(TypeParam::port(*auth)));
+        const std::string text = replace_all(expected.text, "{provider}", TypeParam::provider);
         if (expected.prefix) {
             EXPECT_TRUE(message.starts_with(text)) << message;
         } else {
@@ -283,8 +299,11 @@ TYPED_TEST(SignInFailures, EachEndsWithItsMessageLoggedAndTheBrowserTold) {
 
         ASSERT_TRUE(testing::wait_until([&] { return browser->page().has_value(); }));
         EXPECT_EQ(browser->page()->status, 200);
-        EXPECT_EQ(browser->page()->body,
-                  callback_failed ? std::string(CANCEL_HTML) : TypeParam::success_page());
+        // Told how the sign-in ended: cancelled in the browser, or failed after it.
+        EXPECT_EQ(browser->page()->body, callback_failed ? CANCEL_HTML : FAILURE_HTML);
+        if (!row.logged.empty()) {
+            EXPECT_TRUE(log.contains("ERROR", TypeParam::channel, row.logged));
+        }
         const std::string logged = std::string(" | ERROR    | ") + TypeParam::channel + " | " +
                                    TypeParam::provider + " OAuth failed: ";
         const auto lines = log.lines();
@@ -326,10 +345,16 @@ TYPED_TEST(SignInFailures, ACallbackWithAnotherStateIsRefusedAndTheRightOneStill
     EXPECT_EQ(this->outcomes.count(), 0);
     EXPECT_EQ(this->provider.count(TypeParam::token_path), 0);
 
-    EXPECT_EQ(send("code=" + this->script.issued_code + "&state=" + state), 200);
+    // Sent as a browser does: its answer waits for the sign-in, which the provider (on this
+    // thread) must be free to serve meanwhile.
+    FakeBrowser visitor;
+    visitor.open(testing::query_value(address, "redirect_uri") +
+                 "?code=" + this->script.issued_code + "&state=" + state);
     ASSERT_TRUE(this->outcomes.wait());
     EXPECT_EQ(this->outcomes.errors(), std::vector<std::string>{});
     EXPECT_EQ(this->outcomes.users().size(), 1u);
+    ASSERT_TRUE(testing::wait_until([&] { return visitor.page().has_value(); }));
+    EXPECT_EQ(visitor.page()->body, TypeParam::success_page());
     // Only the first redirect with the state counts.
     EXPECT_NE(send("code=" + this->script.issued_code + "&state=" + state), 200);
 }
@@ -438,6 +463,72 @@ TYPED_TEST(SignInFailures, ASecondLoginIsRefusedWhileAFlowRunsAndDestroyingAband
     EXPECT_TRUE(testing::wait_until([&] { return recording->opened().size() == 2; }));
     EXPECT_EQ(this->outcomes.count(), 0);
     EXPECT_EQ(first_outcomes.count(), 0);
+}
+
+// The browser is answered once the sign-in has its outcome, not when the code arrives: the
+// success page only for a user in hand.
+TYPED_TEST(SignInFailures, TheBrowserIsAnsweredOnlyAfterTheTokenAndTheUser) {
+    bool page_before_user = true;
+    const auto user_route = this->script.user_reply;
+    this->provider.route(this->script.user_path, [&](const FakeProvider::Request&) {
+        page_before_user = this->browser->page().has_value();
+        return user_route;
+    });
+    auto auth = this->make_auth();
+    this->login(*auth, this->outcomes);
+    ASSERT_TRUE(this->outcomes.wait());
+    EXPECT_EQ(this->outcomes.users().size(), 1u);
+    EXPECT_EQ(this->provider.count(this->script.token_path), 1);
+    EXPECT_FALSE(page_before_user);
+    ASSERT_TRUE(testing::wait_until([&] { return this->browser->page().has_value(); }));
+    EXPECT_EQ(this->browser->page()->body, TypeParam::success_page());
+}
+
+// A token endpoint that never answers: the flow gives up at the exchange's own time-out, and
+// the browser, still waiting, gets the failure page then.
+TYPED_TEST(SignInFailures, ATokenEndpointThatNeverAnswersEndsInTheFailurePage) {
+    this->script.token_reply.silent = true;
+    auto auth = this->make_auth();
+    auth->timings.token_timeout = 1s;
+    this->login(*auth, this->outcomes);
+    ASSERT_TRUE(this->outcomes.wait());
+    EXPECT_EQ(this->outcomes.errors(),
+              std::vector<std::string>{std::string(TypeParam::provider) +
+                                       " did not answer the sign-in within 1 second; check the "
+                                       "connection and sign in again."});
+    ASSERT_TRUE(testing::wait_until([&] { return this->browser->page().has_value(); }));
+    EXPECT_EQ(this->browser->page()->body, FAILURE_HTML);
+}
+
+TYPED_TEST(SignInFailures, CancelEndsTheFlowAtOnceAndReportsNothing) {
+    auto recording = std::make_shared<FakeBrowser>(FakeBrowser::Mode::Record);
+    ScopedBrowserOpener quiet(recording);
+    auto auth = this->make_auth();
+    this->login(*auth, this->outcomes);
+    ASSERT_TRUE(testing::wait_until([&] { return recording->opened().size() == 1; }));
+    const std::string address = recording->opened().front();
+
+    auth->cancel();
+    // The listener is closed when cancel returns: its port is free, the redirect finds nobody.
+    const auto port = static_cast<quint16>(TypeParam::port(*auth));
+    {
+        QTcpServer rebind;
+        EXPECT_TRUE(rebind.listen(QHostAddress(QHostAddress::LocalHost), port));
+    }
+    const auto answer = testing::raw_exchange(
+        port,
+        {"GET /callback?code=" + this->script.issued_code +
+         "&state=" + testing::query_value(address, "state") + " HTTP/1.1\r\n\r\n"},
+        200ms);
+    EXPECT_EQ(answer.status(), 0);
+    EXPECT_EQ(this->provider.count(TypeParam::token_path), 0);
+
+    // The same auth signs in again afterwards; the cancelled flow never reports.
+    ScopedBrowserOpener follow(this->browser);
+    this->login(*auth, this->outcomes);
+    ASSERT_TRUE(this->outcomes.wait());
+    EXPECT_EQ(this->outcomes.errors(), std::vector<std::string>{});
+    EXPECT_EQ(this->outcomes.users().size(), 1u);
 }
 
 }  // namespace

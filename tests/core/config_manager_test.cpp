@@ -1,5 +1,6 @@
 #include "core/config_manager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -222,11 +223,20 @@ TEST_F(ConfigStore, ManyStoredKeysAreAllWrittenBackInTheirOrder) {
     EXPECT_EQ(read_stored_setting(settings::backups_kept_per_tweak), 5);
 }
 
-TEST_F(ConfigStore, ALegacyPlainSecretIsUsedAndProtectedAtTheNextSave) {
+// A secret typed into the file by hand (or left by an earlier version) is protected by the
+// start itself, with one write, not at whatever save happens to come.
+TEST_F(ConfigStore, APlainSecretIsUsedAndProtectedAtStartWithOneWrite) {
     install_fixture("legacy_plain_secret_settings.json");
+    const auto saves = [](const LogCapture& log) {
+        const auto lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.ends_with(" | Config | Settings saved.");
+        });
+    };
+    LogCapture log;
     ConfigManager config;
     EXPECT_EQ(config.get("discord_client_secret"), "plain-old-secret");
-    ASSERT_TRUE(config.save());
+    EXPECT_EQ(saves(log), 1);
 
     const std::string text = read_all(settings_file());
     EXPECT_EQ(text.find("plain-old-secret"), std::string::npos);
@@ -239,9 +249,11 @@ TEST_F(ConfigStore, ALegacyPlainSecretIsUsedAndProtectedAtTheNextSave) {
     EXPECT_NE(opened.find("https://discord.com"), std::string::npos);
     EXPECT_EQ(stored()["google_client_secret"], "");
 
+    LogCapture again;
     ConfigManager reloaded;
     EXPECT_EQ(reloaded.get("discord_client_secret"), "plain-old-secret");
     EXPECT_EQ(reloaded.secret_address(settings::discord_client_secret), "https://discord.com");
+    EXPECT_EQ(saves(again), 0);  // nothing left to protect: the start writes nothing
 }
 
 // A secret is sent only where it was stored for: the address it was protected with comes back
@@ -302,6 +314,12 @@ TEST_F(ConfigStore, ASecretProtectedWithoutAnAddressCountsAsStoredForTheProvider
     // Typed into the file in plain text: for the address typed beside it.
     EXPECT_EQ(config.get(settings::google_client_secret), "typed-in-plain");
     EXPECT_EQ(config.secret_address(settings::google_client_secret), "https://oauth.example.org");
+    // Protected at once, for that address; the older one is left for the provider's own.
+    EXPECT_EQ(read_all(settings_file()).find("typed-in-plain"), std::string::npos);
+    ConfigManager reloaded;
+    EXPECT_EQ(reloaded.get(settings::google_client_secret), "typed-in-plain");
+    EXPECT_EQ(reloaded.secret_address(settings::google_client_secret), "https://oauth.example.org");
+    EXPECT_EQ(reloaded.secret_address(settings::discord_client_secret), "https://discord.com");
 }
 
 TEST_F(ConfigStore, ASecretProtectedElsewhereIsKeptAsStored) {

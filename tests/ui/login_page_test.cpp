@@ -21,6 +21,7 @@
 #include "support/provider_scripts.h"
 #include "support/sign_in_fixture.h"
 #include "ui/app/login_page.h"
+#include "ui/support/running_work.h"
 #include "ui/support/wait_until.h"
 
 namespace keldo {
@@ -321,6 +322,59 @@ TEST_F(DiscordSignIn, AResultAfterThePageIsGoneReachesNothing) {
     EXPECT_TRUE(signed_in.empty());
     EXPECT_FALSE(session.is_logged_in());
     EXPECT_EQ(provider.count(script.token_path), 0);
+}
+
+// While the browser is awaited the page offers a cancel, from the keyboard too, that ends the
+// flow at once and gives the page back as it was.
+TEST_F(DiscordSignIn, CancelEndsAWaitingSignInAtOnce) {
+    session.save(LocalUser("Grace"));
+    auto browser = std::make_shared<testing::FakeBrowser>(testing::FakeBrowser::Mode::Record);
+    ScopedBrowserOpener opener(browser);
+    auto page = make_flow_page();
+    const QString resting = page->status()->text();
+    ASSERT_EQ(resting, QStringLiteral("Previously signed in as Grace"));
+    EXPECT_TRUE(page->cancel_btn()->isHidden());
+
+    page->discord_btn()->click();
+    ASSERT_TRUE(wait_until([&] { return !browser->opened().empty(); }));
+    QPushButton* cancel = page->findChild<QPushButton*>(QStringLiteral("CancelSignInButton"));
+    ASSERT_EQ(cancel, page->cancel_btn());
+    EXPECT_FALSE(cancel->isHidden());
+    EXPECT_TRUE(cancel->isEnabled());
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    EXPECT_FALSE(cancel->accessibleName().isEmpty());
+    EXPECT_EQ(page->focusWidget(), cancel);
+    EXPECT_EQ(RunningWork::current(), WorkKind::sign_in);
+
+    QTest::keyClick(cancel, Qt::Key_Space);
+    EXPECT_FALSE(page->discord_running());
+    EXPECT_EQ(RunningWork::current(), std::nullopt);
+    EXPECT_TRUE(cancel->isHidden());
+    EXPECT_TRUE(page->discord_btn()->isEnabled());
+    EXPECT_TRUE(page->login_btn()->isEnabled());
+    EXPECT_EQ(page->status()->text(), resting);
+    EXPECT_EQ(page->status_look(), LoginPage::StatusLook::Neutral);
+    EXPECT_EQ(page->focusWidget(), page->discord_btn());
+
+    // The listener went with the flow: the redirect finds nobody and nothing is exchanged.
+    const std::string address = browser->opened().front();
+    const int port =
+        QUrl(QString::fromStdString(testing::query_value(address, "redirect_uri"))).port();
+    const auto answer = testing::raw_exchange(
+        port,
+        {"GET /callback?code=" + script.issued_code +
+         "&state=" + testing::query_value(address, "state") + " HTTP/1.1\r\n\r\n"},
+        std::chrono::milliseconds(300));
+    EXPECT_EQ(answer.status(), 0);
+    QTest::qWait(50);
+    EXPECT_TRUE(signed_in.empty());
+    EXPECT_EQ(provider.count(script.token_path), 0);
+    EXPECT_EQ(session.user()->username, "Grace");
+
+    // And a new sign-in may start at once.
+    page->discord_btn()->click();
+    EXPECT_TRUE(wait_until([&] { return browser->opened().size() == 2u; }));
+    EXPECT_TRUE(page->discord_running());
 }
 
 }  // namespace

@@ -235,6 +235,7 @@ void LoginPage::_build() {
         "QPushButton:disabled { background: #3F3F46; color: #A1A1AA; }"));
     connect(discord_btn_, &QPushButton::clicked, this, &LoginPage::_start_discord);
     form->addWidget(discord_btn_, 0, Qt::AlignHCenter);
+    _build_cancel(form);
 
     form->addSpacing(16);
     auto* guest_row = new QHBoxLayout;
@@ -384,6 +385,8 @@ void LoginPage::_start_discord() {
     }
     discord_btn_->setEnabled(false);
     login_btn_->setEnabled(false);
+    resting_status_ = status_->text();
+    resting_look_ = status_look_;
     const DiscordEndpoints endpoints = DiscordEndpoints::from_settings(config_);
     // The address comes from a file others may be able to write: the user sees where the
     // browser is sent before it goes there.
@@ -409,17 +412,22 @@ void LoginPage::_start_discord() {
     // A new flow replaces a finished one; nothing of the old one can arrive any more.
     _auth = std::make_unique<DiscordAuth>(id.toStdString(), secret.toStdString(), discord_port_,
                                           endpoints);
-    discord_running_ = true;
+    _set_discord_running(true);
+    const int flow = discord_flow_;
     try {
         // The callbacks come from the flow's worker thread (or at once, for a refusal): each
         // only posts the result to the page. A result still pending when the page is gone is
         // dropped, and the page's destructor ends the flow first.
         _auth->login(
-            [this](const DiscordUser& user) {
-                QMetaObject::invokeMethod(this, [this, user] { _on_discord_ok(user); });
+            [this, flow](const DiscordUser& user) {
+                QMetaObject::invokeMethod(this, [this, flow, user] {
+                    if (flow == discord_flow_) _on_discord_ok(user);
+                });
             },
-            [this](const std::string& message) {
-                QMetaObject::invokeMethod(this, [this, text = QString::fromStdString(message)] {
+            [this, flow](const std::string& message) {
+                QMetaObject::invokeMethod(this, [this, flow,
+                                                 text = QString::fromStdString(message)] {
+                    if (flow != discord_flow_) return;
                     _on_discord_err(text.isEmpty() ? QStringLiteral("Discord login failed") : text);
                 });
             });
@@ -429,9 +437,7 @@ void LoginPage::_start_discord() {
 }
 
 void LoginPage::_on_discord_ok(const DiscordUser& user) {
-    discord_running_ = false;
-    discord_btn_->setEnabled(true);
-    login_btn_->setEnabled(true);
+    _set_discord_running(false);
     if (session_ != nullptr) session_->save(user);
     _set_status(QStringLiteral("Welcome, %1").arg(greeting_name(user, "user")),
                 StatusLook::Success);
@@ -439,9 +445,7 @@ void LoginPage::_on_discord_ok(const DiscordUser& user) {
 }
 
 void LoginPage::_on_discord_err(const QString& message) {
-    discord_running_ = false;
-    discord_btn_->setEnabled(true);
-    login_btn_->setEnabled(true);
+    _set_discord_running(false);
     const QString text = message.isEmpty() ? QStringLiteral("Discord login failed.") : message;
     _set_status(first_line_cut(text), StatusLook::Error);
 }
@@ -464,6 +468,48 @@ void LoginPage::_set_status(const QString& text, StatusLook look) {
     status_->setStyleSheet(
         QStringLiteral("font-size: 12px; background: transparent; color: %1;").arg(colour));
     status_->setText(text);
+}
+
+void LoginPage::_build_cancel(QVBoxLayout* form) {
+    cancel_btn_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_btn_->setObjectName(QStringLiteral("CancelSignInButton"));
+    cancel_btn_->setFixedSize(kFieldWidth, 40);
+    cancel_btn_->setCursor(Qt::PointingHandCursor);
+    cancel_btn_->setAccessibleName(QStringLiteral("Cancel the Discord sign-in"));
+    cancel_btn_->setStyleSheet(QStringLiteral(
+        "QPushButton { background: transparent; color: #F5F5F5; "
+        "border: 1px solid rgba(255,255,255,0.18); border-radius: 10px; font-size: 13px; "
+        "font-weight: 600; }"
+        "QPushButton:hover { background: rgba(255,255,255,0.06); }"
+        "QPushButton:focus { border: 1px solid #F5F5F5; }"));
+    cancel_btn_->hide();
+    connect(cancel_btn_, &QPushButton::clicked, this, &LoginPage::_cancel_discord);
+    form->addWidget(cancel_btn_, 0, Qt::AlignHCenter);
+}
+
+void LoginPage::_set_discord_running(bool running) {
+    ++discord_flow_;
+    discord_running_ = running;
+    // The keyboard goes to the cancel while the flow waits (the button that started it is
+    // disabled), and back to that button afterwards.
+    const bool cancel_had_focus = focusWidget() == cancel_btn_;
+    cancel_btn_->setVisible(running);
+    if (running) {
+        cancel_btn_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    discord_btn_->setEnabled(true);
+    login_btn_->setEnabled(true);
+    if (cancel_had_focus) discord_btn_->setFocus(Qt::OtherFocusReason);
+}
+
+void LoginPage::_cancel_discord() {
+    if (!discord_running_) return;
+    // Closes the listener and aborts the requests before it returns; nothing of the flow is
+    // reported afterwards.
+    if (_auth) _auth->cancel();
+    _set_discord_running(false);
+    _set_status(resting_status_, resting_look_);
 }
 
 }  // namespace keldo

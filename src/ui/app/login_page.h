@@ -19,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class QVariantAnimation;
 
 namespace keldo {
@@ -68,6 +69,8 @@ public:
     QLineEdit* email_edit() const { return email_edit_; }
     QPushButton* login_btn() const { return login_btn_; }
     QPushButton* discord_btn() const { return discord_btn_; }
+    // Shown while a Discord sign-in waits: ends it at once.
+    QPushButton* cancel_btn() const { return cancel_btn_; }
     QLabel* guest_link() const { return guest_link_; }
     QLabel* status() const { return status_; }
     StatusLook status_look() const { return status_look_; }
@@ -93,12 +96,20 @@ private:
     void _on_discord_err(const QString& message);
     void _emit_login(const User& user);
     void _set_status(const QString& text, StatusLook look);
+    void _build_cancel(QVBoxLayout* form);
+    void _set_discord_running(bool running);
+    void _cancel_discord();
 
     ConfigManager& config_;
     SessionManager* session_;
     std::unique_ptr<DiscordAuth> _auth;
     int discord_port_ = DiscordAuth::DEFAULT_PORT;
     bool discord_running_ = false;
+    // Changes whenever a flow starts or ends: a result of another flow is dropped.
+    int discord_flow_ = 0;
+    // The status line as it was before the flow, given back when it is cancelled.
+    QString resting_status_;
+    StatusLook resting_look_ = StatusLook::Neutral;
     QString sign_in_refusal_;
 
     AmbientBackground* background_ = nullptr;
@@ -106,6 +117,7 @@ private:
     QLineEdit* email_edit_ = nullptr;
     QPushButton* login_btn_ = nullptr;
     QPushButton* discord_btn_ = nullptr;
+    QPushButton* cancel_btn_ = nullptr;
     QLabel* guest_link_ = nullptr;
     QLabel* status_ = nullptr;
     StatusLook status_look_ = StatusLook::Neutral;

@@ -71,6 +71,7 @@ FakeProvider::FakeProvider() {
                 } else {
                     reply.status = 404;
                 }
+                if (reply.silent) return;
                 std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " +
                                   reason(reply.status) + "\r\n";
                 for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";

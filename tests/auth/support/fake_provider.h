@@ -29,6 +29,7 @@ public:
         int status = 200;
         std::string body;
         std::vector<std::pair<std::string, std::string>> headers;
+        bool silent = false;  // never answers: the connection stays open
     };
     using Route = std::function<Reply(const Request&)>;
 

@@ -149,7 +149,9 @@ RawAnswer raw_exchange(int port, const std::vector<std::string>& chunks,
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (std::chrono::steady_clock::now() < deadline) {
         if (socket.state() == QAbstractSocket::UnconnectedState) break;
-        socket.waitForReadyRead(50);
+        // Serving the thread's events meanwhile: the answer to a callback waits for the token
+        // exchange with the fake provider, which lives on this thread.
+        QTest::qWait(5);
         answer.bytes += socket.readAll().toStdString();
     }
     answer.bytes += socket.readAll().toStdString();

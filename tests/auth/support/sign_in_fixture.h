@@ -78,7 +78,8 @@ private:
 int free_port();
 
 // Sends `chunks` to 127.0.0.1:`port` one after another (each in its own write, with a pause
-// between them) and returns everything received until the listener closed the connection.
+// between them) and returns everything received until the listener closed the connection,
+// serving the test thread's events while it waits for the answer.
 struct RawAnswer {
     std::string bytes;
     bool closed = false;
