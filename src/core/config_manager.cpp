@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 
@@ -150,35 +152,36 @@ const Json& config_defaults() {
     return defaults;
 }
 
-int read_stored_setting(const IntSetting& key) {
+namespace {
+
+// The stored value of `name` in the settings file, without loading the store; nothing when the
+// file or the key is not there or cannot be read.
+std::optional<Json> stored_setting(std::string_view name) {
     try {
         const platform::JsonFile stored =
             platform::load_json_file(platform::program_folder() / "config" / "settings.json",
                                      platform::kSmallJsonFileLimits);
         if (stored.status != platform::JsonFileStatus::Ok || !stored.document.is_object()) {
-            return key.fallback;
+            return std::nullopt;
         }
-        auto it = stored.document.find(std::string(key.name));
-        if (it == stored.document.end()) return key.fallback;
-        return whole_number(*it).value_or(key.fallback);
+        auto it = stored.document.find(std::string(name));
+        if (it == stored.document.end()) return std::nullopt;
+        return Json(*it);
     } catch (const std::exception&) {
-        return key.fallback;
+        return std::nullopt;
     }
 }
 
+}  // namespace
+
+int read_stored_setting(const IntSetting& key) {
+    const std::optional<Json> value = stored_setting(key.name);
+    return value ? whole_number(*value).value_or(key.fallback) : key.fallback;
+}
+
 bool read_stored_setting(const BoolSetting& key) {
-    try {
-        const platform::JsonFile stored =
-            platform::load_json_file(platform::program_folder() / "config" / "settings.json",
-                                     platform::kSmallJsonFileLimits);
-        if (stored.status != platform::JsonFileStatus::Ok || !stored.document.is_object()) {
-            return key.fallback;
-        }
-        auto it = stored.document.find(std::string(key.name));
-        return it != stored.document.end() && it->is_boolean() ? it->get<bool>() : key.fallback;
-    } catch (const std::exception&) {
-        return key.fallback;
-    }
+    const std::optional<Json> value = stored_setting(key.name);
+    return value && value->is_boolean() ? value->get<bool>() : key.fallback;
 }
 
 ConfigManager::ConfigManager() : values_(config_defaults()) {
