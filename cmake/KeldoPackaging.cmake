@@ -8,6 +8,8 @@ if(WIN32 AND NOT CMAKE_CROSSCOMPILING)
     set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION .)
     set(CMAKE_INSTALL_UCRT_LIBRARIES OFF)
     include(InstallRequiredSystemLibraries)
+elseif(MINGW AND KELDO_SHARED_CXX_RUNTIME)
+    keldo_install_mingw_cxx_runtime()
 endif()
 
 set(CPACK_PACKAGE_NAME "keldos-optimizer")
