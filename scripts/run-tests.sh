@@ -141,7 +141,9 @@ if [ -n "$qt_mingw" ]; then
             status=1
         fi
         # What the offscreen platform does its own way: the fonts go through Windows' font
-        # database, the windows are real windows on a screen.
+        # database, the windows are real windows on a screen whose size the system tells.
+        windows_platform_tests="StartupFonts.*:StartupWay.*:WindowSize.*:WindowFit.*"
+        windows_platform_tests+=":MainWindowTest.OpensAtTheStoredSizeAndSavesItOnClose"
         stage "Widget tests under Wine (windows platform, Xvfb)"
         wineserver -k >/dev/null 2>&1 || true
         if ! WINEQT_QPA_PLATFORM=windows xvfb-run -a -s "-screen 0 1600x1000x24" \
