@@ -226,38 +226,48 @@ import json, os, shutil, sys
 
 source, out = sys.argv[1], sys.argv[2]
 os.makedirs(os.path.join(out, "3rdparty"), exist_ok=True)
-for name in sorted(os.listdir(source)):
-    if name.startswith("LICENSE"):
-        shutil.copy(os.path.join(source, name), os.path.join(out, name))
+# Qt's own licence texts (LGPL-3.0-only.txt among them).
+licenses = os.path.join(source, "LICENSES")
+for name in sorted(os.listdir(licenses)) if os.path.isdir(licenses) else []:
+    shutil.copy(os.path.join(licenses, name), os.path.join(out, name))
 
+# Code of other systems, never compiled into a Windows build.
+elsewhere = ("3rdparty/android", "3rdparty/gradle", "3rdparty/wasm", "3rdparty/xcb",
+             "src/dbus", "platforms/cocoa")
+# Texts a licence file refers to without being them.
+extra = {"freetype": ["docs/FTL.TXT", "docs/GPLv2.TXT"]}
 notices = []
 for folder, _, files in sorted(os.walk(os.path.join(source, "src"))):
-    if "qt_attribution.json" not in files:
+    where = os.path.relpath(folder, source)
+    if "qt_attribution.json" not in files or any(part in where for part in elsewhere):
         continue
     with open(os.path.join(folder, "qt_attribution.json"), encoding="utf-8") as handle:
-        entries = json.load(handle)
+        # The files hold line breaks inside their strings.
+        entries = json.loads(handle.read(), strict=False)
     for entry in entries if isinstance(entries, list) else [entries]:
         ident = entry.get("Id") or os.path.basename(folder)
+        if ident == "qeventdispatcher_cf":
+            continue
+        names = entry.get("LicenseFiles") or [entry.get("LicenseFile")]
+        names = [n for n in names if n] + extra.get(ident, [])
         copied = []
-        license_files = entry.get("LicenseFile", "")
-        for license_file in license_files if isinstance(license_files, list) else [license_files]:
-            if not license_file:
-                continue
-            path = os.path.join(folder, license_file)
+        for name in names:
+            path = os.path.join(folder, name)
             if os.path.isfile(path):
-                target = os.path.join(out, "3rdparty", ident + "-" + os.path.basename(path))
-                shutil.copy(path, target)
-                copied.append(os.path.basename(target))
-        notices.append("\n".join(filter(None, [
-            entry.get("Name", ident) + (" " + entry["Version"] if entry.get("Version") else ""),
-            "  Licence: " + entry.get("License", "see the licence file"),
-            "  Copyright: " + " / ".join(entry.get("Copyright", "").splitlines())
-            if entry.get("Copyright") else "",
-            "  Where in Qt: " + os.path.relpath(folder, source),
-            "  Text: " + ", ".join("3rdparty/" + c for c in copied) if copied else "",
-        ])))
+                target = ident + "-" + os.path.basename(path)
+                shutil.copy(path, os.path.join(out, "3rdparty", target))
+                copied.append("3rdparty/" + target)
+        lines = [entry.get("Name", ident) +
+                 (" " + entry["Version"] if entry.get("Version") else ""),
+                 "  Licence: " + entry.get("License", "see the licence file")]
+        if entry.get("Copyright"):
+            lines.append("  " + "\n  ".join(entry["Copyright"].splitlines()))
+        lines.append("  In Qt's source: " + where)
+        if copied:
+            lines.append("  Licence text: " + ", ".join(copied))
+        notices.append("\n".join(lines))
 with open(os.path.join(out, "THIRD-PARTY-NOTICES.txt"), "w", encoding="utf-8") as handle:
-    handle.write("Third-party code in Qt's base modules as built for this program\n\n")
+    handle.write("Third-party code in Qt's base modules (qtbase), as built for this program\n\n")
     handle.write("\n\n".join(notices) + "\n")
 EOF
 

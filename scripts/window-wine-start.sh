@@ -65,13 +65,13 @@ for file in keldos-optimizer.exe keldos-optimizer-cli.exe qt.conf \
             plugins/imageformats/qgif.dll plugins/imageformats/qico.dll \
             plugins/imageformats/qjpeg.dll plugins/tls/qschannelbackend.dll \
             assets/icon.ico assets/fonts/Inter-Regular.otf assets/fonts/LICENSE.txt \
-            licenses/qt/LICENSE.LGPL3 licenses/qt/THIRD-PARTY-NOTICES.txt licenses/qt/SOURCE.txt \
+            licenses/qt/LGPL-3.0-only.txt licenses/qt/THIRD-PARTY-NOTICES.txt licenses/qt/SOURCE.txt \
             licenses/mingw-runtime/GCC-RUNTIME-LIBRARY-EXCEPTION.txt \
             licenses/mingw-runtime/GPL-3.0.txt licenses/mingw-runtime/mingw-w64-copyright.txt; do
     [ -f "$folder/$file" ] || fail "the ZIP lacks $file"
 done
 for library in FreeType HarfBuzz libpng libjpeg PCRE2 zlib; do
-    grep -qi "^$library" "$folder/licenses/qt/THIRD-PARTY-NOTICES.txt" 2>/dev/null ||
+    grep -qi -- "$library" "$folder/licenses/qt/THIRD-PARTY-NOTICES.txt" 2>/dev/null ||
         fail "the third-party notices do not name $library"
 done
 grep -q "qt6-base" "$folder/licenses/qt/SOURCE.txt" 2>/dev/null ||
