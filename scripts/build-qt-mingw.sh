@@ -289,7 +289,7 @@ EOF
 
 # qt.toolchain.cmake and the package files record the staging folder; they are pointed at the
 # folder's final name (text files only: the DLLs find their folder themselves).
-grep -rlIF "$staging" "$staging" | while read -r file; do
+{ grep -rlIF "$staging" "$staging" || true; } | while read -r file; do
     sed -i "s|$staging|$prefix|g" "$file"
 done
 # Complete: only now does the folder get the name a later run looks for.
