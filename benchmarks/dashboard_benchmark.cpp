@@ -219,7 +219,7 @@ void BM_SwitchToTweaks(benchmark::State& state) {
     Stalls stalls;
     for (auto _ : state) {
         state.PauseTiming();
-        window->_switch_page(QStringLiteral("dashboard"));
+        window->show_page(QStringLiteral("dashboard"));
         auto* dashboard =
             qobject_cast<keldo::DashboardPage*>(window->page(QStringLiteral("dashboard")));
         while (dashboard->refreshing()) {
@@ -230,7 +230,7 @@ void BM_SwitchToTweaks(benchmark::State& state) {
 
         const int runs = g_runner->runs;
         meter.start();
-        window->_switch_page(QStringLiteral("tweaks"));
+        window->show_page(QStringLiteral("tweaks"));
         run_events_for(700ms);
         stalls.add(meter.stop(), g_runner->runs - runs);
     }
@@ -245,13 +245,13 @@ void BM_DashboardSwitch(benchmark::State& state) {
     Stalls stalls;
     for (auto _ : state) {
         state.PauseTiming();
-        window->_switch_page(QStringLiteral("tweaks"));
+        window->show_page(QStringLiteral("tweaks"));
         run_events_for(700ms);
         state.ResumeTiming();
 
         const int runs = g_runner->runs;
         meter.start();
-        window->_switch_page(QStringLiteral("dashboard"));
+        window->show_page(QStringLiteral("dashboard"));
         while (dashboard->refreshing()) {
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -82,15 +83,15 @@ void switch_category(benchmark::State& state, const QString& target) {
     keldo::MainWindow window(keldo::AppServices{config, theme}, keldo::load_tweaks());
     window.resize(1280, 800);
     window.show();
-    window._switch_page(QStringLiteral("tweaks"));
+    window.show_page(QStringLiteral("tweaks"));
     settle();
     keldo::TweaksPage* page = window.tweaks_page();
     for (auto _ : state) {
         state.PauseTiming();
-        page->_select_category(QStringLiteral("Power"), true);
+        page->category_button(QStringLiteral("Power"))->click();
         settle();
         state.ResumeTiming();
-        page->_select_category(target, true);
+        page->category_button(target)->click();
         settle();
     }
 }

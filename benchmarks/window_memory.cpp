@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     window->resize(1280, 800);
     window->show();
     if (std::strcmp(which, "tweaks") == 0) {
-        static_cast<keldo::MainWindow*>(window.get())->_switch_page(QStringLiteral("tweaks"));
+        static_cast<keldo::MainWindow*>(window.get())->show_page(QStringLiteral("tweaks"));
     }
     QTimer::singleShot(1000, &app, [&] {
         std::printf("%s %ld\n", which, resident_kb());

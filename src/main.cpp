@@ -22,10 +22,10 @@
 #include "ui/app/font_warmup.h"
 #include "ui/app/startup_shell.h"
 #include "ui/style/theme_manager.h"
+#include "ui/support/admin_dialog.h"
 #include "ui/support/background.h"
 #include "ui/support/interface_effects.h"
 #include "ui/support/message_box.h"
-#include "ui/widgets/admin_dialog.h"
 
 namespace {
 

@@ -163,6 +163,7 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
         err << '[' << current << '/' << total << "] " << printable(message) << '\n';
         err.flush();
     });
+    engine.set_backups_kept_per_tweak(read_stored_setting(settings::backups_kept_per_tweak));
     const std::vector<TweakResult> results = engine.apply_tweaks(ids, restore_point, value_backup);
     engine.set_progress_callback(nullptr);
 
@@ -196,9 +197,6 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
         ctx.out << "Restart recommended for some tweaks.\n";
     }
     ctx.out.flush();
-    // Each tweak keeps its oldest backup and its newest few; the folder no longer grows with
-    // every apply.
-    engine.backup().clear_old_backups(read_stored_setting(settings::backups_kept_per_tweak), ids);
     return all_ok ? kExitOk : kExitFailed;
 }
 

@@ -10,24 +10,8 @@ std::string kind_name(const BaseTweak& tweak) {
 }
 
 std::string reg_type_name(std::uint32_t type) {
-    switch (type) {
-        case platform::kRegNone:
-            return "REG_NONE";
-        case platform::kRegSz:
-            return "REG_SZ";
-        case platform::kRegExpandSz:
-            return "REG_EXPAND_SZ";
-        case platform::kRegBinary:
-            return "REG_BINARY";
-        case platform::kRegDword:
-            return "REG_DWORD";
-        case platform::kRegMultiSz:
-            return "REG_MULTI_SZ";
-        case platform::kRegQword:
-            return "REG_QWORD";
-        default:
-            return "REG_TYPE_" + std::to_string(type);
-    }
+    const std::string_view name = platform::reg_type_name(type);
+    return name.empty() ? "REG_TYPE_" + std::to_string(type) : std::string(name);
 }
 
 Json registry_values_json(const std::vector<RegistryValue>& values) {

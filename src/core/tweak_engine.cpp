@@ -244,6 +244,7 @@ std::vector<TweakResult> TweakEngine::apply_tweaks(const std::vector<std::string
         }
 
         _report("Completed.", total, total);
+        backup_.clear_old_backups(backups_kept_, tweak_ids);
     } catch (const std::exception& e) {
         // Only an exhausted system gets here (allocation, logging); never let it reach the
         // caller's thread.

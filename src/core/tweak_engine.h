@@ -7,6 +7,7 @@
 // const readers may be called from any thread while a run is in progress. One apply run at a
 // time; no restore during a run (the caller guarantees it).
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,10 @@ public:
 
     void set_progress_callback(ProgressCallback callback);
     void set_outcome_callback(OutcomeCallback callback);
+    // After each apply run every tweak of the run keeps its oldest backup (the values from before
+    // the program first changed them) and its newest `keep` ones; the rest are deleted, so the
+    // folder does not grow with every run. Set before a run (settings::backups_kept_per_tweak).
+    void set_backups_kept_per_tweak(int keep) { backups_kept_ = keep; }
 
     std::vector<TweakResult> apply_tweaks(const std::vector<std::string>& tweak_ids,
                                           bool create_restore_point = true,
@@ -68,6 +73,7 @@ private:
     std::unordered_map<std::string, std::size_t> index_;  // id -> position in tweaks_
     BackupManager backup_;
     RestorePointManager restore_point_;
+    std::atomic<int> backups_kept_{settings::backups_kept_per_tweak.fallback};
     std::mutex progress_mutex_;  // the callbacks may be swapped from another thread
     ProgressCallback progress_;
     OutcomeCallback outcome_;

@@ -76,23 +76,13 @@ constexpr RootKey kAllRoots[] = {RootKey::LocalMachine, RootKey::CurrentUser, Ro
                                  RootKey::Users};
 
 std::string type_name(std::uint32_t type) {
-    switch (type) {
-        case kRegNone: return "REG_NONE";
-        case kRegSz: return "REG_SZ";
-        case kRegExpandSz: return "REG_EXPAND_SZ";
-        case kRegBinary: return "REG_BINARY";
-        case kRegDword: return "REG_DWORD";
-        case kRegMultiSz: return "REG_MULTI_SZ";
-        case kRegQword: return "REG_QWORD";
-        default: return {};
-    }
+    return std::string(reg_type_name(type));
 }
 
 bool type_from_name(const std::string& name, std::uint32_t& type) {
-    for (std::uint32_t t :
-         {kRegNone, kRegSz, kRegExpandSz, kRegBinary, kRegDword, kRegMultiSz, kRegQword}) {
-        if (fold_registry_name(type_name(t)) == fold_registry_name(name)) {
-            type = t;
+    for (const RegTypeName& entry : REG_TYPE_NAMES) {
+        if (fold_registry_name(entry.name) == fold_registry_name(name)) {
+            type = entry.type;
             return true;
         }
     }

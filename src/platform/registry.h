@@ -31,6 +31,25 @@ enum RegType : std::uint32_t {
     kRegQword = 11,
 };
 
+// Every value type the program knows, by its Windows name.
+struct RegTypeName {
+    std::uint32_t type;
+    std::string_view name;
+};
+inline constexpr RegTypeName REG_TYPE_NAMES[] = {
+    {kRegNone, "REG_NONE"},     {kRegSz, "REG_SZ"},       {kRegExpandSz, "REG_EXPAND_SZ"},
+    {kRegBinary, "REG_BINARY"}, {kRegDword, "REG_DWORD"}, {kRegMultiSz, "REG_MULTI_SZ"},
+    {kRegQword, "REG_QWORD"},
+};
+
+// "REG_DWORD" for kRegDword; empty for a type the program does not know.
+constexpr std::string_view reg_type_name(std::uint32_t type) {
+    for (const RegTypeName& entry : REG_TYPE_NAMES) {
+        if (entry.type == type) return entry.name;
+    }
+    return {};
+}
+
 enum class RegStatus {
     Ok,
     NotFound,      // the key or the value does not exist

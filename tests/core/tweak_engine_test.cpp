@@ -284,6 +284,34 @@ TEST_F(EngineTest, ReapplyingKeepsTheOriginalsRestorable) {
     EXPECT_TRUE(read_registry("HKCU", path, "B").is_null());
 }
 
+TEST_F(EngineTest, AfterARunEachTweakKeepsItsOldestAndNewestBackups) {
+    const std::string path = add_registry_tweak("pruned");
+    add_registry_tweak("untouched");
+    // Earlier runs of other years left backups; the first holds the true originals.
+    const Json planted = {{"tweak_id", "pruned"},
+                          {"timestamp", "2020-01-01T00:00:00"},
+                          {"description", ""},
+                          {"original_values", {{"HKCU\\" + path + "\\A", 5}}}};
+    for (const char* stamp : {"20200101_000000", "20210101_000000", "20220101_000000"}) {
+        std::ofstream(backup_folder() / ("pruned_" + std::string(stamp) + ".json"))
+            << planted.dump(2);
+        std::ofstream(backup_folder() / ("untouched_" + std::string(stamp) + ".json"))
+            << planted.dump(2);
+    }
+
+    engine_->set_backups_kept_per_tweak(1);
+    ASSERT_TRUE(engine_->apply_tweaks({"pruned"}).at(0).success);
+
+    const std::vector<fs::path> kept = engine_->backup().list_backups("pruned");
+    ASSERT_EQ(kept.size(), 2u) << "the oldest (the originals) and the run's own";
+    EXPECT_TRUE(fs::exists(backup_folder() / "pruned_20200101_000000.json"));
+    EXPECT_EQ(engine_->backup().list_backups("untouched").size(), 3u)
+        << "tweaks outside the run keep theirs";
+    // The run's own backup is the newest: it knew A absent, where the planted ones say 5.
+    EXPECT_TRUE(engine_->restore_tweak("pruned").success);
+    EXPECT_TRUE(read_registry("HKCU", path, "A").is_null());
+}
+
 TEST_F(EngineTest, AFailedBackupLeavesItsTweakUnappliedAndTheRunGoesOn) {
     std::string path = add_registry_tweak("reg");
     std::string other = add_registry_tweak("no_backup", false);

@@ -108,7 +108,9 @@ void PrintTo(const TotalsRow& row, std::ostream* os) { *os << row.label; }
 
 class CatalogTotals : public ::testing::TestWithParam<TotalsRow> {};
 
-TEST_P(CatalogTotals, MatchTheTotalsTable) {
+// How many entries each list holds, and how many of them write the registry, run PowerShell,
+// need administrator rights or a restart, set the program's marker keys or carry defaults.
+TEST_P(CatalogTotals, EachListHoldsItsEntriesByKindRightsAndRestoreData) {
     const TweakList list = GetParam().build();
     EXPECT_EQ(count(view(list)), GetParam().expected);
 }

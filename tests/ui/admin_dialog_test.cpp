@@ -8,17 +8,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/config_manager.h"
 #include "fake_system.h"
 #include "support/fake_locale.h"
 #include "tweaks/catalog_engine.h"
-#include "ui/pages/page.h"
 #include "ui/shell/main_window.h"
 #include "ui/style/theme_manager.h"
+#include "ui/support/admin_dialog.h"
 #include "ui/support/admin_prompt.h"
+#include "ui/support/running_work.h"
 #include "ui/support/wait_until.h"
-#include "ui/widgets/admin_dialog.h"
 #include "ui/widgets/modern_button.h"
 
 namespace keldo {
@@ -125,26 +126,28 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeRow{"restart", [](AdminDialog& d) { return d.restart_button(); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A page that says work is running which must not be cut off.
-class BusyPage : public Page {
-public:
-    using Page::Page;
-    bool busy() const override { return busy_; }
-    bool busy_ = true;
-};
-
-TEST_F(AdminDialogTest, TheRestartIsRefusedWhileAPageIsBusy) {
-    auto window = std::make_unique<QWidget>();
-    auto* page = new BusyPage(window.get());
+TEST_F(AdminDialogTest, TheRestartIsRefusedWhileWorkRunsAndTheRefusalNamesIt) {
+    auto owner = std::make_unique<QObject>();
+    std::optional<WorkKind> running = WorkKind::dns_change;
+    RunningWork::add(owner.get(), [&running] { return running; });
     request_restart_as_admin();
     EXPECT_EQ(admin->elevation_requests(), 0);
     ASSERT_EQ(boxes->boxes.size(), 1u);
     EXPECT_EQ(boxes->boxes[0].kind, QStringLiteral("warning"));
-    EXPECT_TRUE(boxes->boxes[0].text.startsWith(QStringLiteral("Tweaks are being applied")));
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("The DNS servers are being changed — restart "
+                                                   "as Administrator when the change has "
+                                                   "finished."));
 
-    page->busy_ = false;
+    running.reset();
     request_restart_as_admin();
     EXPECT_EQ(admin->elevation_requests(), 1);
+
+    // Work whose owner is gone is asked no more.
+    running = WorkKind::sign_in;
+    owner.reset();
+    request_restart_as_admin();
+    EXPECT_EQ(admin->elevation_requests(), 2);
+    EXPECT_EQ(boxes->boxes.size(), 1u);
 }
 
 TEST_F(AdminDialogTest, TheWindowsButtonShowsTheDialogThroughThePromptSeam) {

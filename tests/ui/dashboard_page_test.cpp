@@ -338,7 +338,7 @@ TEST_F(DashboardPageTest, TheWindowOpensOnTheDashboardRefreshesItWhenShownAndFol
     dashboard->tweaks_button()->click();
     EXPECT_EQ(window.current_page_id(), QStringLiteral("tweaks"));
 
-    window._switch_page(QStringLiteral("dashboard"));
+    window.show_page(QStringLiteral("dashboard"));
     EXPECT_TRUE(dashboard->refreshing());
     ASSERT_TRUE(wait_until([&] { return !dashboard->refreshing(); }, 10000));
 }

@@ -19,7 +19,7 @@
 #include "support/fake_provider.h"
 #include "support/provider_scripts.h"
 #include "support/sign_in_fixture.h"
-#include "ui/pages/login_page.h"
+#include "ui/app/login_page.h"
 #include "ui/support/wait_until.h"
 
 namespace keldo {

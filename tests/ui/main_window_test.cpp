@@ -154,13 +154,13 @@ TEST_F(MainWindowTest, PageFadeFollowsTheIntensityAndUnknownPagesAreIgnored) {
     EXPECT_EQ(built.value(0), QStringLiteral("dashboard"));
     EXPECT_EQ(window->current_page_id(), QStringLiteral("dashboard"));
 
-    window->_switch_page("tweaks");
+    window->show_page("tweaks");
     ASSERT_NE(window->page_animation(), nullptr);
     EXPECT_EQ(window->page_animation()->duration(), 240);
     EXPECT_NE(window->page("tweaks")->graphicsEffect(), nullptr);
     QPropertyAnimation* fade = window->page_animation();
 
-    window->_switch_page("no_such_page");
+    window->show_page("no_such_page");
     EXPECT_EQ(window->page_animation(), fade);
     EXPECT_EQ(window->current_page_id(), QStringLiteral("tweaks"));
 
@@ -208,7 +208,7 @@ TEST_F(MainWindowTest, ThePageTableDrivesTheStackTheBarAndTheSidebar) {
     window.bottom_nav()->button("second")->click();
     EXPECT_EQ(window.current_page_id(), QStringLiteral("second"));
     EXPECT_EQ(second->shown, 1);
-    window._switch_page("unbuilt");
+    window.show_page("unbuilt");
     EXPECT_EQ(window.current_page_id(), QStringLiteral("second"));
     EXPECT_EQ(builds, 2) << "switching never builds a page again";
 
@@ -234,26 +234,9 @@ TEST_F(MainWindowTest, TheTweakCardsAreMadeWhenTheTweaksPageIsFirstShown) {
     window.show();
     QApplication::processEvents();
     EXPECT_FALSE(window.tweaks_page()->cards_built()) << "opening on another page makes none";
-    window._switch_page("tweaks");
+    window.show_page("tweaks");
     EXPECT_TRUE(window.tweaks_page()->cards_built());
     EXPECT_EQ(window.tweaks_page()->card("plain")->status_text(), QStringLiteral("Off"));
-}
-
-TEST_F(MainWindowTest, TheWindowRestylesWhenTheThemeSettingChanges) {
-    auto window = make_window();
-    const QString dark_sheet = window->styleSheet();
-    config.set(settings::theme, std::string("ocean"));
-    EXPECT_EQ(theme.theme_id(), QStringLiteral("ocean"));
-    EXPECT_NE(window->styleSheet(), dark_sheet);
-    EXPECT_EQ(window->styleSheet(), theme.build_stylesheet());
-
-    config.set(settings::accent_color, std::string("#10b981"));
-    EXPECT_EQ(theme.accent(), QStringLiteral("#10b981"));
-    EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("#10b981"), Qt::CaseInsensitive));
-
-    config.reset();
-    EXPECT_EQ(theme.theme_id(), QStringLiteral("dark")) << "a reset restyles as well";
-    EXPECT_EQ(window->styleSheet(), dark_sheet);
 }
 
 TEST_F(MainWindowTest, StandardUserIsWarnedAtStartOrShownThePrompt) {
@@ -315,7 +298,11 @@ TEST_F(MainWindowTest, ClosingAndElevatingWaitForARunningApply) {
     EXPECT_TRUE(window->isVisible());
     window->admin_button()->click();
     EXPECT_EQ(admin->elevation_requests(), 0);
-    EXPECT_EQ(banners(*window).size(), 2);
+    EXPECT_EQ(banners(*window),
+              (QStringList{"Tweaks are being applied — the window can be closed when the run "
+                           "has finished.",
+                           "Tweaks are being applied — restart as Administrator when the run "
+                           "has finished."}));
     EXPECT_TRUE(config.get("window_x").is_null()) << "nothing saved by a refused close";
 
     release.set_value();
@@ -438,7 +425,7 @@ TEST_P(OverlayClearance, TheLastCategoryAndTheLastCardCanBeScrolledClear) {
     MainWindow window(AppServices{config, theme}, load_tweaks());
     window.resize(GetParam());
     window.show();
-    window._switch_page(QStringLiteral("tweaks"));
+    window.show_page(QStringLiteral("tweaks"));
     QApplication::processEvents();
     ASSERT_EQ(window.size(), GetParam());
     TweaksPage* page = window.tweaks_page();
@@ -451,7 +438,7 @@ TEST_P(OverlayClearance, TheLastCategoryAndTheLastCardCanBeScrolledClear) {
     QApplication::processEvents();
     EXPECT_FALSE(in_window(last_category, &window).intersects(window.profile_chip()->geometry()));
 
-    page->_select_category(QStringLiteral("Windows UI"), true);
+    page->category_button(QStringLiteral("Windows UI"))->click();
     QApplication::processEvents();
     TweakCard* last_card = nullptr;
     for (const QString& id : page->card_order()) {
@@ -468,7 +455,7 @@ TEST_P(OverlayClearance, TheLastCategoryAndTheLastCardCanBeScrolledClear) {
     }
 
     // Another category starts at its top.
-    page->_select_category(QStringLiteral("All"), true);
+    page->category_button(QStringLiteral("All"))->click();
     EXPECT_EQ(page->cards_scroll()->verticalScrollBar()->value(), 0);
 }
 

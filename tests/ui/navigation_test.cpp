@@ -11,6 +11,7 @@
 #include "ui/shell/page_table.h"
 #include "ui/shell/sidebar.h"
 #include "ui/support/fake_avatar_fetch.h"
+#include "ui/widgets/avatar.h"
 #include "ui/widgets/icon_button.h"
 
 namespace keldo {
@@ -215,22 +216,24 @@ TEST(Sidebar, OnlyTheLatestUserChangesThePicture) {
     Sidebar sidebar(all_sidebar_items());
     QSignalSpy done(&sidebar, &Sidebar::avatar_done);
     sidebar.set_user("Kai", "kai", "https://cdn.test/old.png");
-    QTest::qWait(20);  // the first download is under way
+    ASSERT_TRUE(wait_until([&] { return fetch.started() == 1; }));  // under way
     sidebar.set_user("Kai", "kai", "https://cdn.test/new.png");
+    ASSERT_TRUE(wait_until([&] { return done.count() == 1; }));
+    // Both downloads have ended and their answers are delivered: only the latest counted.
     fetch.wait_all_done();
-    ASSERT_TRUE(wait_until([&] { return done.count() >= 1; }));
-    QTest::qWait(50);
+    QApplication::processEvents();
     EXPECT_EQ(done.count(), 1);
     EXPECT_EQ(centre_of(sidebar.avatar_label()), QColor(Qt::blue));
 
     // A user without a picture supersedes a pending one too.
     fetch.answer("https://cdn.test/slow.png", {100, png_of(Qt::green)});
     sidebar.set_user("Kai", "kai", "https://cdn.test/slow.png");
-    QTest::qWait(20);
+    ASSERT_TRUE(wait_until([&] { return fetch.started() == 3; }));
     sidebar.set_user("Ann");
     fetch.wait_all_done();
-    QTest::qWait(50);
+    QApplication::processEvents();
     EXPECT_EQ(sidebar.avatar_label()->text(), "A");
+    EXPECT_EQ(done.count(), 1);
 }
 
 TEST(Sidebar, PlainHttpAddressesAreNotFetched) {
@@ -250,7 +253,7 @@ TEST(Sidebar, ClosingEndsAHangingDownloadWithinTheWait) {
     fetch.answer("https://cdn.test/hang.png", {2600, png_of(Qt::red)});
     auto sidebar = std::make_unique<Sidebar>(all_sidebar_items());
     sidebar->set_user("Kai", "kai", "https://cdn.test/hang.png");
-    QTest::qWait(20);
+    ASSERT_TRUE(wait_until([&] { return fetch.started() == 1; }));
     sidebar->_stop_avatar_thread();
     EXPECT_FALSE(sidebar->avatar_download_running());
     // The straggler's thread is not destroyed while running, and its picture goes nowhere.

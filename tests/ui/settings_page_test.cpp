@@ -70,6 +70,64 @@ void select(QComboBox* box, const QString& text) {
     box->setCurrentIndex(i);
 }
 
+// Opens the page as a user would: shown on its own, or the window's settings page shown.
+void open(SettingsPage& page) {
+    if (page.built()) return;
+    if (auto* window = qobject_cast<MainWindow*>(page.window())) {
+        window->show_page(QStringLiteral("settings"));
+    }
+    page.window()->show();
+    EXPECT_TRUE(page.built()) << "the page was not shown";
+}
+
+// The page's controls, found as a user finds them once the page is open: by object name, and
+// the buttons by their text.
+template <class T>
+T* control(SettingsPage& page, const QString& object_name) {
+    open(page);
+    return page.findChild<T*>(object_name);
+}
+
+ModernButton* button(SettingsPage& page, const QString& text) {
+    open(page);
+    for (ModernButton* b : page.findChildren<ModernButton*>()) {
+        if (b->text() == text) return b;
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+    return nullptr;
+}
+
+QComboBox* language_box(SettingsPage& p) {
+    return control<QComboBox>(p, "LanguageBox");
+}
+QComboBox* theme_box(SettingsPage& p) {
+    return control<QComboBox>(p, "ThemeBox");
+}
+QLabel* accent_preview(SettingsPage& p) {
+    return control<QLabel>(p, "AccentPreview");
+}
+QSlider* intensity_slider(SettingsPage& p) {
+    return control<QSlider>(p, "IntensitySlider");
+}
+QSpinBox* duration_box(SettingsPage& p) {
+    return control<QSpinBox>(p, "DurationBox");
+}
+QCheckBox* check_box(SettingsPage& p, const BoolSetting& key) {
+    return control<QCheckBox>(p, setting_check_name(key));
+}
+ModernButton* choose_color_button(SettingsPage& p) {
+    return button(p, "Choose color");
+}
+ModernButton* clear_logs_button(SettingsPage& p) {
+    return button(p, "Clear logs");
+}
+ModernButton* reset_button(SettingsPage& p) {
+    return button(p, "Reset settings");
+}
+ModernButton* sign_out_button(SettingsPage& p) {
+    return button(p, "Sign out Discord");
+}
+
 class SettingsPageTest : public ::testing::Test, protected FakeSystem {
 protected:
     SettingsPageTest() { config.reset(); }
@@ -107,7 +165,7 @@ void PrintTo(const PageCase& c, std::ostream* os) {
 }
 
 void toggle_start_minimized(SettingsPage& page, FakeSystem&, FakeColorDialog&) {
-    page.check_box(settings::start_minimized)->click();
+    check_box(page, settings::start_minimized)->click();
 }
 
 const PageCase kPageCases[] = {
@@ -120,15 +178,15 @@ const PageCase kPageCases[] = {
           {"hover_effects", false},
           {"notification_duration_sec", 7}},
      [](SettingsPage& page) {
-         EXPECT_EQ(page.theme_box()->currentText(), QStringLiteral("Nord"));
-         EXPECT_EQ(page.language_box()->currentText(), QStringLiteral("Deutsch"));
-         EXPECT_TRUE(page.accent_preview()->styleSheet().contains("background: #10b981;"));
+         EXPECT_EQ(theme_box(page)->currentText(), QStringLiteral("Nord"));
+         EXPECT_EQ(language_box(page)->currentText(), QStringLiteral("Deutsch"));
+         EXPECT_TRUE(accent_preview(page)->styleSheet().contains("background: #10b981;"));
          // 0.57 x 100 is 56.99... in double precision: rounded, or every reload loses a step.
-         EXPECT_EQ(page.intensity_slider()->value(), 57);
-         EXPECT_TRUE(page.check_box(settings::start_minimized)->isChecked());
-         EXPECT_FALSE(page.check_box(settings::hover_effects)->isChecked());
-         EXPECT_TRUE(page.check_box(settings::glow_effects)->isChecked());
-         EXPECT_EQ(page.duration_box()->value(), 7);
+         EXPECT_EQ(intensity_slider(page)->value(), 57);
+         EXPECT_TRUE(check_box(page, settings::start_minimized)->isChecked());
+         EXPECT_FALSE(check_box(page, settings::hover_effects)->isChecked());
+         EXPECT_TRUE(check_box(page, settings::glow_effects)->isChecked());
+         EXPECT_EQ(duration_box(page)->value(), 7);
      },
      nullptr,
      false,
@@ -136,7 +194,7 @@ const PageCase kPageCases[] = {
      {}},
     {"default_intensity_shows_100_and_the_first_change_stores_1",
      Json::object(),
-     [](SettingsPage& page) { EXPECT_EQ(page.intensity_slider()->value(), 100); },
+     [](SettingsPage& page) { EXPECT_EQ(intensity_slider(page)->value(), 100); },
      toggle_start_minimized,
      true,
      Json{{"animation_intensity", 1.0}, {"start_minimized", true}},
@@ -145,7 +203,7 @@ const PageCase kPageCases[] = {
      Json::object(),
      nullptr,
      [](SettingsPage& page, FakeSystem&, FakeColorDialog&) {
-         page.intensity_slider()->setValue(57);
+         intensity_slider(page)->setValue(57);
      },
      true,
      Json{{"animation_intensity", 0.57}},
@@ -154,8 +212,8 @@ const PageCase kPageCases[] = {
      Json{{"accent_color", "#10b981"}},
      nullptr,
      [](SettingsPage& page, FakeSystem&, FakeColorDialog&) {
-         select(page.theme_box(), "Ocean");
-         EXPECT_TRUE(page.accent_preview()->styleSheet().contains("background: #14B8A6;"));
+         select(theme_box(page), "Ocean");
+         EXPECT_TRUE(accent_preview(page)->styleSheet().contains("background: #14B8A6;"));
      },
      true,
      Json{{"theme", "ocean"}, {"accent_color", "#14B8A6"}},
@@ -163,7 +221,7 @@ const PageCase kPageCases[] = {
     {"ocean_keeping_the_accent",
      Json{{"use_theme_accent", false}, {"accent_color", "#10b981"}},
      nullptr,
-     [](SettingsPage& page, FakeSystem&, FakeColorDialog&) { select(page.theme_box(), "Ocean"); },
+     [](SettingsPage& page, FakeSystem&, FakeColorDialog&) { select(theme_box(page), "Ocean"); },
      true,
      Json{{"theme", "ocean"}, {"accent_color", "#10b981"}},
      {{"ocean", "#10b981"}}},
@@ -172,10 +230,10 @@ const PageCase kPageCases[] = {
      nullptr,
      [](SettingsPage& page, FakeSystem&, FakeColorDialog& colours) {
          colours.answer = QColor(0xAB, 0xCD, 0xEF);
-         page.choose_color_button()->click();
+         choose_color_button(page)->click();
          EXPECT_EQ(colours.asked_with, QColor("#10B981"));
          EXPECT_EQ(colours.asked_title, QStringLiteral("Accent color"));
-         EXPECT_TRUE(page.accent_preview()->styleSheet().contains("background: #abcdef;"));
+         EXPECT_TRUE(accent_preview(page)->styleSheet().contains("background: #abcdef;"));
      },
      true,
      Json{{"theme", "violet"}, {"accent_color", "#abcdef"}},
@@ -184,7 +242,7 @@ const PageCase kPageCases[] = {
      Json{{"accent_color", "#10B981"}},
      nullptr,
      [](SettingsPage& page, FakeSystem&, FakeColorDialog& colours) {
-         page.choose_color_button()->click();
+         choose_color_button(page)->click();
          EXPECT_EQ(colours.asked, 1);
      },
      false,
@@ -192,7 +250,7 @@ const PageCase kPageCases[] = {
      {}},
     {"duration_of_30_shows_15_and_stores_15",
      Json{{"notification_duration_sec", 30}},
-     [](SettingsPage& page) { EXPECT_EQ(page.duration_box()->value(), 15); },
+     [](SettingsPage& page) { EXPECT_EQ(duration_box(page)->value(), 15); },
      toggle_start_minimized,
      true,
      Json{{"notification_duration_sec", 15}},
@@ -202,7 +260,7 @@ const PageCase kPageCases[] = {
      nullptr,
      [](SettingsPage& page, FakeSystem& system, FakeColorDialog&) {
          system.boxes->answer_yes = false;
-         page.reset_button()->click();
+         reset_button(page)->click();
          ASSERT_EQ(system.boxes->boxes.size(), 1u);
          EXPECT_EQ(system.boxes->boxes[0].title, QStringLiteral("Reset Settings"));
          EXPECT_EQ(system.boxes->boxes[0].text, QStringLiteral("Reset all settings to defaults?"));
@@ -217,10 +275,10 @@ const PageCase kPageCases[] = {
           {"start_minimized", true}},
      nullptr,
      [](SettingsPage& page, FakeSystem&, FakeColorDialog&) {
-         page.reset_button()->click();
-         EXPECT_EQ(page.theme_box()->currentText(), QStringLiteral("Dark"));
-         EXPECT_FALSE(page.check_box(settings::start_minimized)->isChecked());
-         EXPECT_EQ(page.intensity_slider()->value(), 100);
+         reset_button(page)->click();
+         EXPECT_EQ(theme_box(page)->currentText(), QStringLiteral("Dark"));
+         EXPECT_FALSE(check_box(page, settings::start_minimized)->isChecked());
+         EXPECT_EQ(intensity_slider(page)->value(), 100);
      },
      true,
      Json{{"theme", "dark"},
@@ -231,8 +289,8 @@ const PageCase kPageCases[] = {
     {"unknown_language_and_theme_leave_the_first_entries",
      Json{{"theme", "no-such-theme"}, {"language", "xx"}},
      [](SettingsPage& page) {
-         EXPECT_EQ(page.theme_box()->currentText(), QStringLiteral("Dark"));
-         EXPECT_EQ(page.language_box()->currentText(), QStringLiteral("English"));
+         EXPECT_EQ(theme_box(page)->currentText(), QStringLiteral("Dark"));
+         EXPECT_EQ(language_box(page)->currentText(), QStringLiteral("English"));
      },
      nullptr,
      false,
@@ -278,7 +336,7 @@ TEST_F(SettingsPageTest, EveryControlStoresAllTwentyKeysInOneWrite) {
     });
     QSignalSpy saved(&page, &SettingsPage::settings_changed);
 
-    page.check_box(settings::glow_effects)->click();
+    check_box(page, settings::glow_effects)->click();
     EXPECT_EQ(notices, 1) << "one write for the whole page";
     std::sort(changed.begin(), changed.end());
     EXPECT_EQ(changed, (std::vector<std::string>{"animation_intensity", "glow_effects"}));
@@ -295,15 +353,15 @@ TEST_F(SettingsPageTest, EveryControlStoresAllTwentyKeysInOneWrite) {
                                  settings::remember_window_size, settings::show_login,
                                  settings::show_welcome,         settings::show_loading_message};
     for (const BoolSetting& key : shown) {
-        QCheckBox* box = page.check_box(key);
+        QCheckBox* box = check_box(page, key);
         ASSERT_NE(box, nullptr) << key.name;
         const bool before = config.get(key);
         box->click();
         EXPECT_EQ(config.get(key), !before) << key.name;
     }
-    page.duration_box()->setValue(9);
+    duration_box(page)->setValue(9);
     EXPECT_EQ(config.get(settings::notification_duration_sec), 9);
-    EXPECT_EQ(page.check_box(settings::tutorial_done), nullptr);
+    EXPECT_EQ(check_box(page, settings::tutorial_done), nullptr);
     EXPECT_EQ(notices, 1 + 18 + 1);
     config.remove_listener(id);
 }
@@ -311,12 +369,12 @@ TEST_F(SettingsPageTest, EveryControlStoresAllTwentyKeysInOneWrite) {
 TEST_F(SettingsPageTest, LanguageIsStoredAndSwitchesTheInterfaceStrings) {
     SettingsPage page(config);
     QSignalSpy saved(&page, &SettingsPage::settings_changed);
-    select(page.language_box(), "Deutsch");
+    select(language_box(page), "Deutsch");
     EXPECT_EQ(config.get(settings::language), "de");
     EXPECT_EQ(saved.size(), 1);
     const std::string german = t("tweaks");
     EXPECT_EQ(german, "Tweaks anwenden");
-    select(page.language_box(), "English");
+    select(language_box(page), "English");
     EXPECT_EQ(t("tweaks"), "Apply Tweaks");
 }
 
@@ -326,7 +384,7 @@ TEST_F(SettingsPageTest, ClearingTheLogsSaysWhatWasDeletedAndWhatWasNot) {
     std::ofstream(folder / "keldos_optimizer_20200101.log") << "old\n";
     std::ofstream(folder / "keldos_optimizer_20200102.log") << "old\n";
     SettingsPage page(config);
-    page.clear_logs_button()->click();
+    clear_logs_button(page)->click();
     ASSERT_EQ(boxes->boxes.size(), 1u);
     EXPECT_EQ(boxes->boxes[0].kind, QStringLiteral("information"));
     EXPECT_EQ(boxes->boxes[0].title, QStringLiteral("Logs"));
@@ -350,7 +408,7 @@ TEST_F(SettingsPageTest, SigningOutForgetsTheUserWhateverTheProvider) {
         ASSERT_TRUE(std::filesystem::exists(session.path()));
         SettingsPage page(config, &session);
         QSignalSpy out(&page, &SettingsPage::signed_out);
-        page.sign_out_button()->click();
+        sign_out_button(page)->click();
         EXPECT_FALSE(session.is_logged_in());
         EXPECT_FALSE(std::filesystem::exists(session.path()));
         EXPECT_EQ(out.size(), 1);
@@ -362,7 +420,7 @@ TEST_F(SettingsPageTest, SigningOutForgetsTheUserWhateverTheProvider) {
         discord.username = "nelly";
         SessionManager().save(discord);
         SettingsPage page(config);
-        page.sign_out_button()->click();
+        sign_out_button(page)->click();
         EXPECT_FALSE(SessionManager().is_logged_in());
     }
     ASSERT_EQ(boxes->boxes.size(), 2u);
@@ -376,9 +434,9 @@ TEST_F(SettingsPageTest, SigningOutForgetsTheUserWhateverTheProvider) {
 TEST_F(SettingsPageTest, AnAccentThatIsNoColourIsPreviewedAsTheThemesOwnAndKept) {
     config.update(Json{{"theme", "ocean"}, {"accent_color", "red; } QLabel { color: red"}});
     SettingsPage page(config);
-    EXPECT_TRUE(page.accent_preview()->styleSheet().contains("background: #14B8A6;"));
+    EXPECT_TRUE(accent_preview(page)->styleSheet().contains("background: #14B8A6;"));
     colours->answer = std::nullopt;
-    page.choose_color_button()->click();
+    choose_color_button(page)->click();
     EXPECT_EQ(colours->asked_with, QColor("#14B8A6"));
     EXPECT_EQ(config.get(settings::accent_color), "red; } QLabel { color: red");
 }
@@ -412,7 +470,7 @@ TEST_F(SettingsWindowTest, ThemeChangeRestylesTheWindowAtOnceAndAfterARestart) {
     maker->ensurePolished();
     EXPECT_EQ(maker->palette().color(QPalette::WindowText), QColor("#3B82F6"));
 
-    select(settings_page->theme_box(), "Ocean");
+    select(theme_box(*settings_page), "Ocean");
     EXPECT_EQ(theme.theme_id(), QStringLiteral("ocean"));
     EXPECT_EQ(theme.accent(), QStringLiteral("#14B8A6"));
     EXPECT_EQ(window->styleSheet(), theme.build_stylesheet());
@@ -422,7 +480,7 @@ TEST_F(SettingsWindowTest, ThemeChangeRestylesTheWindowAtOnceAndAfterARestart) {
         << "the maker's name follows the accent";
 
     colours->answer = QColor("#F97316");
-    settings_page->choose_color_button()->click();
+    choose_color_button(*settings_page)->click();
     EXPECT_EQ(theme.accent(), QStringLiteral("#f97316"));
     EXPECT_EQ(window->styleSheet(), theme.build_stylesheet());
 
@@ -431,7 +489,7 @@ TEST_F(SettingsWindowTest, ThemeChangeRestylesTheWindowAtOnceAndAfterARestart) {
     EXPECT_EQ(restarted.get(settings::theme), "ocean");
     EXPECT_EQ(restarted.get(settings::accent_color), "#f97316");
 
-    settings_page->reset_button()->click();
+    reset_button(*settings_page)->click();
     EXPECT_EQ(theme.theme_id(), QStringLiteral("dark"));
     EXPECT_EQ(theme.accent(), QStringLiteral("#3B82F6"));
     EXPECT_EQ(window->styleSheet(), theme.build_stylesheet());
@@ -445,10 +503,10 @@ TEST_F(SettingsWindowTest, PagesAreMadeWhenFirstShownNotWhileTheWindowOpens) {
     QApplication::processEvents();
     EXPECT_FALSE(settings_page->built());
     EXPECT_FALSE(information->built());
-    window->_switch_page("settings");
+    window->show_page("settings");
     EXPECT_TRUE(settings_page->built());
-    EXPECT_TRUE(test::wait_until([&] { return settings_page->theme_box()->isVisible(); }));
-    window->_switch_page("information");
+    EXPECT_TRUE(test::wait_until([&] { return theme_box(*settings_page)->isVisible(); }));
+    window->show_page("information");
     EXPECT_TRUE(information->built());
     EXPECT_EQ(information->card_texts().size(), 9);
 }
@@ -470,7 +528,7 @@ TEST_F(SettingsWindowTest, SigningOutShowsTheGuestAtOnce) {
     profile->refresh();
     const QString signed_in_name = profile->name_text();
 
-    qobject_cast<SettingsPage*>(window.page("settings"))->sign_out_button()->click();
+    sign_out_button(*qobject_cast<SettingsPage*>(window.page("settings")))->click();
     EXPECT_FALSE(session.is_logged_in());
     EXPECT_EQ(window.profile_chip()->name_text(), QStringLiteral("Guest"));
     EXPECT_EQ(window.profile_chip()->subline_text(), QStringLiteral("Not signed in"));
@@ -484,8 +542,8 @@ TEST_F(SettingsWindowTest, SigningOutShowsTheGuestAtOnce) {
 
 TEST_F(SettingsWindowTest, TheSliderSetsTheNextPageFade) {
     auto window = make_window();
-    settings_page->intensity_slider()->setValue(57);
-    window->_switch_page("credits");
+    intensity_slider(*settings_page)->setValue(57);
+    window->show_page("credits");
     ASSERT_NE(window->page_animation(), nullptr);
     EXPECT_EQ(window->page_animation()->duration(), 273);
 }
@@ -506,11 +564,11 @@ class MotionSwitch : public SettingsWindowTest, public ::testing::WithParamInter
 TEST_P(MotionSwitch, OffMakesItsAnimationsImmediate) {
     const MotionCase& c = GetParam();
     auto window = make_window();
-    settings_page->check_box(*c.switched_off)->click();
+    check_box(*settings_page, *c.switched_off)->click();
     ASSERT_FALSE(config.get(*c.switched_off));
 
     QPropertyAnimation* before = window->page_animation();
-    window->_switch_page("credits");
+    window->show_page("credits");
     EXPECT_EQ(window->current_page_id(), QStringLiteral("credits"));
     if (c.page_fade) {
         EXPECT_NE(window->page_animation(), before);
@@ -520,7 +578,7 @@ TEST_P(MotionSwitch, OffMakesItsAnimationsImmediate) {
         EXPECT_EQ(window->page("credits")->graphicsEffect(), nullptr);
     }
 
-    window->_notify("Hello", "info");
+    emit window->page("credits")->notify("Hello", "info");
     const NotificationBanner* banner = window->notifications()->notifications().value(0);
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->opacity_effect()->opacity() == 1.0, !c.notification_fade);
@@ -543,16 +601,16 @@ TEST_F(SettingsWindowTest, CornersHoverAndGlowFollowTheirSwitchesWithoutARestart
     ASSERT_NE(card, nullptr);
     EXPECT_NE(card->graphicsEffect(), nullptr);
 
-    settings_page->check_box(settings::rounded_corners)->click();
+    check_box(*settings_page, settings::rounded_corners)->click();
     EXPECT_FALSE(window->styleSheet().contains(QRegularExpression("border-radius: [1-9]")));
-    settings_page->check_box(settings::hover_effects)->click();
+    check_box(*settings_page, settings::hover_effects)->click();
     EXPECT_FALSE(window->styleSheet().contains(":hover"));
-    settings_page->check_box(settings::glow_effects)->click();
+    check_box(*settings_page, settings::glow_effects)->click();
     EXPECT_EQ(card->graphicsEffect(), nullptr);
 
-    settings_page->check_box(settings::glow_effects)->click();
+    check_box(*settings_page, settings::glow_effects)->click();
     EXPECT_NE(card->graphicsEffect(), nullptr);
-    settings_page->check_box(settings::rounded_corners)->click();
+    check_box(*settings_page, settings::rounded_corners)->click();
     EXPECT_TRUE(window->styleSheet().contains("border-radius: 16px"));
     EXPECT_EQ(window->styleSheet(), theme.build_stylesheet());
 }

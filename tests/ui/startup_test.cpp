@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,10 +15,10 @@
 #include "auth/session_manager.h"
 #include "core/config_manager.h"
 #include "fake_system.h"
+#include "ui/app/login_page.h"
 #include "ui/app/startup_shell.h"
-#include "ui/pages/login_page.h"
+#include "ui/app/welcome_page.h"
 #include "ui/pages/page.h"
-#include "ui/pages/welcome_page.h"
 #include "ui/style/theme_manager.h"
 #include "ui/support/admin_prompt.h"
 #include "ui/support/wait_until.h"
@@ -118,10 +119,11 @@ TEST_P(StartupWay, FromTheFirstPageToTheWindow) {
         EXPECT_EQ(shell.currentWidget(), before_opening) << "nothing replaced while opening";
     }
 
-    // A late request builds and shows nothing new.
+    // A late request builds and shows nothing new: it enters no stage, and every later step
+    // of an opening starts from one.
     MainWindow* window = shell.main_window();
     shell.show_main();
-    QTest::qWait(150);
+    QApplication::processEvents();
     EXPECT_EQ(shell.main_window(), window);
     EXPECT_EQ(opened.count(), 1);
     EXPECT_EQ(stages, row.stages);

@@ -14,8 +14,8 @@
 #include "fake_system.h"
 #include "support/fake_locale.h"
 #include "support/fake_process_runner.h"
-#include "ui/pages/login_page.h"
-#include "ui/pages/welcome_page.h"
+#include "ui/app/login_page.h"
+#include "ui/app/welcome_page.h"
 #include "ui/support/admin_prompt.h"
 #include "ui/support/wait_until.h"
 

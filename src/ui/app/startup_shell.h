@@ -19,9 +19,9 @@
 #include "auth/user.h"
 #include "tweaks/catalog_engine.h"
 #include "tweaks/state_reader.h"
-#include "ui/app/app_context.h"
-#include "ui/pages/login_page.h"
-#include "ui/pages/welcome_page.h"
+#include "ui/app/login_page.h"
+#include "ui/app/welcome_page.h"
+#include "ui/pages/app_context.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/page_table.h"
 

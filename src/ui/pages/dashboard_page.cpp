@@ -15,7 +15,7 @@
 
 #include "core/strings.h"
 #include "core/tweak_engine.h"
-#include "ui/app/app_context.h"
+#include "ui/pages/app_context.h"
 #include "ui/support/background.h"
 #include "ui/support/restore_point_action.h"
 #include "ui/widgets/glass_card.h"
@@ -260,7 +260,7 @@ GlassCard* DashboardPage::_make_card(const QString& key, const QString& caption,
 }
 
 void DashboardPage::refresh() {
-    if (_refreshing) return;
+    if (refreshing_) return;
     _set_refreshing(true);
     run_in_background(
         this, [] { return SystemInfo::gather(); },
@@ -294,29 +294,29 @@ void DashboardPage::show_info(const SystemInfo& info) {
 }
 
 void DashboardPage::_set_refreshing(bool refreshing) {
-    _refreshing = refreshing;
+    refreshing_ = refreshing;
     refresh_btn_->setEnabled(!refreshing);
     refresh_btn_->setText(refreshing ? refresh_caption_ + QStringLiteral("\u2026")
                                      : refresh_caption_);
 }
 
 void DashboardPage::_create_restore_point() {
-    if (_restore_busy) return;
-    _restore_busy = true;
+    if (restore_busy_) return;
+    restore_busy_ = true;
     btn_restore_->setEnabled(false);
     btn_restore_->setText(restore_caption_ + QStringLiteral("\u2026"));
     const bool started = create_restore_point_in_background(
         this, engine_,
         [this](bool ok, const QString& message) { _on_restore_point_done(ok, message); });
-    _restore_needs_rights = !started;
+    restore_needs_rights_ = !started;
 }
 
 void DashboardPage::_on_restore_point_done(bool ok, const QString& message) {
-    _restore_busy = false;
+    restore_busy_ = false;
     btn_restore_->setEnabled(true);
     btn_restore_->setText(restore_caption_);
     const QString level = ok                      ? QStringLiteral("success")
-                          : _restore_needs_rights ? QStringLiteral("warning")
+                          : restore_needs_rights_ ? QStringLiteral("warning")
                                                   : QStringLiteral("error");
     emit notify(message, level);
     emit restore_done(ok);

@@ -52,7 +52,9 @@ public:
 
     void page_shown() override { refresh(); }
     // A restore point being made is not cut off by closing the window.
-    bool busy() const override { return _restore_busy; }
+    std::optional<WorkKind> running_work() const override {
+        return restore_busy_ ? std::optional(WorkKind::restore_point) : std::nullopt;
+    }
 
     // Gathers the facts again in the background and shows them when they arrive. A refresh
     // asked for while one runs is not started again.
@@ -60,8 +62,8 @@ public:
     // Shows a gathered record (what a refresh does when its record arrives).
     void show_info(const SystemInfo& info);
 
-    bool refreshing() const { return _refreshing; }
-    bool restore_busy() const { return _restore_busy; }
+    bool refreshing() const { return refreshing_; }
+    bool restore_busy() const { return restore_busy_; }
     const SystemInfo& info() const { return info_; }
 
     QLabel* title() const { return title_; }
@@ -94,10 +96,10 @@ private:
     std::shared_ptr<TweakEngine> engine_;
     // The record shown; each refresh gathers a fresh one and replaces it.
     SystemInfo info_;
-    bool _refreshing = false;
-    bool _restore_busy = false;
+    bool refreshing_ = false;
+    bool restore_busy_ = false;
     // The last request was answered without running anything: the process lacks the rights.
-    bool _restore_needs_rights = false;
+    bool restore_needs_rights_ = false;
 
     // The button captions in the language of the moment the page was built.
     QString refresh_caption_;

@@ -13,7 +13,7 @@
 
 #include "core/tweak.h"
 #include "core/tweak_engine.h"
-#include "ui/app/app_context.h"
+#include "ui/pages/app_context.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/page_scroll.h"
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "core/admin_rights.h"
-#include "ui/app/app_context.h"
+#include "ui/pages/app_context.h"
 #include "ui/support/background.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"

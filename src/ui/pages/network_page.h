@@ -34,7 +34,9 @@ public:
     ~NetworkPage() override;
 
     // A DNS change half done would leave adapters with mixed servers: the window waits for it.
-    bool busy() const override { return applying_; }
+    std::optional<WorkKind> running_work() const override {
+        return applying_ ? std::optional(WorkKind::dns_change) : std::nullopt;
+    }
 
     // Sets the preset on every active adapter, in the background; ignored while a change runs.
     void _apply(const QString& preset_id);

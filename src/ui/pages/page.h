@@ -6,6 +6,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
+#include "ui/support/running_work.h"
+
 namespace keldo {
 
 class Page : public QWidget {
@@ -16,9 +20,10 @@ public:
 
     // Each time the page becomes the current one (a page that shows live facts refreshes).
     virtual void page_shown() {}
-    // True while the page runs work that must not be cut off: the window then neither closes
-    // nor restarts the program.
-    virtual bool busy() const { return false; }
+    // What the page runs now that must not be cut off: the window then neither closes nor
+    // restarts the program, and says what runs.
+    virtual std::optional<WorkKind> running_work() const { return std::nullopt; }
+    bool busy() const { return running_work().has_value(); }
 
 signals:
     // A notification for the window's stack: level "success", "warning", "error" or "info".

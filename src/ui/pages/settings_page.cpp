@@ -21,7 +21,7 @@
 #include "core/config_manager.h"
 #include "core/logging.h"
 #include "core/strings.h"
-#include "ui/app/app_context.h"
+#include "ui/pages/app_context.h"
 #include "ui/style/palettes.h"
 #include "ui/style/theme_manager.h"
 #include "ui/support/color_dialog.h"
@@ -74,19 +74,31 @@ QLabel* row_label(const QString& text, QWidget* parent) {
 
 }  // namespace
 
+QString setting_check_name(const BoolSetting& key) {
+    QString name;
+    bool upper = true;
+    for (const char c : key.name) {
+        if (c == '_') {
+            upper = true;
+            continue;
+        }
+        name += upper ? QChar(c).toUpper() : QChar(c);
+        upper = false;
+    }
+    return name + QStringLiteral("Check");
+}
+
 SettingsPage::SettingsPage(const AppContext& context, QWidget* parent)
     : SettingsPage(context.config, context.session, parent) {}
 
 SettingsPage::SettingsPage(ConfigManager& config, SessionManager* session, QWidget* parent)
     : Page(parent), config_(config), session_(session) {}
 
-void SettingsPage::_ensure_built() const {
+void SettingsPage::_ensure_built() {
     if (built_) return;
-    // Made on first use, like a cache: what the page shows does not change by it.
-    auto* self = const_cast<SettingsPage*>(this);
-    self->built_ = true;
-    self->_build();
-    self->_load();
+    built_ = true;
+    _build();
+    _load();
 }
 
 void SettingsPage::showEvent(QShowEvent* event) {
@@ -94,8 +106,7 @@ void SettingsPage::showEvent(QShowEvent* event) {
     Page::showEvent(event);
 }
 
-QCheckBox* SettingsPage::check_box(const BoolSetting& key) const {
-    _ensure_built();
+QCheckBox* SettingsPage::_check_box(const BoolSetting& key) const {
     for (const auto& [setting, box] : checks_) {
         if (setting.name == key.name) return box;
     }
@@ -103,12 +114,13 @@ QCheckBox* SettingsPage::check_box(const BoolSetting& key) const {
 }
 
 bool SettingsPage::_checked(const BoolSetting& key) const {
-    const QCheckBox* box = check_box(key);
+    const QCheckBox* box = _check_box(key);
     return box != nullptr && box->isChecked();
 }
 
 QCheckBox* SettingsPage::_add_check(GlassCard* card, const BoolSetting& key, const QString& text) {
     auto* box = new QCheckBox(text, card);
+    box->setObjectName(setting_check_name(key));
     card->add_widget(box);
     checks_.emplace_back(key, box);
     return box;
@@ -142,6 +154,7 @@ void SettingsPage::_build() {
     auto* language_card = new GlassCard(content);
     language_card->add_widget(card_title(QStringLiteral("Language / Sprache"), language_card));
     language_ = new QComboBox(language_card);
+    language_->setObjectName(QStringLiteral("LanguageBox"));
     language_->setAccessibleName(QStringLiteral("Language"));
     language_->addItem(QStringLiteral("English"), QStringLiteral("en"));
     language_->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));
@@ -163,6 +176,7 @@ void SettingsPage::_build() {
     QLabel* theme_label = row_label(QStringLiteral("Theme"), appearance);
     theme_row->addWidget(theme_label);
     theme_ = new QComboBox(appearance);
+    theme_->setObjectName(QStringLiteral("ThemeBox"));
     theme_label->setBuddy(theme_);
     theme_->setAccessibleName(QStringLiteral("Theme"));
     for (const ThemePalette& palette : THEMES) {
@@ -175,6 +189,7 @@ void SettingsPage::_build() {
     auto* accent_row = new QHBoxLayout;
     accent_row->addWidget(row_label(QStringLiteral("Accent color"), appearance));
     accent_preview_ = new QLabel(QStringLiteral("  "), appearance);
+    accent_preview_->setObjectName(QStringLiteral("AccentPreview"));
     accent_preview_->setFixedSize(28, 28);
     accent_preview_->setAccessibleName(QStringLiteral("Current accent color"));
     accent_row->addWidget(accent_preview_);
@@ -195,6 +210,7 @@ void SettingsPage::_build() {
     QLabel* intensity_label = row_label(QStringLiteral("Animation intensity"), motion);
     intensity_row->addWidget(intensity_label);
     intensity_ = new QSlider(Qt::Horizontal, motion);
+    intensity_->setObjectName(QStringLiteral("IntensitySlider"));
     intensity_label->setBuddy(intensity_);
     intensity_->setRange(20, 100);
     intensity_->setAccessibleName(QStringLiteral("Animation intensity"));
@@ -227,6 +243,7 @@ void SettingsPage::_build() {
     QLabel* duration_label = row_label(QStringLiteral("Notification duration"), tweaks);
     duration_row->addWidget(duration_label);
     duration_ = new QSpinBox(tweaks);
+    duration_->setObjectName(QStringLiteral("DurationBox"));
     duration_label->setBuddy(duration_);
     duration_->setRange(2, 15);
     duration_->setSuffix(QStringLiteral(" sec"));

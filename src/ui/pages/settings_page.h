@@ -28,6 +28,10 @@ class ModernButton;
 class SessionManager;
 struct AppContext;
 
+// The object name of the check box of a boolean setting ("AutoBackupCheck" for auto_backup),
+// by which tests and tools find it.
+QString setting_check_name(const BoolSetting& key);
+
 class SettingsPage : public Page {
     Q_OBJECT
 
@@ -37,56 +41,9 @@ public:
     explicit SettingsPage(ConfigManager& config, SessionManager* session = nullptr,
                           QWidget* parent = nullptr);
 
-    // The controls are made, and loaded from the settings, when the page is first shown or
-    // first asked about: not while the window opens on another page.
+    // The controls are made, and loaded from the settings, when the page is first shown: not
+    // while the window opens on another page. Tests find them by object name once shown.
     bool built() const { return built_; }
-
-    QComboBox* language_box() const {
-        _ensure_built();
-        return language_;
-    }
-    QComboBox* theme_box() const {
-        _ensure_built();
-        return theme_;
-    }
-    QLabel* accent_preview() const {
-        _ensure_built();
-        return accent_preview_;
-    }
-    ModernButton* choose_color_button() const {
-        _ensure_built();
-        return choose_color_;
-    }
-    // The check box of a boolean setting, or nullptr when the page has none for it.
-    QCheckBox* check_box(const BoolSetting& key) const;
-    QSlider* intensity_slider() const {
-        _ensure_built();
-        return intensity_;
-    }
-    QSpinBox* duration_box() const {
-        _ensure_built();
-        return duration_;
-    }
-    ModernButton* clear_logs_button() const {
-        _ensure_built();
-        return clear_logs_;
-    }
-    ModernButton* reset_button() const {
-        _ensure_built();
-        return reset_;
-    }
-    ModernButton* sign_out_button() const {
-        _ensure_built();
-        return sign_out_button_;
-    }
-
-    void _save();
-    void _on_theme();
-    void _choose_accent();
-    void _on_language();
-    void _clear_logs();
-    void _reset();
-    void _logout();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -100,7 +57,16 @@ signals:
     void signed_out();
 
 private:
-    void _ensure_built() const;
+    void _save();
+    void _on_theme();
+    void _choose_accent();
+    void _on_language();
+    void _clear_logs();
+    void _reset();
+    void _logout();
+
+    void _ensure_built();
+    QCheckBox* _check_box(const BoolSetting& key) const;
     void _build();
     void _load();
     void _show_accent(const QString& accent);

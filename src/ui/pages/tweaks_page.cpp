@@ -19,7 +19,7 @@
 #include "core/config_manager.h"
 #include "core/logging.h"
 #include "core/tweak_engine.h"
-#include "ui/app/app_context.h"
+#include "ui/pages/app_context.h"
 #include "ui/support/background.h"
 #include "ui/support/message_box.h"
 #include "ui/tweaks/progress_dialog.h"
@@ -365,19 +365,17 @@ void TweaksPage::_on_select(const QString& id, bool selected) {
     }
 }
 
+std::optional<WorkKind> TweaksPage::running_work() const {
+    if (_apply_busy) return WorkKind::apply;
+    if (restore_busy()) return WorkKind::restore;
+    return std::nullopt;
+}
+
 bool TweaksPage::_refuse_while_busy() {
-    if (_apply_busy) {
-        emit notify(
-            QStringLiteral("Tweaks are being applied — try again when the run has finished."),
-            QStringLiteral("warning"));
-        return true;
-    }
-    if (restore_busy()) {
-        emit notify(QStringLiteral("A tweak is being restored — try again when it has finished."),
-                    QStringLiteral("warning"));
-        return true;
-    }
-    return false;
+    const auto running = running_work();
+    if (!running) return false;
+    emit notify(refusal_text(*running, CutOffAction::retry), QStringLiteral("warning"));
+    return true;
 }
 
 void TweaksPage::_apply_one(const QString& id) {
@@ -514,16 +512,10 @@ void TweaksPage::_run_apply(const std::vector<std::string>& ids, bool confirmed)
         this,
         [engine = engine_, ids, restore_point, backup, keep_backups, progress, report,
          outcome_line] {
+            engine->set_backups_kept_per_tweak(keep_backups);
             ApplyOutcome outcome =
                 run_apply(*engine, ids, restore_point, backup, report, outcome_line);
             progress.close();
-            // Each tweak keeps its oldest backup (the true originals) and its newest few; the
-            // folder would otherwise grow with every run for good.
-            try {
-                engine->backup().clear_old_backups(keep_backups, ids);
-            } catch (const std::exception& e) {
-                get_logger("TweaksPage")->warn("Could not prune old backups: {}", e.what());
-            }
             return outcome;
         },
         [this](const ApplyOutcome& outcome) { _on_apply_finished(outcome); });
@@ -659,7 +651,7 @@ void TweaksPage::_restore_one(const QString& id) {
         if (card != nullptr) card->set_selected(true);
         return;
     }
-    _restoring = id;
+    restoring_ = id;
     _set_header_enabled(false);
     if (card != nullptr) card->show_working(QStringLiteral("Restoring…"));
     const std::string tweak_id = id.toStdString();
@@ -688,7 +680,7 @@ void TweaksPage::_restore_one(const QString& id) {
 
 void TweaksPage::_on_restored(const QString& id, const TweakResult& result, const QString& error,
                               const TweakStates& states) {
-    _restoring.clear();
+    restoring_.clear();
     _set_header_enabled(true);
     const BaseTweak* tweak = engine_->get(id.toStdString());
     if (!error.isEmpty()) {

@@ -48,7 +48,7 @@ public:
                QWidget* parent = nullptr);
     ~TweaksPage() override;
 
-    bool busy() const override { return _apply_busy || restore_busy(); }
+    std::optional<WorkKind> running_work() const override;
 
     TweakCard* card(const QString& id) const {
         _ensure_cards();
@@ -67,7 +67,7 @@ public:
     QString subtitle_text() const;
     QString stats_text() const;
     bool apply_busy() const { return _apply_busy; }
-    bool restore_busy() const { return !_restoring.isEmpty(); }
+    bool restore_busy() const { return !restoring_.isEmpty(); }
     ProgressDialog* progress_dialog() const { return _progress_dialog; }
     ModernButton* apply_selected_button() const { return apply_selected_btn_; }
     ModernButton* quick_button() const { return quick_btn_; }
@@ -76,14 +76,6 @@ public:
 
     // Shows states that were read after the cards were built.
     void show_states(const TweakStates& states);
-
-    // `to_top`: the list starts at its beginning (a new category); a refresh keeps its place.
-    void _select_category(const QString& key, bool to_top = false);
-    void _apply_selected();
-    void _apply_recommended();
-    void _apply_one(const QString& id);
-    void _restore_one(const QString& id);
-    void _show_info(const QString& id);
 
 signals:
     // The run has ended and the page has shown its outcome.
@@ -96,6 +88,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // `to_top`: the list starts at its beginning (a new category); a refresh keeps its place.
+    void _select_category(const QString& key, bool to_top = false);
+    void _apply_selected();
+    void _apply_recommended();
+    void _apply_one(const QString& id);
+    void _restore_one(const QString& id);
+    void _show_info(const QString& id);
+
     void _ensure_cards() const;
     void _build();
     void _populate(StateSource source, const TweakStates& states);
@@ -128,7 +128,7 @@ private:
     std::vector<std::string> _last_applied_ids;
     bool _apply_busy = false;
     // The id of the tweak being restored, empty when none is.
-    QString _restoring;
+    QString restoring_;
     QPointer<ProgressDialog> _progress_dialog;
 
     QLabel* title_lbl_ = nullptr;

@@ -304,10 +304,10 @@ void MainWindow::_build_ui(StateSource source, const TweakStates& states) {
 void MainWindow::_add_page(const PageRow& row, Page* page) {
     // Every page talks to the window the same way, connected here once.
     connect(page, &Page::notify, this, &MainWindow::_notify);
-    connect(page, &Page::open_page, this, [this](const QString& page_id) {
-        sidebar_->set_active(page_id);
-        _switch_page(page_id);
-    });
+    connect(page, &Page::open_page, this, &MainWindow::show_page);
+    // Closing and elevation ask for running work through the one facility, which hears of
+    // each page's work from here.
+    RunningWork::add(page, [page] { return page->running_work(); });
     pages_.emplace_back(row.id, page);
     stack_->addWidget(page);
 }
@@ -336,6 +336,12 @@ QString MainWindow::current_page_id() const {
         }
     }
     return {};
+}
+
+void MainWindow::show_page(const QString& page_id) {
+    if (page(page_id) == nullptr) return;
+    sidebar_->set_active(page_id);
+    _switch_page(page_id);
 }
 
 void MainWindow::_switch_page(const QString& page_id) {
@@ -404,33 +410,23 @@ void MainWindow::_notify(const QString& message, const QString& level) {
 }
 
 void MainWindow::_on_theme_changed(const QString& theme_id, const QString& accent) {
-    // The settings' change notice has usually restyled the window already; restyling a full
-    // window again costs a noticeable moment for nothing.
+    // A choice the window already shows (a reset that kept the theme) needs no restyle, which
+    // costs a noticeable moment on a full window.
     if (theme_id != theme_.theme_id() || accent != theme_.requested_accent()) {
         theme_.set_theme(theme_id);
         theme_.set_accent(accent);
         _apply_theme();
     }
     sidebar_->set_accent(theme_.accent());
-    // The window already shows the choice; the change notice finds nothing left to do.
     config_.set({{settings::theme, theme_.theme_id().toStdString()},
                  {settings::accent_color, accent.toStdString()}});
 }
 
 void MainWindow::_on_settings_changed(const QStringList& keys) {
-    bool restyle = names_interface_setting(keys) && follow_interface_settings(config_, theme_);
-    if (names_key(keys, settings::theme) || names_key(keys, settings::accent_color)) {
-        const QString theme_id = QString::fromStdString(config_.get(settings::theme));
-        const QString accent = QString::fromStdString(config_.get(settings::accent_color));
-        if (theme_id != theme_.theme_id() || accent != theme_.requested_accent()) {
-            theme_.set_theme(theme_id);
-            theme_.set_accent(accent);
-            restyle = true;
-        }
-    }
-    if (restyle) {
+    // The theme and the accent arrive through the settings page's theme_changed; the notice
+    // carries the other settings the style sheet follows.
+    if (names_interface_setting(keys) && follow_interface_settings(config_, theme_)) {
         _apply_theme();
-        sidebar_->set_accent(theme_.accent());
     }
 }
 
@@ -438,22 +434,13 @@ void MainWindow::_apply_theme() {
     setStyleSheet(theme_.build_stylesheet());
 }
 
-bool MainWindow::_work_running() const {
-    for (const auto& entry : pages_) {
-        if (entry.second->busy()) return true;
-    }
-    return false;
-}
-
 void MainWindow::_elevate() {
     if (is_admin()) {
         return;
     }
-    if (_work_running()) {
-        // Restarting ends this process, which would cut the run off halfway through a tweak.
-        _notify(QStringLiteral("Tweaks are being applied — restart as Administrator when the "
-                               "run has finished."),
-                QStringLiteral("warning"));
+    if (const auto running = RunningWork::current()) {
+        // Restarting ends this process, which would cut the work off halfway through.
+        _notify(refusal_text(*running, CutOffAction::restart), QStringLiteral("warning"));
         return;
     }
     if (show_admin_prompt(this)) {
@@ -508,12 +495,10 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (_work_running()) {
+    if (const auto running = RunningWork::current()) {
         // Ending the process mid-run could leave a tweak half applied.
         event->ignore();
-        _notify(QStringLiteral("Tweaks are being applied — the window can be closed when the "
-                               "run has finished."),
-                QStringLiteral("warning"));
+        _notify(refusal_text(*running, CutOffAction::close), QStringLiteral("warning"));
         return;
     }
     sidebar_->_stop_avatar_thread();

@@ -17,7 +17,7 @@
 #include "auth/user.h"
 #include "core/json.h"
 #include "tweaks/catalog_engine.h"
-#include "ui/app/app_context.h"
+#include "ui/pages/app_context.h"
 #include "ui/shell/page_table.h"
 
 class QStackedWidget;
@@ -81,23 +81,26 @@ public:
     ModernButton* admin_button() const { return admin_btn_; }
     QPropertyAnimation* page_animation() const { return _page_anim; }
 
+    // Makes the page current and marks it in the bottom bar and the sidebar, as a page's
+    // open_page does; an id without a page changes nothing.
+    void show_page(const QString& page_id);
+
     // Shows the signed-in user in the sidebar, the profile chip and the profile page.
     void set_user_profile(const User& user);
     // Shows nobody signed in there (after signing out).
     void show_guest();
-
-    void _switch_page(const QString& page_id);
-    void _on_bottom_nav(const QString& page_id);
-    void _notify(const QString& message, const QString& level = QStringLiteral("info"));
-    void _on_theme_changed(const QString& theme_id, const QString& accent);
-    void _apply_theme();
-    void _elevate();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void _switch_page(const QString& page_id);
+    void _on_bottom_nav(const QString& page_id);
+    void _notify(const QString& message, const QString& level = QStringLiteral("info"));
+    void _on_theme_changed(const QString& theme_id, const QString& accent);
+    void _apply_theme();
+    void _elevate();
     void _build_ui(StateSource source, const TweakStates& states);
     void _add_page(const PageRow& row, Page* page);
     // Makes `target` current behind an opacity fade.
@@ -106,7 +109,6 @@ private:
     void _check_admin();
     void _restore_geometry();
     void _position_bottom_nav();
-    bool _work_running() const;
 
     ConfigManager& config_;
     ThemeManager& theme_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/app/app_context.h"
+#include "ui/pages/app_context.h"
 #include "ui/pages/credits_page.h"
 #include "ui/pages/dashboard_page.h"
 #include "ui/pages/information_page.h"
@@ -26,12 +26,8 @@ PageFactory build_with_context() {
 
 const PageTable& page_table() {
     static const PageTable table = {
-        {QStringLiteral("dashboard"),
-         QStringLiteral("Dashboard"),
-         QStringLiteral("home"),
-         QStringLiteral("Dashboard"),
-         0,
-         build_with_context<DashboardPage>()},
+        {QStringLiteral("dashboard"), QStringLiteral("Dashboard"), QStringLiteral("home"),
+         QStringLiteral("Dashboard"), 0, build_with_context<DashboardPage>()},
         {QStringLiteral("tweaks"), QStringLiteral("Tweaks"), QStringLiteral("tweaks"),
          QStringLiteral("Apply Tweaks"), 1, build_with_context<TweaksPage>()},
         {QStringLiteral("information"), QStringLiteral("Information"), QStringLiteral("info"),

@@ -8,14 +8,6 @@
 
 namespace keldo {
 
-QString avatar_letter(const QString& name) {
-    for (uint point : name.toUcs4()) {
-        const char32_t cp = point;
-        if (QChar::isLetterOrNumber(cp)) return QString::fromUcs4(&cp, 1);
-    }
-    return QStringLiteral("?");
-}
-
 ProfileChip::ProfileChip(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("ProfileChip"));
     setFixedHeight(56);

@@ -34,7 +34,4 @@ private:
     QVBoxLayout* column_ = nullptr;
 };
 
-// The first letter or digit of a name, "?" when it has none.
-QString avatar_letter(const QString& name);
-
 }  // namespace keldo

@@ -2,15 +2,12 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "ui/shell/profile_chip.h"
 #include "ui/widgets/avatar.h"
-#include "ui/widgets/avatar_loader.h"
 #include "ui/widgets/logo.h"
 
 namespace keldo {
@@ -67,9 +64,9 @@ Sidebar::Sidebar(const std::vector<std::pair<QString, QString>>& pages, QWidget*
     auto* profile_row = new QHBoxLayout(profile);
     profile_row->setContentsMargins(6, 10, 6, 10);
     profile_row->setSpacing(10);
-    avatar_ = new QLabel(profile);
-    avatar_->setFixedSize(kAvatarSize, kAvatarSize);
-    avatar_->setAlignment(Qt::AlignCenter);
+    avatar_ = new AvatarLabel(kAvatarSize, profile);
+    avatar_->set_download(kUserAgent, kTimeoutMs);
+    connect(avatar_, &AvatarLabel::load_done, this, &Sidebar::avatar_done);
     profile_row->addWidget(avatar_);
     auto* text_column = new QVBoxLayout;
     text_column->setSpacing(2);
@@ -141,14 +138,7 @@ void Sidebar::set_accent(const QString& accent) {
 }
 
 void Sidebar::_set_letter_avatar(const QString& letter) {
-    avatar_->setPixmap(QPixmap());
-    // A letter outside the basic plane is two UTF-16 units; keep them together.
-    const qsizetype n = (letter.size() > 1 && letter[0].isHighSurrogate()) ? 2 : 1;
-    const QString shown = letter.isEmpty() ? QStringLiteral("?") : letter.left(n).toUpper();
-    avatar_->setText(shown);
-    avatar_->setStyleSheet(
-        QStringLiteral("background: #5865F2; border-radius: 20px; color: white; "
-                       "font-weight: 700; font-size: 16px;"));
+    avatar_->set_letter(letter);
 }
 
 void Sidebar::set_user(const QString& display_name, const QString& username,
@@ -159,21 +149,8 @@ void Sidebar::set_user(const QString& display_name, const QString& username,
     name_->setText(name);
     sub_->setText(username.isEmpty() ? QStringLiteral("Signed in")
                                      : QStringLiteral("@") + username);
-    _set_letter_avatar(avatar_letter(name));
-
     // Any earlier download is superseded, even by a user without a picture.
-    _stop_avatar_thread();
-    if (avatar_url.isEmpty()) return;
-
-    const quint64 generation = generation_;
-    _avatar_download = start_avatar_download(
-        avatar_url, kUserAgent, kTimeoutMs, this,
-        [this, generation](const QByteArray& data) {
-            if (generation == generation_) _on_avatar_data(data);
-        },
-        [this, generation] {
-            if (generation == generation_) _on_avatar_failed();
-        });
+    avatar_->load_url(avatar_url, avatar_letter(name));
 }
 
 void Sidebar::show_guest() {
@@ -184,33 +161,11 @@ void Sidebar::show_guest() {
 }
 
 bool Sidebar::avatar_download_running() const {
-    return _avatar_download && _avatar_download->running();
-}
-
-void Sidebar::_on_avatar_data(const QByteArray& data) {
-    const QImage image = QImage::fromData(data);
-    if (image.isNull()) {
-        emit avatar_done(false);
-        return;
-    }
-    avatar_->setText(QString());
-    avatar_->setPixmap(_circular_pixmap(QPixmap::fromImage(image), kAvatarSize));
-    avatar_->setStyleSheet(QStringLiteral("border-radius: 20px; background: transparent;"));
-    emit avatar_done(true);
-}
-
-void Sidebar::_on_avatar_failed() {
-    emit avatar_done(false);
-}
-
-QPixmap Sidebar::_circular_pixmap(const QPixmap& pix, int size) {
-    return make_circular(pix, size);
+    return avatar_->is_loading();
 }
 
 void Sidebar::_stop_avatar_thread() {
-    ++generation_;
-    if (_avatar_download) _avatar_download->abort();
-    _avatar_download = nullptr;
+    avatar_->stop_loading();
 }
 
 void Sidebar::closeEvent(QCloseEvent* event) {

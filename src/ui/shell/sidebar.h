@@ -5,8 +5,6 @@
 
 #include <QFrame>
 #include <QMap>
-#include <QPixmap>
-#include <QPointer>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -16,7 +14,7 @@ class QPushButton;
 
 namespace keldo {
 
-class AvatarLoader;
+class AvatarLabel;
 
 class Sidebar : public QFrame {
     Q_OBJECT
@@ -42,7 +40,7 @@ public:
     QString active_page() const;
     QLabel* name_label() const { return name_; }
     QLabel* subline_label() const { return sub_; }
-    QLabel* avatar_label() const { return avatar_; }
+    AvatarLabel* avatar_label() const { return avatar_; }
     QLabel* admin_label() const { return admin_; }
     QLabel* logo_label() const { return logo_; }
     bool avatar_download_running() const;
@@ -58,18 +56,13 @@ protected:
 private:
     void _on_click(const QString& page_id);
     void _set_letter_avatar(const QString& letter);
-    void _on_avatar_data(const QByteArray& data);
-    void _on_avatar_failed();
-    static QPixmap _circular_pixmap(const QPixmap& pix, int size = 40);
 
     QMap<QString, QPushButton*> buttons_;
     QLabel* logo_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* sub_ = nullptr;
-    QLabel* avatar_ = nullptr;
+    AvatarLabel* avatar_ = nullptr;
     QLabel* admin_ = nullptr;
-    quint64 generation_ = 0;
-    QPointer<AvatarLoader> _avatar_download;
 };
 
 }  // namespace keldo

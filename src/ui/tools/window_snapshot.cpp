@@ -24,9 +24,9 @@
 #include "platform/program_folder.h"
 #include "platform/registry.h"
 #include "ui/app/app_setup.h"
+#include "ui/app/login_page.h"
+#include "ui/app/welcome_page.h"
 #include "ui/pages/dashboard_page.h"
-#include "ui/pages/login_page.h"
-#include "ui/pages/welcome_page.h"
 #include "ui/shell/main_window.h"
 #include "ui/style/theme_manager.h"
 
@@ -110,7 +110,7 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "no page %s\n", qPrintable(page_id));
             return 2;
         }
-        main->_switch_page(page_id);
+        main->show_page(page_id);
     }
     QWidget& window = start_screen ? *start_screen : static_cast<QWidget&>(*main);
     if (start_screen) window.resize(width, height);

@@ -23,6 +23,14 @@ QString first_upper(const QString& letter) {
 
 }  // namespace
 
+QString avatar_letter(const QString& name) {
+    for (uint point : name.toUcs4()) {
+        const char32_t cp = point;
+        if (QChar::isLetterOrNumber(cp)) return QString::fromUcs4(&cp, 1);
+    }
+    return QStringLiteral("?");
+}
+
 QPixmap make_circular(const QPixmap& picture, int size) {
     size = std::max(1, size);
     QPixmap canvas(size, size);
@@ -50,7 +58,8 @@ QPixmap make_circular(const QPixmap& picture, int size) {
     return canvas;
 }
 
-AvatarLabel::AvatarLabel(int size, QWidget* parent) : QLabel(parent), size_(std::max(1, size)) {
+AvatarLabel::AvatarLabel(int size, QWidget* parent)
+    : QLabel(parent), size_(std::max(1, size)), user_agent_(kUserAgent), timeout_ms_(kTimeoutMs) {
     setFixedSize(size_, size_);
     setAlignment(Qt::AlignCenter);
     setScaledContents(false);
@@ -59,6 +68,11 @@ AvatarLabel::AvatarLabel(int size, QWidget* parent) : QLabel(parent), size_(std:
 
 AvatarLabel::~AvatarLabel() {
     _stop();
+}
+
+void AvatarLabel::set_download(const QByteArray& user_agent, int timeout_ms) {
+    user_agent_ = user_agent;
+    timeout_ms_ = timeout_ms;
 }
 
 bool AvatarLabel::is_loading() const {
@@ -85,7 +99,7 @@ void AvatarLabel::load_url(const QString& url, const QString& fallback_letter) {
 
     const quint64 generation = generation_;
     download_ = start_avatar_download(
-        url, kUserAgent, kTimeoutMs, this,
+        url, user_agent_, timeout_ms_, this,
         [this, generation](const QByteArray& data) {
             if (generation == generation_) _on_data(data);
         },

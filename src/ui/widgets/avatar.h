@@ -15,6 +15,9 @@ class AvatarLoader;
 // cut from its centre.
 QPixmap make_circular(const QPixmap& picture, int size);
 
+// The first letter or digit of a name, "?" when it has none.
+QString avatar_letter(const QString& name);
+
 class AvatarLabel : public QLabel {
     Q_OBJECT
 
@@ -24,6 +27,10 @@ public:
 
     void set_letter(const QString& letter);
     void load_url(const QString& url, const QString& fallback_letter = QStringLiteral("?"));
+    // Ends a running download at once; its picture is never shown.
+    void stop_loading() { _stop(); }
+    // The user agent and time-out of later downloads (by default those of the profile pages).
+    void set_download(const QByteArray& user_agent, int timeout_ms);
 
     int avatar_size() const { return size_; }
     bool shows_picture() const { return showing_picture_; }
@@ -39,6 +46,8 @@ private:
     void _stop();
 
     int size_;
+    QByteArray user_agent_;
+    int timeout_ms_;
     bool showing_picture_ = false;
     quint64 generation_ = 0;
     QPointer<AvatarLoader> download_;

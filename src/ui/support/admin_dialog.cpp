@@ -1,4 +1,4 @@
-#include "ui/widgets/admin_dialog.h"
+#include "ui/support/admin_dialog.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -14,9 +14,9 @@
 
 #include "core/admin_rights.h"
 #include "core/logging.h"
-#include "ui/pages/page.h"
 #include "ui/support/admin_prompt.h"
 #include "ui/support/message_box.h"
+#include "ui/support/running_work.h"
 #include "ui/support/system_language.h"
 
 namespace keldo {
@@ -28,18 +28,6 @@ constexpr int kShadowSide = 24;
 constexpr int kShadowTop = 12;
 constexpr int kShadowBottom = 40;
 constexpr int kCardWidth = 500;
-
-const QString kRefusedWhileBusy = QStringLiteral(
-    "Tweaks are being applied — restart as Administrator when the run has finished.");
-
-bool work_running() {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        for (const Page* page : top->findChildren<Page*>()) {
-            if (page->busy()) return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -227,11 +215,12 @@ void AdminDialog::_on_restart() {
 }
 
 void request_restart_as_admin() {
-    if (work_running()) {
-        // Restarting ends this process, which would cut a run off halfway through a tweak.
-        get_logger("MainWindow")->warn("Restart as Administrator refused: tweaks are running");
+    if (const auto running = RunningWork::current()) {
+        // Restarting ends this process, which would cut the work off halfway through.
+        const QString text = refusal_text(*running, CutOffAction::restart);
+        get_logger("MainWindow")->warn("Restart as Administrator refused: {}", text.toStdString());
         message_boxes()->warning(QApplication::activeWindow(), QStringLiteral("KELDO'S OPTIMIZER"),
-                                 kRefusedWhileBusy);
+                                 text);
         return;
     }
     request_admin({}, true);

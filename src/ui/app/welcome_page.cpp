@@ -1,4 +1,4 @@
-#include "ui/pages/welcome_page.h"
+#include "ui/app/welcome_page.h"
 
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
@@ -19,6 +19,7 @@
 #include "core/config_manager.h"
 #include "ui/support/admin_prompt.h"
 #include "ui/support/restore_point_action.h"
+#include "ui/support/running_work.h"
 #include "ui/support/system_language.h"
 
 namespace keldo {
@@ -119,6 +120,10 @@ WelcomePage::WelcomePage(const QString& name, const ConfigManager& config, QWidg
       language_(_system_lang()),
       animations_(config.get(settings::animations_enabled)) {
     setObjectName(QStringLiteral("WelcomeWindow"));
+    RunningWork::add(this, [this]() -> std::optional<WorkKind> {
+        if (restore_running_) return WorkKind::restore_point;
+        return std::nullopt;
+    });
     const WelcomeTexts& texts = welcome_strings(language_);
 
     background_ = new DepthBG(config.get(settings::background_effects), this);

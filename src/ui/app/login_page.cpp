@@ -1,4 +1,4 @@
-#include "ui/pages/login_page.h"
+#include "ui/app/login_page.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -22,6 +22,7 @@
 #include "auth/session_manager.h"
 #include "core/config_manager.h"
 #include "core/strings.h"
+#include "ui/support/running_work.h"
 #include "ui/widgets/logo.h"
 
 namespace keldo {
@@ -94,6 +95,10 @@ void AmbientBackground::paintEvent(QPaintEvent*) {
 LoginPage::LoginPage(ConfigManager& config, SessionManager* session, QWidget* parent)
     : QWidget(parent), config_(config), session_(session) {
     setObjectName(QStringLiteral("LoginWindow"));
+    RunningWork::add(this, [this]() -> std::optional<WorkKind> {
+        if (discord_running_) return WorkKind::sign_in;
+        return std::nullopt;
+    });
     _build();
     QTimer::singleShot(50, this, &LoginPage::_fade_in);
 }
