@@ -72,17 +72,16 @@ int main() {
     }
     const std::wstring program = argv[1];
     const DWORD shown_ms = static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)) * 1000;
-    const DWORD wait_ms = (argc == 4 ? static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10))
-                                     : 60) *
-                          1000;
+    const DWORD wait_ms =
+        (argc == 4 ? static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10)) : 60) * 1000;
     LocalFree(argv);
 
     std::wstring command_line = L"\"" + program + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, nullptr, &startup, &process)) {
+    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
         std::fprintf(stderr, "cannot start %s (error %lu)\n", utf8(program).c_str(),
                      GetLastError());
         return 1;
