@@ -103,7 +103,6 @@ flags=(
     -DFEATURE_opengl=OFF
     -DFEATURE_dynamicgl=OFF
     -DFEATURE_vulkan=OFF
-    -DFEATURE_direct2d=OFF
     -DFEATURE_sql=OFF
     -DFEATURE_printsupport=OFF
     -DFEATURE_concurrent=OFF
@@ -154,9 +153,10 @@ say() {
     printf '[qt-mingw %3d:%02d] %s\n' $(((now - started) / 60)) $(((now - started) % 60)) "$*"
 }
 
-mkdir -p "$cache"
-work=$(mktemp -d "$cache/qt-$qt_version-mingw-$key.work.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# A build cut off (or failed) is taken up again where it stopped by the next run with the same
+# key; only a complete one is renamed into place.
+work="$cache/qt-$qt_version-mingw-$key.partial"
+mkdir -p "$work"
 staging="$work/install"
 log="$cache/qt-$qt_version-mingw-$key.log"
 : >"$log"
@@ -188,11 +188,15 @@ if ! apt-cache showsrc qt6-base 2>/dev/null | grep -q "^Version: $host_version\$
     apt_get update
 fi
 
-say "Downloading Debian's source package qt6-base $host_version"
-(cd "$work" && apt-get -q source --download-only "qt6-base=$host_version" >/dev/null)
-say "Unpacking it with Debian's patches applied (dpkg-source -x)"
-(cd "$work" && dpkg-source -x --no-check ./*.dsc src >/dev/null)
 source="$work/src"
+if [ ! -f "$source/CMakeLists.txt" ]; then
+    rm -rf "$source" "$work"/download
+    mkdir -p "$work/download"
+    say "Downloading Debian's source package qt6-base $host_version"
+    (cd "$work/download" && apt-get -q source --download-only "qt6-base=$host_version" >/dev/null)
+    say "Unpacking it with Debian's patches applied (dpkg-source -x)"
+    (cd "$work/download" && dpkg-source -x --no-check ./*.dsc "$source" >/dev/null)
+fi
 
 mkdir -p "$staging"
 echo "$toolchain" >"$staging/mingw-toolchain.cmake"
@@ -295,6 +299,7 @@ done
 # Complete: only now does the folder get the name a later run looks for.
 rm -rf "$prefix"
 mv "$staging" "$prefix"
+rm -rf "$work"
 
 elapsed=$(($(date +%s) - started))
 say "Done in $((elapsed / 60)) min $((elapsed % 60)) s: $(du -sh "$prefix" | cut -f1)," \
