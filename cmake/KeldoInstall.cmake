@@ -116,7 +116,18 @@ function(keldo_install_mingw_cxx_runtime)
             message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${dll} is")
         endif()
         file(REAL_PATH "${path}" path)
-        list(APPEND runtime_dlls "${path}")
+        # Debian's DLLs carry their debug information (libstdc++ is 23 MB with it, 2 MB
+        # without): the copies that ship are stripped of it.
+        set(copy "${CMAKE_BINARY_DIR}/mingw-runtime/${dll}")
+        configure_file("${path}" "${copy}" COPYONLY)
+        if(CMAKE_STRIP)
+            execute_process(COMMAND "${CMAKE_STRIP}" --strip-debug "${copy}"
+                RESULT_VARIABLE stripped)
+            if(NOT stripped EQUAL 0)
+                message(FATAL_ERROR "${CMAKE_STRIP} could not strip ${copy}")
+            endif()
+        endif()
+        list(APPEND runtime_dlls "${copy}")
     endforeach()
     install(FILES ${runtime_dlls} DESTINATION .)
 

@@ -142,7 +142,7 @@ if [ -n "$qt_mingw" ]; then
         fi
         # What the offscreen platform does its own way: the fonts go through Windows' font
         # database, the windows are real windows on a screen whose size the system tells.
-        windows_platform_tests="StartupFonts.*:StartupWay.*:WindowSize.*:WindowFit.*"
+        windows_platform_tests="StartupFonts.*:*/StartupWay.*:*/WindowSize.*:WindowFit.*"
         windows_platform_tests+=":MainWindowTest.OpensAtTheStoredSizeAndSavesItOnClose"
         stage "Widget tests under Wine (windows platform, Xvfb)"
         wineserver -k >/dev/null 2>&1 || true

@@ -100,8 +100,8 @@ else
     if grep -q "CRITICAL" <<<"$log"; then
         fail "the log records a critical failure"
     fi
-    echo "Log (${logs[0]##*/}):"
-    sed 's/^/    /' <<<"$log"
+    echo "Log (${logs[0]##*/}, without the catalog's registrations):"
+    grep -v "| Registered tweak: " <<<"$log" | sed 's/^/    /'
 fi
 
 # The version block, icon and manifest of the executable in the ZIP.
