@@ -3,6 +3,7 @@
 # an empty Qt main window of the same size, in one run. The program starts as a returning user
 # would (no login or welcome screen) from a fresh program folder each time. The clock is
 # benchmarks/keldo_map_timer: it starts the program and stops when the server maps the window.
+# Then the program with a stored user of a short name and of a name of 3,000,000 characters.
 #
 #   benchmarks/start_time.sh BUILD_DIR [RUNS]      (BUILD_DIR holds keldos-optimizer, assets/,
 #                                                   benchmarks/keldo_empty_window and
@@ -31,6 +32,14 @@ measure() {
         mkdir -p "$folder/config"
         printf '{"show_login": false, "show_welcome": false, "tutorial_done": true, "check_admin_on_start": false}' \
             >"$folder/config/settings.json"
+        if [ -n "$name_length" ]; then
+            # A returning user whose stored display name is name_length characters long.
+            {
+                printf '{"user": {"id": "80351110224678912", "username": "nelly", "discriminator": "0", "global_name": "'
+                head -c "$name_length" /dev/zero | tr '\0' 'n'
+                printf '", "avatar": null, "access_token": "", "provider": "discord"}}'
+            } >"$folder/config/session.json"
+        fi
         # The main window is 1280 wide; the start-up shell, shown first, is 1100.
         times+=("$(cd "$folder" && "$build/benchmarks/keldo_map_timer" 1280 "KELDO'S OPTIMIZER" \
             "$@" 2>/dev/null)")
@@ -43,5 +52,12 @@ measure() {
     echo "$label: median $median ms (min $(echo "$sorted" | head -1), max $(echo "$sorted" | tail -1), $runs runs)"
 }
 
+name_length=
 measure "empty Qt main window" "$build/benchmarks/keldo_empty_window"
 measure "KELDO'S OPTIMIZER" ./keldos-optimizer
+# A stored user with a short name, the yardstick of the next one; and one whose name fills most
+# of a session file (which may be 4 MiB).
+name_length=5
+measure "KELDO'S OPTIMIZER, stored user named in 5 characters" ./keldos-optimizer
+name_length=3000000
+measure "KELDO'S OPTIMIZER, stored user named in 3,000,000 characters" ./keldos-optimizer

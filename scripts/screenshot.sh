@@ -2,7 +2,8 @@
 # Renders the main window on the dashboard, the tweaks page and the settings page, and the
 # login and welcome screens of a first start, under a virtual X server (xvfb-run) and writes
 # docs/dashboard.png, docs/screenshot.png, docs/settings.png, docs/login.png and
-# docs/welcome.png.
+# docs/welcome.png, and the tweaks page and the dashboard in the Light theme as
+# docs/tweaks-light.png and docs/dashboard-light.png.
 # Usage: scripts/screenshot.sh [build folder]
 set -eu
 
@@ -23,4 +24,9 @@ for screen in login welcome; do
     xvfb-run -a -s "-screen 0 1440x900x24" \
         "$build/keldo-window-snapshot" "$root/docs/$screen.png" 1100 720 "$screen"
     echo "wrote $root/docs/$screen.png"
+done
+for page in tweaks dashboard; do
+    xvfb-run -a -s "-screen 0 1440x900x24" \
+        "$build/keldo-window-snapshot" "$root/docs/$page-light.png" 1280 800 "$page" light
+    echo "wrote $root/docs/$page-light.png"
 done

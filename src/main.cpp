@@ -5,12 +5,14 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "auth/session_manager.h"
+#include "core/acting_user.h"
 #include "core/admin_rights.h"
 #include "core/config_manager.h"
 #include "core/logging.h"
@@ -29,6 +31,8 @@
 
 namespace {
 
+constexpr int kClosingWaitMs = 900;
+
 int run(int argc, char* argv[]) {
     auto log = keldo::get_logger("Main");
     log->info("Starting KELDO'S OPTIMIZER");
@@ -38,6 +42,12 @@ int run(int argc, char* argv[]) {
         !error.empty()) {
         throw std::runtime_error(error);
     }
+    // Per-user tweaks change the settings of the person at the desktop, also when another
+    // account's password approved the elevation and this copy runs as that account.
+    const keldo::ActingUser acting = keldo::choose_window_acting_user();
+    keldo::platform::user_hive_slot().install(
+        std::make_shared<keldo::platform::UserHive>(acting.hive));
+    if (!acting.notice.empty()) log->info("{}", acting.notice);
 
     // Runs while the application connects to the display; the fonts below need it.
     const keldo::FontConfigurationWarmup font_configuration;
@@ -74,12 +84,21 @@ int run(int argc, char* argv[]) {
     keldo::set_elevation_quit_hook([] { QCoreApplication::quit(); });
     keldo::install_admin_dialog();
 
-    const keldo::AppServices services{config, theme, &session};
+    const keldo::AppServices services{config, theme, &session, &acting};
     keldo::StartupShell shell(services);
     shell.start();
     const int code = QApplication::exec();
-    // Work still running (a tool that has not answered yet) ends before the services go.
-    keldo::wait_for_background_work();
+    // Work still running ends before the services go. What it waits on (a tool that has not
+    // answered, up to its time-out) is stopped: a closed window must not leave the program
+    // running, and a second start meanwhile would work on the same files. Work that changes
+    // the system refuses the close, and files are replaced atomically, so ending what remains
+    // after a second loses nothing.
+    if (!keldo::end_background_work(kClosingWaitMs)) {
+        log->warn("Background work still running after {} ms; leaving without it", kClosingWaitMs);
+        keldo::shutdown_logging();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     return code;
 }
 

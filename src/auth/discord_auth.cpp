@@ -15,6 +15,8 @@ using sign_in::Outcome;
 
 std::atomic<bool> discord_flow_running{false};
 
+constexpr const char* kTokenPath = "/api/oauth2/token";
+
 std::shared_ptr<spdlog::logger> log() {
     return get_logger("DiscordAuth");
 }
@@ -40,7 +42,7 @@ Outcome<Json> _exchange_code(FlowControl& control, const FlowSettings& settings,
     if (!settings.client_secret.empty()) form.emplace_back("client_secret", settings.client_secret);
 
     const sign_in::HttpReply reply =
-        sign_in::http_request(control, endpoint(settings.endpoints.web_url, "/api/oauth2/token"),
+        sign_in::http_request(control, endpoint(settings.endpoints.web_url, kTokenPath),
                               {{"Content-Type", "application/x-www-form-urlencoded"},
                                {"User-Agent", DiscordAuth::USER_AGENT}},
                               http::form_encode(form), settings.timings.token_timeout);
@@ -146,47 +148,28 @@ std::string DiscordAuth::redirect_uri() const {
 }
 
 void DiscordAuth::login(SuccessCallback on_success, ErrorCallback on_error) {
-    const auto fail_now = [&on_error](const std::string& message) {
-        if (on_error) on_error(message);
-    };
-    if (!is_configured()) {
-        fail_now("Discord Client ID is not configured.\n\n1. Open " +
-                 endpoint(endpoints_.web_url, "/developers/applications") +
-                 "\n2. Create an application\n3. OAuth2 → Redirects → Add: " + redirect_uri() +
-                 "\n4. Copy Client ID (and Client Secret) into Settings");
-        return;
-    }
-    if (const auto problem = endpoint_problem(endpoints_.web_url)) {
-        fail_now(*problem);
-        return;
-    }
-    if (port_ <= 0 || port_ > 65535) {
-        fail_now("The sign-in port " + std::to_string(port_) + " is not a valid port.");
-        return;
-    }
+    sign_in::LoginChecks checks;
+    checks.provider = "Discord";
+    checks.configured = is_configured();
+    checks.not_configured =
+        "Discord Client ID is not configured.\n\n1. Open " +
+        endpoint(endpoints_.web_url, "/developers/applications") +
+        "\n2. Create an application\n3. OAuth2 → Redirects → Add: " + redirect_uri() +
+        "\n4. Copy Client ID (and Client Secret) into Settings";
+    checks.addresses = {endpoints_.web_url};
+    checks.port = port_;
+    checks.has_secret = !client_secret_.empty();
+    checks.token_url = endpoint(endpoints_.web_url, kTokenPath);
+    checks.secret_token_url = endpoint(endpoints_.secret_url, kTokenPath);
 
     FlowSettings settings{client_id_,     client_secret_, static_cast<quint16>(port_),
                           redirect_uri(), endpoints_,     timings};
-    const bool started =
-        worker_->start([settings = std::move(settings), on_success = std::move(on_success),
-                        on_error](FlowControl& control) -> std::function<void()> {
-            Outcome<DiscordUser> outcome = _run_oauth(control, settings);
-            if (outcome.cancelled) return {};
-            if (outcome.value) {
-                return [on_success, user = std::move(*outcome.value)] {
-                    if (on_success) on_success(user);
-                };
-            }
-            log()->error("Discord OAuth failed: {}", sign_in::one_line(outcome.error));
-            return [on_error, message = std::move(outcome.error)] {
-                if (on_error) on_error(message);
-            };
-        });
-    if (!started) {
-        fail_now(
-            "A Discord sign-in is already running. Finish it in the browser, or wait until "
-            "it times out.");
-    }
+    sign_in::login<DiscordUser>(
+        *worker_, checks, "DiscordAuth",
+        [settings = std::move(settings)](FlowControl& control) {
+            return _run_oauth(control, settings);
+        },
+        std::move(on_success), std::move(on_error));
 }
 
 }  // namespace keldo

@@ -68,7 +68,9 @@ public:
 
     // Returns at once; exactly one callback is called per call. `on_error` is called at once,
     // on the calling thread, when the client is not configured, when an endpoint address is
-    // not https://, or when a Discord sign-in is already running in this process. Otherwise
+    // not https://, when there is a secret and it was stored for another address than
+    // `endpoints.web_url` (DiscordEndpoints::secret_url), or when a Discord sign-in is already
+    // running in this process. Otherwise
     // the flow starts and one of the two is called later on the worker thread: `on_success`
     // with the user (carrying the access token), or `on_error` with a message whose first line
     // is fit to show.

@@ -9,9 +9,24 @@ namespace keldo {
 namespace {
 
 // A blank value counts as none.
-std::string setting_text(const ConfigManager& config, const TextSetting& key) {
-    const std::string text = QString::fromStdString(config.get(key)).trimmed().toStdString();
+std::string address_text(const std::string& value, const TextSetting& key) {
+    const std::string text = QString::fromStdString(value).trimmed().toStdString();
     return text.empty() ? std::string(key.fallback) : text;
+}
+
+std::string setting_text(const ConfigManager& config, const TextSetting& key) {
+    return address_text(config.get(key), key);
+}
+
+// The address the stored secret belongs to, read as the address setting itself is read.
+std::string secret_text(const ConfigManager& config, const TextSetting& secret,
+                        const TextSetting& key) {
+    return address_text(config.secret_address(secret), key);
+}
+
+std::optional<std::string> unless_default(const std::string& address, const TextSetting& key) {
+    if (endpoint(address, "") == endpoint(std::string(key.fallback), "")) return std::nullopt;
+    return address;
 }
 
 bool is_loopback_host(const QString& host) {
@@ -25,7 +40,16 @@ DiscordEndpoints DiscordEndpoints::from_settings(const ConfigManager& config) {
     DiscordEndpoints endpoints;
     endpoints.web_url = setting_text(config, web_url_key);
     endpoints.cdn_url = setting_text(config, cdn_url_key);
+    endpoints.secret_url = secret_text(config, settings::discord_client_secret, web_url_key);
     return endpoints;
+}
+
+std::optional<std::string> DiscordEndpoints::other_address() const {
+    return unless_default(web_url, web_url_key);
+}
+
+std::optional<std::string> GoogleEndpoints::other_address() const {
+    return unless_default(accounts_url, accounts_url_key);
 }
 
 GoogleEndpoints GoogleEndpoints::from_settings(const ConfigManager& config) {
@@ -33,6 +57,7 @@ GoogleEndpoints GoogleEndpoints::from_settings(const ConfigManager& config) {
     endpoints.accounts_url = setting_text(config, accounts_url_key);
     endpoints.token_url = setting_text(config, token_url_key);
     endpoints.api_url = setting_text(config, api_url_key);
+    endpoints.secret_url = secret_text(config, settings::google_client_secret, token_url_key);
     return endpoints;
 }
 

@@ -15,6 +15,8 @@ using sign_in::Outcome;
 
 std::atomic<bool> google_flow_running{false};
 
+constexpr const char* kTokenPath = "/token";
+
 std::shared_ptr<spdlog::logger> log() {
     return get_logger("GoogleAuth");
 }
@@ -68,7 +70,7 @@ Outcome<GoogleUser> _run(FlowControl& control, const FlowSettings& settings) {
                          {"redirect_uri", settings.redirect_uri}};
     if (!settings.client_secret.empty()) form.emplace_back("client_secret", settings.client_secret);
     const auto token = sign_in::json_reply(sign_in::http_request(
-        control, endpoint(settings.endpoints.token_url, "/token"),
+        control, endpoint(settings.endpoints.token_url, kTokenPath),
         {{"Content-Type", "application/x-www-form-urlencoded"}, {"User-Agent", GoogleAuth::UA}},
         http::form_encode(form), settings.timings.token_timeout));
     if (!token.value) return Result::from(token);
@@ -104,27 +106,19 @@ GoogleAuth::GoogleAuth(std::string client_id, std::string client_secret, GoogleE
 GoogleAuth::~GoogleAuth() = default;
 
 void GoogleAuth::login(SuccessCallback on_ok, ErrorCallback on_err) {
-    const auto fail_now = [&on_err](const std::string& message) {
-        if (on_err) on_err(message);
-    };
-    if (!is_configured()) {
-        fail_now(std::string("Google Client ID not set.\n"
-                             "Add google_client_id (and google_client_secret) to "
-                             "config/settings.json\nRedirect URI: ") +
-                 REDIRECT);
-        return;
-    }
-    for (const std::string* url :
-         {&endpoints_.accounts_url, &endpoints_.token_url, &endpoints_.api_url}) {
-        if (const auto problem = endpoint_problem(*url)) {
-            fail_now(*problem);
-            return;
-        }
-    }
-    if (redirect_port <= 0 || redirect_port > 65535) {
-        fail_now("The sign-in port " + std::to_string(redirect_port) + " is not a valid port.");
-        return;
-    }
+    sign_in::LoginChecks checks;
+    checks.provider = "Google";
+    checks.configured = is_configured();
+    checks.not_configured = std::string(
+                                "Google Client ID not set.\n"
+                                "Add google_client_id (and google_client_secret) to "
+                                "config/settings.json\nRedirect URI: ") +
+                            REDIRECT;
+    checks.addresses = {endpoints_.accounts_url, endpoints_.token_url, endpoints_.api_url};
+    checks.port = redirect_port;
+    checks.has_secret = !client_secret_.empty();
+    checks.token_url = endpoint(endpoints_.token_url, kTokenPath);
+    checks.secret_token_url = endpoint(endpoints_.secret_url, kTokenPath);
 
     FlowSettings settings{client_id_,
                           client_secret_,
@@ -132,25 +126,10 @@ void GoogleAuth::login(SuccessCallback on_ok, ErrorCallback on_err) {
                           "http://127.0.0.1:" + std::to_string(redirect_port) + "/callback",
                           endpoints_,
                           timings};
-    const bool started = worker_->start([settings = std::move(settings), on_ok = std::move(on_ok),
-                                         on_err](FlowControl& control) -> std::function<void()> {
-        Outcome<GoogleUser> outcome = _run(control, settings);
-        if (outcome.cancelled) return {};
-        if (outcome.value) {
-            return [on_ok, user = std::move(*outcome.value)] {
-                if (on_ok) on_ok(user);
-            };
-        }
-        log()->error("Google OAuth failed: {}", sign_in::one_line(outcome.error));
-        return [on_err, message = std::move(outcome.error)] {
-            if (on_err) on_err(message);
-        };
-    });
-    if (!started) {
-        fail_now(
-            "A Google sign-in is already running. Finish it in the browser, or wait until "
-            "it times out.");
-    }
+    sign_in::login<GoogleUser>(
+        *worker_, checks, "GoogleAuth",
+        [settings = std::move(settings)](FlowControl& control) { return _run(control, settings); },
+        std::move(on_ok), std::move(on_err));
 }
 
 }  // namespace keldo

@@ -40,8 +40,9 @@ public:
     bool is_configured() const { return !client_id_.empty(); }
 
     // As DiscordAuth::login: exactly one callback per call; `on_err` at once on the calling
-    // thread when the client is not configured, an endpoint is not https:// or a Google
-    // sign-in is already running, otherwise one of them later on the worker thread.
+    // thread when the client is not configured, an endpoint is not https://, the secret was
+    // stored for another token address (GoogleEndpoints::secret_url) or a Google sign-in is
+    // already running, otherwise one of them later on the worker thread.
     void login(SuccessCallback on_ok, ErrorCallback on_err);
 
     const std::string& client_id() const { return client_id_; }

@@ -62,6 +62,7 @@ void SessionManager::load() {
         if (!member->is_object()) throw std::runtime_error("the user entry is not a mapping");
 
         User user = user_from(*member);
+        bound_stored_user(user);
         std::optional<ForeignToken> foreign;
         const std::string stored_token = user.access_token;
         if (!stored_token.empty()) {

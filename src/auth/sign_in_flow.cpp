@@ -11,7 +11,9 @@
 
 #include "auth/browser_opener.h"
 #include "auth/callback_pages.h"
+#include "auth/endpoints.h"
 #include "auth/pkce.h"
+#include "core/logging.h"
 #include "platform/text_encoding.h"
 
 namespace keldo::sign_in {
@@ -85,6 +87,27 @@ bool FlowWorker::start(Work work) {
     return true;
 }
 
+std::optional<std::string> login_refusal(const LoginChecks& checks) {
+    if (!checks.configured) return checks.not_configured;
+    for (const std::string& address : checks.addresses) {
+        if (auto problem = endpoint_problem(address)) return problem;
+    }
+    if (checks.port <= 0 || checks.port > 65535) {
+        return "The sign-in port " + std::to_string(checks.port) + " is not a valid port.";
+    }
+    // The secret was protected together with the address it was stored for: an address that
+    // was changed since (in a file that others may be able to write) never receives it.
+    if (checks.has_secret && checks.token_url != checks.secret_token_url) {
+        return "The " + checks.provider +
+               " address changed since the client secret was stored; enter the secret again.";
+    }
+    return std::nullopt;
+}
+
+void log_failure(const std::string& channel, const std::string& message) {
+    get_logger(channel)->error("{}", message);
+}
+
 Outcome<CallbackResult> receive_callback(FlowControl& control, const SignInTimings& timings,
                                          quint16 port, const std::string& authorization_url,
                                          const CallbackRules& rules,
@@ -109,19 +132,25 @@ Outcome<CallbackResult> receive_callback(FlowControl& control, const SignInTimin
         }
         const http::Fields query = http::parse_query(request.query());
         const auto state = http::first_value(query, "state");
-        const bool from_our_request = state && equal_in_constant_time(*state, rules.expected_state);
+        // Any local program or web page can reach the listener: a redirect without this flow's
+        // state is refused and the flow goes on waiting for its own until the deadline.
+        if (!state || !equal_in_constant_time(*state, rules.expected_state)) {
+            LoopbackListener::Response refused;
+            refused.status = 400;
+            return refused;
+        }
         result.received = true;
         control.wake();
 
         const auto error = http::first_value(query, "error");
         const auto code = http::first_value(query, "code");
-        if (from_our_request && error) {
+        if (error) {
             const auto description = http::first_value(query, "error_description");
             result.error =
                 utf8_text(rules.prefer_description && description ? *description : *error);
             return page(cancel_page);
         }
-        if (from_our_request && code) {
+        if (code) {
             result.code = *code;
             return page(rules.success_page);
         }

@@ -83,10 +83,28 @@ private:
     std::shared_ptr<FlowControl> control_;
 };
 
+// What a provider's login checks before a flow starts, in the order of its messages.
+struct LoginChecks {
+    std::string provider;  // "Discord", "Google": in the messages and the log
+    bool configured = false;
+    std::string not_configured;  // the message for a client without an id
+    // Every base address the flow will use.
+    std::vector<std::string> addresses;
+    int port = 0;
+    // The token address the flow would post the secret to, and the one the secret was stored
+    // for; only compared when there is a secret.
+    bool has_secret = false;
+    std::string token_url;
+    std::string secret_token_url;
+};
+
+// The first reason not to start, or nothing.
+std::optional<std::string> login_refusal(const LoginChecks& checks);
+
 // How a provider reads its redirect.
 struct CallbackRules {
     std::string expected_state;
-    // Recorded for a callback without a code (or with a state that does not match).
+    // Recorded for a callback with this flow's state but neither a code nor an error.
     std::string missing_marker;
     // Discord reports `error_description` when there is one; Google only `error`.
     bool prefer_description = false;
@@ -99,8 +117,9 @@ struct CallbackResult {
     std::optional<std::string> error;
 };
 
-// Binds the listener, opens the browser, and waits for the redirect to /callback until the
-// deadline. Fails with the system's text when the port cannot be bound (the browser is then
+// Binds the listener, opens the browser, and waits for the redirect to /callback that carries
+// the expected state until the deadline (one with another state, or none, gets 400 and changes
+// nothing). Fails with the system's text when the port cannot be bound (the browser is then
 // not opened). `opened` runs after the browser was asked to open the address.
 Outcome<CallbackResult> receive_callback(FlowControl& control, const SignInTimings& timings,
                                          quint16 port, const std::string& authorization_url,
@@ -146,5 +165,42 @@ std::optional<std::string> text_member(const Json& object, const char* key);
 
 // A message on one log line: line breaks and other control characters become blanks.
 std::string one_line(std::string text);
+
+// Writes `message` at error level on the log channel `channel`.
+void log_failure(const std::string& channel, const std::string& message);
+
+// A provider's login: refuses at once on the calling thread (with the first reason of
+// `checks`, or when a flow of this provider runs), otherwise runs `run` on the worker and
+// reports its user or its message there. A failure is also logged on the provider's channel
+// as "<provider> OAuth failed: ...". Exactly one callback per call; none for a cancelled flow.
+template <typename UserT, typename Run>
+void login(FlowWorker& worker, const LoginChecks& checks, const std::string& log_channel, Run run,
+           std::function<void(const UserT&)> on_success,
+           std::function<void(const std::string&)> on_error) {
+    if (const auto refusal = login_refusal(checks)) {
+        if (on_error) on_error(*refusal);
+        return;
+    }
+    const bool started = worker.start([run = std::move(run), on_success = std::move(on_success),
+                                       on_error, provider = checks.provider,
+                                       log_channel](FlowControl& control) -> std::function<void()> {
+        Outcome<UserT> outcome = run(control);
+        if (outcome.cancelled) return {};
+        if (outcome.value) {
+            return [on_success, user = std::move(*outcome.value)] {
+                if (on_success) on_success(user);
+            };
+        }
+        log_failure(log_channel, provider + " OAuth failed: " + one_line(outcome.error));
+        return [on_error, message = std::move(outcome.error)] {
+            if (on_error) on_error(message);
+        };
+    });
+    if (!started && on_error) {
+        on_error("A " + checks.provider +
+                 " sign-in is already running. Finish it in the browser, or wait until it times "
+                 "out.");
+    }
+}
 
 }  // namespace keldo::sign_in

@@ -1,7 +1,10 @@
 #include "auth/user.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+
+#include "core/text.h"
 
 namespace keldo {
 
@@ -80,7 +83,59 @@ void fill_from(User& user, const Json& mapping) {
     user.access_token = text_or(mapping, "access_token", "");
 }
 
+bool all_of(std::string_view text, bool (*allowed)(char)) {
+    return std::all_of(text.begin(), text.end(), allowed);
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool is_hex_digit(char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Visible ASCII: Google's account ids are at most 255 of these.
+bool is_visible_ascii(char c) {
+    return c > 0x20 && c < 0x7F;
+}
+
+bool has_id_form(const User& user) {
+    const std::string& id = user.id;
+    switch (user.provider()) {
+        case Provider::Discord:  // a snowflake: a 64-bit number in decimal
+            return !id.empty() && id.size() <= 20 && all_of(id, is_digit);
+        case Provider::Google:
+        case Provider::Local:
+            return !id.empty() && id.size() <= 255 && all_of(id, is_visible_ascii);
+    }
+    return false;
+}
+
+// Discord's avatar hash: 32 hexadecimal digits, "a_" before them for an animated one.
+bool has_hash_form(std::string_view hash) {
+    if (hash.starts_with("a_")) hash.remove_prefix(2);
+    return hash.size() == 32 && all_of(hash, is_hex_digit);
+}
+
 }  // namespace
+
+void bound_stored_user(User& user) {
+    user.username = utf8_cut(user.username, kMaxStoredNameCharacters);
+    if (user.global_name) user.global_name = utf8_cut(*user.global_name, kMaxStoredNameCharacters);
+    user.email = utf8_cut(user.email, kMaxStoredNameCharacters);
+    if (!has_id_form(user)) user.id.clear();
+    if (user.discriminator.empty() || user.discriminator.size() > 4 ||
+        !all_of(user.discriminator, is_digit)) {
+        user.discriminator = "0";
+    }
+    if (user.avatar && !user.avatar->empty()) {
+        const bool fits = user.provider() == Provider::Discord
+                              ? has_hash_form(*user.avatar)
+                              : user.avatar->size() <= kMaxStoredAvatarUrlBytes;
+        if (!fits) user.avatar.reset();
+    }
+}
 
 const char* provider_name(Provider provider) {
     switch (provider) {

@@ -5,6 +5,7 @@
 // in the provider name they write. The record is a plain value: copy it freely between threads
 // (it holds no reference to anything), and slice a kind to `User` without losing anything.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,17 @@ public:
     GoogleUser() : User(Provider::Google) {}
     static GoogleUser from_dict(const Json& mapping);
 };
+
+// The bounds of a stored record's text fields (see bounded_stored_user).
+inline constexpr std::size_t kMaxStoredNameCharacters = 256;
+inline constexpr std::size_t kMaxStoredAvatarUrlBytes = 2048;
+
+// A record read from a file the user (or anyone who can write the program's folder) may have
+// edited, held to what a provider gives: the user name, the display name and the e-mail cut at
+// kMaxStoredNameCharacters characters; an id, a discriminator or a Discord avatar hash that
+// does not have its form, and a picture address over kMaxStoredAvatarUrlBytes, dropped (a cut
+// id or address would name something else). A dropped discriminator becomes "0".
+void bound_stored_user(User& user);
 
 // The guest who typed a name (or an e-mail address) on the login page.
 class LocalUser : public User {

@@ -1,11 +1,14 @@
 // apply: the engine's apply pipeline, or with --dry-run the plan of what it would do.
 
 #include "cli/commands.h"
+#include "cli/profile_ids.h"
 #include "cli/text_table.h"
 #include "cli/tweak_json.h"
 #include "cli/usage_error.h"
 #include "core/admin_rights.h"
 #include "core/config_manager.h"
+#include "platform/registry_user_hive.h"
+#include "platform/text_encoding.h"
 #include "tweaks/powershell_tweak.h"
 #include "tweaks/registry_helpers.h"
 #include "tweaks/registry_tweak.h"
@@ -14,6 +17,8 @@
 namespace keldo::cli {
 
 namespace {
+
+constexpr const char* kElevatingAccountNote = "applies to the account that approved the elevation";
 
 // The Quick Optimize set: the first 18 recommended tweaks in catalog order.
 constexpr std::size_t kQuickOptimizeCount = 18;
@@ -45,6 +50,7 @@ std::string refusal(const BaseTweak& t, bool admin) {
 int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool restore_point,
             bool value_backup, bool json) {
     const bool admin = is_admin();
+    const bool redirected = platform::user_hive()->redirected();
     const bool will_create_point = restore_point && admin;
     Json plan = Json::array();
     std::ostream& out = ctx.out;
@@ -74,7 +80,7 @@ int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool resto
         }
 
         if (const auto* reg = tweak_as<RegistryTweak>(t)) {
-            for (const auto& v : reg->values_to_set) {
+            for (const auto& v : reg->placed_values()) {
                 const Json current = read_registry(v.hive, v.path, v.name);
                 entry["writes"].push_back({{"value_key", v.value_key()},
                                            {"current", current},
@@ -88,7 +94,11 @@ int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool resto
             }
         } else if (const auto* ps = tweak_as<PowerShellTweak>(t)) {
             entry["script"] = ps->apply_script;
+            // A script runs as the process's account: it cannot be pointed at another hive.
+            const bool elevating_account = redirected && ps->acts_per_user();
+            entry["note"] = elevating_account ? Json(kElevatingAccountNote) : Json();
             if (!json) {
+                if (elevating_account) out << "  " << kElevatingAccountNote << '\n';
                 out << "  would run this PowerShell script:\n";
                 print_indented(out, ps->apply_script, "    ");
             }
@@ -125,7 +135,9 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
                                                 {"--no-backup", false},
                                                 {"--no-restore-point", false},
                                                 {"--dry-run", false},
-                                                {"--json", false}});
+                                                {"--profile", true},
+                                                {"--json", false},
+                                                CommandContext::kForUserOption});
     if (parsed.help()) {
         ctx.out << help_text("apply");
         return kExitOk;
@@ -142,19 +154,38 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
             return kExitFailed;
         }
     }
+    // A profile's ids the catalog does not know are named and skipped; the rest is applied and
+    // the run then ends with status 1. A file that is no usable profile stops everything.
+    std::vector<std::string> skipped;
+    const auto profile_file = parsed.value("--profile");
+    if (profile_file) {
+        const Profile profile = load_profile_or_throw(platform::path_from_utf8(*profile_file));
+        ProfileIds from_profile = split_profile_ids(ctx, profile);
+        skipped = std::move(from_profile.unknown);
+        for (const std::string& id : skipped) {
+            ctx.print_error("The profile names '" + id +
+                            "', which this program's catalog does not hold: skipped.");
+        }
+        requested.insert(requested.end(), from_profile.known.begin(), from_profile.known.end());
+    }
     requested.insert(requested.end(), parsed.positionals().begin(), parsed.positionals().end());
     if (requested.empty()) {
-        throw UsageError("'apply' needs a tweak id or --recommended");
+        if (profile_file) {
+            ctx.err << "The profile holds no tweak this program knows: nothing to apply.\n";
+            return skipped.empty() ? kExitOk : kExitFailed;
+        }
+        throw UsageError("'apply' needs a tweak id, --recommended or --profile");
     }
     // Each id once: a second apply in the same run would back up the values the first one
     // wrote, and a later restore would then bring back the tweak instead of the original.
     const std::vector<std::string> ids = ctx.require_tweaks(requested);
 
-    if (!ctx.connect_system()) {
+    if (!ctx.connect_system() || !ctx.act_for_user(parsed)) {
         return kExitFailed;
     }
     if (parsed.flag("--dry-run")) {
-        return dry_run(ctx, ids, restore_point, value_backup, json);
+        const int status = dry_run(ctx, ids, restore_point, value_backup, json);
+        return skipped.empty() ? status : kExitFailed;
     }
 
     TweakEngine& engine = ctx.engine();
@@ -166,6 +197,10 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
     engine.set_backups_kept_per_tweak(read_stored_setting(settings::backups_kept_per_tweak));
     const std::vector<TweakResult> results = engine.apply_tweaks(ids, restore_point, value_backup);
     engine.set_progress_callback(nullptr);
+    // On the error stream, beside the progress: the result on standard output keeps its form.
+    if (const auto point = engine.last_restore_point(); point && !point->made) {
+        err << "No restore point was made: " << printable(point->reason) << '\n';
+    }
 
     bool all_ok = results.size() == ids.size();
     bool restart = false;
@@ -197,7 +232,7 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
         ctx.out << "Restart recommended for some tweaks.\n";
     }
     ctx.out.flush();
-    return all_ok ? kExitOk : kExitFailed;
+    return all_ok && skipped.empty() ? kExitOk : kExitFailed;
 }
 
 }  // namespace keldo::cli

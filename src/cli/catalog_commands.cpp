@@ -9,6 +9,7 @@
 #include "tweaks/powershell_tweak.h"
 #include "tweaks/registry_tweak.h"
 #include "tweaks/service_tweak.h"
+#include "tweaks/tweak_facts.h"
 
 namespace keldo::cli {
 
@@ -21,7 +22,9 @@ std::string rights_word(const TweakMeta& m) {
     return "-";
 }
 
-std::string yes_no(bool b) { return b ? "yes" : "no"; }
+std::string yes_no(bool b) {
+    return b ? "yes" : "no";
+}
 
 void print_registry_values(std::ostream& out, const std::string& title,
                            const std::vector<RegistryValue>& values) {
@@ -74,11 +77,23 @@ int run_list(CommandContext& ctx, const std::vector<std::string>& args) {
         return kExitOk;
     }
     TextTable table;
+    int preferences = 0;
     for (const auto* t : tweaks) {
-        table.add_row(
-            {t->meta.id, t->meta.category, kind_name(*t), rights_word(t->meta), t->meta.name});
+        if (records_preference_only(*t)) {
+            ++preferences;
+            table.add_row({t->meta.id, t->meta.category, kind_name(*t), rights_word(t->meta),
+                           t->meta.name, std::string("[") + kPreferenceOnlyNote + "]"});
+        } else {
+            table.add_row(
+                {t->meta.id, t->meta.category, kind_name(*t), rights_word(t->meta), t->meta.name});
+        }
     }
     table.print(ctx.out);
+    if (preferences > 0) {
+        ctx.out << '\n'
+                << tweaks.size() << " tweaks, " << preferences
+                << " of them record a preference only and change nothing in Windows.\n";
+    }
     return kExitOk;
 }
 
@@ -111,7 +126,11 @@ int run_show(CommandContext& ctx, const std::vector<std::string>& args) {
     facts.add_row({"Reversible:", yes_no(m.reversible)});
     facts.add_row({"Backup available:", yes_no(m.backup_available)});
     facts.add_row({"Recommended:", yes_no(m.recommended)});
+    facts.add_row({"Preference only:", yes_no(records_preference_only(tweak))});
     facts.print(out);
+    if (records_preference_only(tweak)) {
+        out << "\nRecords a preference only: it changes nothing in Windows.\n";
+    }
 
     const std::pair<const char*, const std::string*> texts[] = {
         {"What does it do?", &m.description},

@@ -26,6 +26,7 @@ CommandFunction find_command(const std::string& name) {
     if (name == "backups") return run_backups;
     if (name == "dns") return run_dns;
     if (name == "info") return run_info;
+    if (name == "profile") return run_profile;
     return nullptr;
 }
 

@@ -2,9 +2,12 @@
 
 #include <set>
 #include <unordered_map>
+#include <variant>
 
 #include "cli/text_table.h"
 #include "cli/usage_error.h"
+#include "core/acting_user.h"
+#include "platform/session_users.h"
 #include "tweaks/catalog.h"
 
 namespace keldo::cli {
@@ -95,6 +98,27 @@ bool CommandContext::connect_system() {
     }
     print_error(failure);
     return false;
+}
+
+bool CommandContext::act_for_user(const ParsedArguments& parsed) {
+    const std::optional<std::string> given = parsed.value(kForUserOption.name);
+    const std::string choice = given.value_or("interactive");
+    if (choice != "interactive" && choice != "self" && !platform::is_well_formed_sid(choice)) {
+        throw UsageError("'--for-user' takes 'interactive', 'self' or a SID, not '" + choice + "'");
+    }
+    auto chosen = choose_acting_user(choice, given.has_value());
+    if (const auto* failure = std::get_if<std::string>(&chosen)) {
+        print_error(*failure);
+        return false;
+    }
+    const ActingUser& acting = std::get<ActingUser>(chosen);
+    if (!acting.notice.empty()) {
+        err << printable(acting.notice) << '\n';
+        err.flush();
+    }
+    acting_for_.reset();
+    acting_for_.emplace(std::make_shared<platform::UserHive>(acting.hive));
+    return true;
 }
 
 void CommandContext::print_json(const Json& value) {

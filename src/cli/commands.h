@@ -19,6 +19,7 @@ int run_restore(CommandContext& ctx, const std::vector<std::string>& args);
 int run_backups(CommandContext& ctx, const std::vector<std::string>& args);
 int run_dns(CommandContext& ctx, const std::vector<std::string>& args);
 int run_info(CommandContext& ctx, const std::vector<std::string>& args);
+int run_profile(CommandContext& ctx, const std::vector<std::string>& args);
 
 // The help text of a command, or empty when there is no such command; "" gives the overview.
 std::string help_text(const std::string& command);

@@ -64,7 +64,8 @@ std::string listed_adapter(const std::vector<std::string>& adapters, const std::
 
 int list_dns(CommandContext& ctx, bool json) {
     if (!ctx.connect_system()) return kExitFailed;
-    const std::vector<std::string> adapters = dns::list_adapters();
+    const dns::AdapterListing listing = dns::read_adapters();
+    const std::vector<std::string>& adapters = listing.names;
     const platform::DnsServerList servers = platform::read_dns_servers();
     const platform::AdapterDnsServers* shared = nullptr;
     for (const auto& entry : servers.adapters) {
@@ -85,10 +86,12 @@ int list_dns(CommandContext& ctx, bool json) {
             Json entry = {{"name", a}, {"now", servers_json(servers.find(a))}};
             active.push_back(std::move(entry));
         }
-        ctx.print_json({{"presets", presets},
-                        {"adapters", active},
-                        {"shared", servers_json(shared)},
-                        {"dns_servers_error", servers.ok ? Json(nullptr) : Json(servers.error)}});
+        ctx.print_json(
+            {{"presets", presets},
+             {"adapters", active},
+             {"adapters_error", listing.problem.empty() ? Json(nullptr) : Json(listing.problem)},
+             {"shared", servers_json(shared)},
+             {"dns_servers_error", servers.ok ? Json(nullptr) : Json(servers.error)}});
         return kExitOk;
     }
 
@@ -98,7 +101,9 @@ int list_dns(CommandContext& ctx, bool json) {
         table.add_row({"  " + std::string(p.id), std::string(p.name), addresses(p)});
     }
     table.print(ctx.out);
-    if (adapters.empty()) {
+    if (adapters.empty() && !listing.problem.empty()) {
+        ctx.out << "\nActive adapters: unknown (" << printable(listing.problem) << ")\n";
+    } else if (adapters.empty()) {
         ctx.out << "\nActive adapters: none detected\n";
     } else {
         ctx.out << "\nActive adapters and their DNS servers:\n";
@@ -109,10 +114,11 @@ int list_dns(CommandContext& ctx, bool json) {
         rows.print(ctx.out);
     }
     if (shared != nullptr) {
-        ctx.out << "\nDNS servers of every adapter: " << dns::describe_dns_servers(shared) << '\n';
+        ctx.out << "\nDNS servers of every adapter: "
+                << printable(dns::describe_dns_servers(shared)) << '\n';
     }
     if (!servers.ok) {
-        ctx.out << "\nThe DNS servers in use are unknown: " << servers.error << '\n';
+        ctx.out << "\nThe DNS servers in use are unknown: " << printable(servers.error) << '\n';
     }
     return kExitOk;
 }
@@ -140,14 +146,16 @@ int apply_preset(CommandContext& ctx, const std::string& preset_id,
     // command carries an adapter's own name and never other text.
     std::string adapter;
     if (adapter_option && is_admin()) {
-        const std::vector<std::string> active = dns::list_adapters();
-        adapter = listed_adapter(active, *adapter_option);
+        const dns::AdapterListing active = dns::read_adapters();
+        adapter = listed_adapter(active.names, *adapter_option);
         if (adapter.empty()) {
             std::string names;
-            for (const auto& a : active) names += (names.empty() ? "" : ", ") + a;
+            for (const auto& a : active.names) names += (names.empty() ? "" : ", ") + a;
+            if (names.empty()) {
+                names = active.problem.empty() ? "none detected" : "unknown, " + active.problem;
+            }
             ctx.print_error("no active adapter is named '" + *adapter_option +
-                            "' (active: " + (names.empty() ? std::string("none detected") : names) +
-                            "); nothing was changed");
+                            "' (active: " + names + "); nothing was changed");
             return kExitFailed;
         }
     } else if (adapter_option) {
@@ -187,10 +195,12 @@ int apply_preset(CommandContext& ctx, const std::string& preset_id,
         ctx.print_error(report.message);
         return status;
     }
-    for (const auto& outcome : report.adapters) ctx.out << outcome.line << '\n';
+    // The lines carry adapter names and netsh's own words: escaped as the listing's are, so
+    // neither can move the cursor, retitle the terminal or forge a line.
+    for (const auto& outcome : report.adapters) ctx.out << printable(outcome.line) << '\n';
     if (!checks.empty()) {
         ctx.out << "\nAfterwards:\n";
-        for (const auto& check : checks) ctx.out << "  " << check.line << '\n';
+        for (const auto& check : checks) ctx.out << "  " << printable(check.line) << '\n';
     }
     return status;
 }

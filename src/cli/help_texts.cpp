@@ -11,21 +11,33 @@ Lists, checks, applies and restores the tweaks of KELDO'S OPTIMIZER.
 Commands:
   list [--category NAME] [--json]   the catalog, in order
   show ID [--json]                  one tweak with its texts and what it writes
-  status [ID...] [--json]           whether each tweak is in effect
-  apply [--recommended] [ID...] [--no-backup] [--no-restore-point] [--dry-run] [--json]
+  status [ID...] [--for-user WHO] [--json]
+                                    whether each tweak is in effect
+  apply [--recommended] [--profile FILE] [ID...] [--no-backup] [--no-restore-point]
+        [--dry-run] [--for-user WHO] [--json]
                                     apply tweaks, after a value backup of each
-  restore ID... [--json]            restore tweaks from their latest value backup
+  restore ID... [--for-user WHO] [--json]
+                                    restore tweaks from their latest value backup
   backups [ID] [--json]             the value backups, newest first
   dns [--json]                      the DNS presets, the active adapters and the
                                     DNS servers each of them uses now
   dns apply PRESET [--adapter NAME] [--json]
                                     switch the adapters' DNS servers to a preset
   info [--json]                     this machine: Windows, processor, memory, drives
+  profile export FILE [ID...] [--name TEXT] [--description TEXT] [--for-user WHO]
+                                    keep tweaks (the applied ones when no id is
+                                    given) as a profile file
+  profile show FILE [--for-user WHO] [--json]
+                                    what a profile holds, and each tweak's state now
 
 Run 'keldos-optimizer-cli COMMAND --help' for the details of a command.
 
-Exit status: 0 when everything asked for succeeded, 1 when an operation failed,
-2 for a usage error, an unknown tweak id or an unknown DNS preset.
+Per-user settings are those of the person signed in at this desktop, also when
+another account approved the elevation (the tool then says so on standard error);
+--for-user self changes those of the account the tool runs as instead.
+
+Exit status: 0 when everything asked for succeeded, 1 when an operation failed
+(or the user --for-user names cannot be acted for), 2 for a usage error, an unknown tweak id or an unknown DNS preset.
 )";
 
 constexpr const char* kList = R"(Usage: keldos-optimizer-cli list [--category NAME] [--json]
@@ -48,14 +60,18 @@ Options:
   -h, --help   this text
 )";
 
-constexpr const char* kStatus = R"(Usage: keldos-optimizer-cli status [ID...] [--json]
+constexpr const char* kStatus =
+    R"(Usage: keldos-optimizer-cli status [ID...] [--for-user WHO] [--json]
 
 Reads the system and tells, for each tweak (all of them when no id is given),
 whether it is "applied", "default" or "unknown".
 
 Options:
-  --json       a JSON array of objects with id, name, category and status
-  -h, --help   this text
+  --json           a JSON array of objects with id, name, category and status
+  --for-user WHO   whose per-user settings: 'interactive' (the default), the
+                   user signed in at this desktop; 'self', the account the tool
+                   runs as; or that user's SID (S-1-5-21-...), who must be signed in
+  -h, --help       this text
 )";
 
 constexpr const char* kApply =
@@ -68,23 +84,35 @@ is created first. Progress goes to standard error.
 Options:
   --recommended        the Quick Optimize set (the first 18 recommended tweaks),
                        before any ids given
+  --profile FILE       the tweaks a profile file lists (see 'profile'); ids the
+                       catalog does not hold are named and skipped, and the
+                       status is then 1
   --no-backup          write no value backups
   --no-restore-point   create no System Restore point
   --dry-run            change nothing; show for each registry write the value key,
                        the current value (or "absent"), the new value and its type,
                        and for a PowerShell tweak the script it would run
   --json               the results (or the dry-run plan) as JSON
+  --for-user WHO       whose per-user settings: 'interactive' (the default), the
+                       user signed in at this desktop; 'self', the account the
+                       tool runs as; or that user's SID (S-1-5-21-...), who must
+                       be signed in
   -h, --help           this text
 )";
 
-constexpr const char* kRestore = R"(Usage: keldos-optimizer-cli restore ID... [--json]
+constexpr const char* kRestore =
+    R"(Usage: keldos-optimizer-cli restore ID... [--for-user WHO] [--json]
 
 Restores each tweak from its latest value backup, or to the Windows defaults or by
-its restore script when there is no backup. The backup files stay in place.
+its restore script when there is no backup. The backup files stay in place. A backup
+of another user's per-user settings is restored only for that user.
 
 Options:
-  --json       a JSON array with one result per tweak
-  -h, --help   this text
+  --json           a JSON array with one result per tweak
+  --for-user WHO   whose per-user settings: 'interactive' (the default), the
+                   user signed in at this desktop; 'self', the account the tool
+                   runs as; or that user's SID (S-1-5-21-...), who must be signed in
+  -h, --help       this text
 )";
 
 constexpr const char* kBackups = R"(Usage: keldos-optimizer-cli backups [ID] [--json]
@@ -132,6 +160,30 @@ Options:
   -h, --help   this text
 )";
 
+constexpr const char* kProfile =
+    R"(Usage: keldos-optimizer-cli profile export FILE [ID...] [--name TEXT] [--description TEXT]
+       keldos-optimizer-cli profile show FILE [--json]
+       (both also take --for-user WHO, as 'status' does)
+
+A profile is a small JSON file that lists tweaks by id, to carry a selection to
+another machine: apply it there with 'apply --profile FILE'. It names tweaks
+only; what each one changes comes from this program's own catalog.
+
+'profile export' writes the tweaks given, or, without ids, the tweaks that are
+applied now. 'profile show' lists each tweak of the file with its name and its
+state now, and names the ids this program does not know.
+
+Options:
+  --name TEXT          a name for the profile (export)
+  --description TEXT   a line about it (export)
+  --json               what 'show' finds, as JSON
+  -h, --help           this text
+
+Exit status: 0 on success, 1 when the file could not be written or the system
+not read, 2 for a usage error, an unknown tweak id given to 'export', or a file
+that is not a profile, is too large or too deep, or is of a newer version.
+)";
+
 }  // namespace
 
 std::string help_text(const std::string& command) {
@@ -144,6 +196,7 @@ std::string help_text(const std::string& command) {
     if (command == "backups") return kBackups;
     if (command == "dns") return kDns;
     if (command == "info") return kInfo;
+    if (command == "profile") return kProfile;
     return {};
 }
 

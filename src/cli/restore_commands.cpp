@@ -26,7 +26,8 @@ std::string text_field(const Json& object, const char* key) {
 }  // namespace
 
 int run_restore(CommandContext& ctx, const std::vector<std::string>& args) {
-    const auto parsed = ParsedArguments::parse("restore", args, {{"--json", false}});
+    const auto parsed = ParsedArguments::parse("restore", args,
+                                               {{"--json", false}, CommandContext::kForUserOption});
     if (parsed.help()) {
         ctx.out << help_text("restore");
         return kExitOk;
@@ -35,7 +36,7 @@ int run_restore(CommandContext& ctx, const std::vector<std::string>& args) {
         throw UsageError("'restore' needs at least one tweak id");
     }
     const std::vector<std::string> ids = ctx.use_tweaks(parsed.positionals());
-    if (!ctx.connect_system()) {
+    if (!ctx.connect_system() || !ctx.act_for_user(parsed)) {
         return kExitFailed;
     }
 

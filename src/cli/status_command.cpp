@@ -2,13 +2,16 @@
 
 #include "cli/commands.h"
 #include "cli/text_table.h"
+#include "cli/tweak_json.h"
 #include "cli/usage_error.h"
 #include "tweaks/state_reader.h"
+#include "tweaks/tweak_facts.h"
 
 namespace keldo::cli {
 
 int run_status(CommandContext& ctx, const std::vector<std::string>& args) {
-    const auto parsed = ParsedArguments::parse("status", args, {{"--json", false}});
+    const auto parsed =
+        ParsedArguments::parse("status", args, {{"--json", false}, CommandContext::kForUserOption});
     if (parsed.help()) {
         ctx.out << help_text("status");
         return kExitOk;
@@ -22,7 +25,7 @@ int run_status(CommandContext& ctx, const std::vector<std::string>& args) {
             tweaks.push_back(ctx.engine().get(id));
         }
     }
-    if (!ctx.connect_system()) {
+    if (!ctx.connect_system() || !ctx.act_for_user(parsed)) {
         return kExitFailed;
     }
 
@@ -37,11 +40,16 @@ int run_status(CommandContext& ctx, const std::vector<std::string>& args) {
         const TweakStatus status = reading.status.value_or(TweakStatus::ERROR);
         all_read = all_read && status != TweakStatus::ERROR;
         const std::string state{to_string(status)};
+        const bool preference_only = records_preference_only(*t);
         if (parsed.flag("--json")) {
             list.push_back({{"id", t->meta.id},
                             {"name", t->meta.name},
                             {"category", t->meta.category},
-                            {"status", state}});
+                            {"status", state},
+                            {"preference_only", preference_only}});
+        } else if (preference_only) {
+            // "applied" for such a tweak means the choice is recorded, not that Windows changed.
+            table.add_row({t->meta.id, state, kPreferenceOnlyNote});
         } else {
             table.add_row({t->meta.id, state});
         }

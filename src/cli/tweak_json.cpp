@@ -2,6 +2,7 @@
 
 #include "tweaks/powershell_tweak.h"
 #include "tweaks/registry_tweak.h"
+#include "tweaks/tweak_facts.h"
 
 namespace keldo::cli {
 
@@ -34,6 +35,7 @@ Json tweak_to_json(const BaseTweak& tweak) {
     j["reversible"] = m.reversible;
     j["backup_available"] = m.backup_available;
     j["recommended"] = m.recommended;
+    j["preference_only"] = records_preference_only(tweak);
     j["description"] = m.description;
     j["what_it_changes"] = m.what_it_changes;
     j["why_it_exists"] = m.why_it_exists;

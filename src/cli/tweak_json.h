@@ -22,7 +22,11 @@ std::string reg_type_name(std::uint32_t type);
 // Each value as [hive, path, name, value, type].
 Json registry_values_json(const std::vector<RegistryValue>& values);
 
-// The object with the keys id, name, category, kind, the flags, the five texts,
+// What `list`, `show` and `status` print beside a tweak that records a preference only.
+inline constexpr const char* kPreferenceOnlyNote = "preference only";
+
+// The object with the keys id, name, category, kind, the flags (preference_only among them: the
+// tweak writes under the program's own key and changes nothing in Windows), the five texts,
 // values_to_set, default_values and the four script fields.
 Json tweak_to_json(const BaseTweak& tweak);
 

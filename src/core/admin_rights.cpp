@@ -76,9 +76,27 @@ std::string build_elevation_parameters(const std::vector<std::string>& command_l
     return text;
 }
 
-bool request_admin(const std::vector<std::string>& extra_args, bool exit_current) {
+bool can_request_elevation() {
     try {
-        if (is_admin()) return true;
+        return platform::admin_backend()->can_request_elevation();
+    } catch (const std::exception& e) {
+        log()->warn("Failed to check whether elevation is possible: {}", e.what());
+        return false;
+    }
+}
+
+bool request_admin(const std::vector<std::string>& extra_args, bool exit_current) {
+    return request_admin_explained(extra_args, exit_current).empty();
+}
+
+std::string request_admin_explained(const std::vector<std::string>& extra_args, bool exit_current) {
+    try {
+        if (is_admin()) return {};
+        if (!can_request_elevation()) {
+            log()->warn("Elevation requested, but this system has no elevation prompt.");
+            return "This system cannot restart the program as Administrator: start it with "
+                   "administrator rights instead.";
+        }
 
         const std::string parameters =
             build_elevation_parameters(platform::command_line_arguments(), extra_args);
@@ -87,7 +105,7 @@ bool request_admin(const std::vector<std::string>& extra_args, bool exit_current
 
         if (answer > 32) {
             log()->info("Elevation requested. Closing non-admin process.");
-            if (!exit_current) return true;
+            if (!exit_current) return {};
             std::function<void()> hook;
             std::function<void(int)> exit_fn;
             {
@@ -103,13 +121,18 @@ bool request_admin(const std::vector<std::string>& extra_args, bool exit_current
                 }
             }
             exit_fn(0);
-            return true;
+            return {};
         }
         log()->warn("UAC elevation cancelled or failed (code {}).", answer);
-        return false;
+        // SE_ERR_ACCESSDENIED is what the shell answers when the prompt is declined.
+        if (answer == 5) {
+            return "The restart as Administrator was declined at the elevation prompt.";
+        }
+        return "The restart as Administrator failed (the system answered " +
+               std::to_string(answer) + ").";
     } catch (const std::exception& e) {
         log()->error("Failed to request elevation: {}", e.what());
-        return false;
+        return std::string("The restart as Administrator failed: ") + e.what();
     }
 }
 

@@ -14,6 +14,14 @@ bool is_admin();
 // and with `exit_current`, runs the quit hook and ends the process with exit code 0.
 bool request_admin(const std::vector<std::string>& extra_args = {}, bool exit_current = true);
 
+// Whether this system can restart the program elevated at all.
+bool can_request_elevation();
+
+// The same request, with the reason it did not lead to a restart: empty when it did (or the
+// rights are there), otherwise one sentence for the user.
+std::string request_admin_explained(const std::vector<std::string>& extra_args = {},
+                                    bool exit_current = true);
+
 bool elevate_if_needed(const std::string& reason = {});
 std::string get_admin_status_message();
 

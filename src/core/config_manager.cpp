@@ -77,6 +77,47 @@ std::optional<platform::Bytes> stored_blob(const std::string& text) {
     return bytes;
 }
 
+const settings::SecretAddress* binding_of(std::string_view key) {
+    for (const settings::SecretAddress& binding : settings::secret_addresses) {
+        if (key == binding.secret.name) return &binding;
+    }
+    return nullptr;
+}
+
+// What a protected secret holds: a marker that no typed secret begins with, then the address
+// and the secret as JSON. Protecting the two together means that the address cannot be changed
+// in the file without the secret becoming unreadable. A value without the marker was protected
+// before secrets were bound to an address.
+constexpr std::string_view kBoundMarker{"\0bound-secret\0", 14};
+
+std::string bound_payload(const std::string& secret, const std::string& address) {
+    return std::string(kBoundMarker) + Json{{"address", address}, {"secret", secret}}.dump(
+                                           -1, ' ', false, Json::error_handler_t::replace);
+}
+
+struct UnboundSecret {
+    std::string secret;
+    std::optional<std::string> address;  // none: protected before secrets were bound
+};
+
+std::optional<UnboundSecret> read_payload(std::string_view plain) {
+    if (!plain.starts_with(kBoundMarker)) {
+        return UnboundSecret{platform::decode_utf8_lossy(plain), std::nullopt};
+    }
+    try {
+        const Json payload = Json::parse(plain.substr(kBoundMarker.size()));
+        const auto address = payload.find("address");
+        const auto secret = payload.find("secret");
+        if (!payload.is_object() || address == payload.end() || !address->is_string() ||
+            secret == payload.end() || !secret->is_string()) {
+            return std::nullopt;
+        }
+        return UnboundSecret{secret->get<std::string>(), address->get<std::string>()};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 // Merges the stored keys over the mapping: a stored key replaces the value in its place, a new
 // one is appended. Linear in the number of keys (looking each key up in the ordered mapping
 // would make a file of many keys cost their square).
@@ -147,17 +188,30 @@ void ConfigManager::load() {
 
         merge_over(values_, std::move(stored.document));
 
-        for (const TextSetting& secret : settings::secrets) {
-            const std::string key(secret.name);
+        secret_addresses_ = Json::object();
+        for (const settings::SecretAddress& binding : settings::secret_addresses) {
+            const std::string key(binding.secret.name);
             foreign_blobs_.erase(key);
             auto& value = values_[key];
             if (!value.is_string() || value.get<std::string>().empty()) continue;
             const std::string text = value.get<std::string>();
             auto blob = stored_blob(text);
-            if (!blob) continue;  // plain text from an earlier version; protected at next save
-            if (auto plain = platform::unprotect_data(*blob)) {
-                value = platform::decode_utf8_lossy(
-                    std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
+            if (!blob) {
+                // Typed into the file in plain text (or from an earlier version): whoever
+                // wrote it knows it, so it goes with the address beside it. Protected at the
+                // next save.
+                secret_addresses_[key] = get(binding.address);
+                continue;
+            }
+            const auto plain = platform::unprotect_data(*blob);
+            const auto unbound =
+                plain ? read_payload(std::string_view(reinterpret_cast<const char*>(plain->data()),
+                                                      plain->size()))
+                      : std::nullopt;
+            if (unbound) {
+                value = unbound->secret;
+                secret_addresses_[key] =
+                    unbound->address.value_or(std::string(binding.address.fallback));
             } else {
                 // Protected by another account or computer: unusable here, but not ours to
                 // destroy. Kept as stored and written back unchanged.
@@ -170,6 +224,7 @@ void ConfigManager::load() {
         log()->error("Failed to load settings: {}", e.what());
         values_ = config_defaults();
         foreign_blobs_ = Json::object();
+        secret_addresses_ = Json::object();
     }
 }
 
@@ -186,7 +241,8 @@ bool ConfigManager::save() {
                 if (auto it = foreign_blobs_.find(key); it != foreign_blobs_.end()) value = *it;
                 continue;
             }
-            auto blob = platform::protect_data(platform::Bytes(plain.begin(), plain.end()));
+            const std::string payload = bound_payload(plain, secret_address(secret));
+            auto blob = platform::protect_data(platform::Bytes(payload.begin(), payload.end()));
             if (!blob) {
                 // Never write a secret in the clear; it stays in memory for this run.
                 log()->warn("Could not protect {}; it is not saved.", key);
@@ -268,6 +324,16 @@ void ConfigManager::_store(const Json& values) {
         if (is_secret(key) && values_.value(key, Json()) != value) foreign_blobs_.erase(key);
         values_[key] = value;
     }
+    // A secret stored now is stored for the address in force once this change is made.
+    for (const auto& [key, value] : values.items()) {
+        if (const settings::SecretAddress* binding = binding_of(key)) {
+            if (value.is_string() && !value.get<std::string>().empty()) {
+                secret_addresses_[key] = get(binding->address);
+            } else {
+                secret_addresses_.erase(key);
+            }
+        }
+    }
     save();
     _announce(before);
 }
@@ -276,6 +342,7 @@ void ConfigManager::reset() {
     const Json before = values_;
     values_ = config_defaults();
     foreign_blobs_ = Json::object();
+    secret_addresses_ = Json::object();
     save();
     log()->info("Settings reset to defaults.");
     _announce(before);
@@ -314,6 +381,18 @@ void ConfigManager::_announce(const Json& before) {
 
 Json ConfigManager::data() const {
     return values_;
+}
+
+std::string ConfigManager::secret_address(const TextSetting& secret) const {
+    const std::string key(secret.name);
+    if (get(secret).empty()) return {};
+    if (const auto it = secret_addresses_.find(key); it != secret_addresses_.end()) {
+        return it->get<std::string>();
+    }
+    // Load and set record an address for every secret they keep; the default is the safe
+    // answer for one without.
+    const settings::SecretAddress* binding = binding_of(key);
+    return binding ? std::string(binding->address.fallback) : std::string();
 }
 
 }  // namespace keldo

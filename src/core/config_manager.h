@@ -85,6 +85,13 @@ public:
     // A copy of the whole mapping.
     Json data() const;
 
+    // The text of the secret's address setting (settings::secret_addresses) at the time the
+    // secret's current value was stored: a secret may be sent only to that address. A secret
+    // protected before secrets were bound to an address counts as stored for the address
+    // setting's default; a secret written into the file in plain text, for the address the file
+    // names beside it. Empty when the secret is empty.
+    std::string secret_address(const TextSetting& secret) const;
+
     std::filesystem::path path() const;
 
 private:
@@ -96,6 +103,8 @@ private:
     // Secret fields whose stored blob could not be unprotected here: kept as stored and
     // written back unchanged, so a secret from another account is not destroyed.
     Json foreign_blobs_ = Json::object();
+    // Secret name → the address text its value was stored for (see secret_address).
+    Json secret_addresses_ = Json::object();
     std::vector<std::pair<int, SettingsListener>> listeners_;
     int next_listener_ = 1;
 };

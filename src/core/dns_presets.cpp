@@ -167,8 +167,16 @@ const DnsPreset* find_dns_preset(std::string_view id) {
     return nullptr;
 }
 
-std::pair<bool, std::string> _run(const std::vector<std::string>& command,
-                                  std::chrono::seconds timeout) {
+namespace {
+
+// What _run tells, and whether the tool was stopped at its time-out.
+struct CommandRun {
+    bool ok = false;
+    std::string text;
+    bool timed_out = false;
+};
+
+CommandRun run_command(const std::vector<std::string>& command, std::chrono::seconds timeout) {
     if (command.empty()) return {false, "no program to run"};
     const auto tool = tool_named(command.front());
     if (!tool) {
@@ -182,35 +190,58 @@ std::pair<bool, std::string> _run(const std::vector<std::string>& command,
         // A failure is an answer here, never an exception for the page or the tool.
         return {false, command.front() + " cannot be started: " + e.what()};
     }
-    if (!result.started || result.timed_out) return {false, result.failure};
+    if (result.timed_out) {
+        return {false, result.failure, true};
+    }
+    if (!result.started) return {false, result.failure};
     return {result.exit_code == 0, trimmed(result.out + result.err)};
 }
 
-std::vector<std::string> list_adapters() {
-    std::vector<std::string> names;
-    auto [ok, output] = _run({"netsh", "interface", "show", "interface"});
-    if (!ok) return names;
+}  // namespace
 
-    for (auto line : lines_of(output)) {
+std::pair<bool, std::string> _run(const std::vector<std::string>& command,
+                                  std::chrono::seconds timeout) {
+    CommandRun run = run_command(command, timeout);
+    return {run.ok, std::move(run.text)};
+}
+
+AdapterListing read_adapters() {
+    AdapterListing listing;
+    // A tool stopped at its time-out says nothing about the adapters: they are unknown.
+    const auto unanswered = [](const std::string& tool) {
+        return tool + " did not answer within " + std::to_string(kCommandTimeout.count()) + " s";
+    };
+    const CommandRun netsh =
+        run_command({"netsh", "interface", "show", "interface"}, kCommandTimeout);
+    if (netsh.timed_out) listing.problem = unanswered("netsh");
+    if (!netsh.ok) return listing;
+
+    for (auto line : lines_of(netsh.text)) {
         if (!counts_as_connected(line)) continue;
         const std::string name(after_fields(line, 3));
         const std::string lower = ascii_lower(name);
         if (name.empty() || lower == "name" || lower == "interface" || lower == "loopback") {
             continue;
         }
-        names.push_back(name);
+        listing.names.push_back(name);
     }
-    if (!names.empty()) return names;
+    if (!listing.names.empty()) return listing;
 
-    auto [listed, fallback] = _run({"powershell", "-NoProfile", "-Command",
-                                    "Get-NetAdapter | Where-Object {$_.Status -eq 'Up'} | "
-                                    "Select-Object -ExpandProperty Name"});
-    if (!listed) return names;
-    for (auto line : lines_of(fallback)) {
+    const CommandRun fallback = run_command({"powershell", "-NoProfile", "-Command",
+                                             "Get-NetAdapter | Where-Object {$_.Status -eq 'Up'} | "
+                                             "Select-Object -ExpandProperty Name"},
+                                            kCommandTimeout);
+    if (fallback.timed_out) listing.problem = unanswered("powershell");
+    if (!fallback.ok) return listing;
+    for (auto line : lines_of(fallback.text)) {
         std::string name = trimmed(line);
-        if (!name.empty()) names.push_back(std::move(name));
+        if (!name.empty()) listing.names.push_back(std::move(name));
     }
-    return names;
+    return listing;
+}
+
+std::vector<std::string> list_adapters() {
+    return read_adapters().names;
 }
 
 ApplyReport apply_dns_report(const std::string& preset_id, const std::string& adapter) {
@@ -224,10 +255,13 @@ ApplyReport apply_dns_report(const std::string& preset_id, const std::string& ad
         report.message = kAdminRequiredMessage;
         return report;
     }
+    const AdapterListing listing = adapter.empty() ? read_adapters() : AdapterListing{};
     const std::vector<std::string> adapters =
-        adapter.empty() ? list_adapters() : std::vector<std::string>{adapter};
+        adapter.empty() ? listing.names : std::vector<std::string>{adapter};
     if (adapters.empty()) {
-        report.message = kNoAdaptersMessage;
+        report.message = listing.problem.empty()
+                             ? std::string(kNoAdaptersMessage)
+                             : "The network adapters are unknown: " + listing.problem + ".";
         return report;
     }
 

@@ -57,6 +57,14 @@ std::pair<bool, std::string> _run(const std::vector<std::string>& command,
 // ran but listed none) from PowerShell's Get-NetAdapter. Empty when netsh fails.
 std::vector<std::string> list_adapters();
 
+struct AdapterListing {
+    std::vector<std::string> names;  // as list_adapters
+    // Set when a tool of the listing ran into its time-out ("netsh did not answer within
+    // 25 s"): the adapters are then unknown rather than none.
+    std::string problem;
+};
+AdapterListing read_adapters();
+
 // What happened to one adapter.
 struct AdapterOutcome {
     std::string adapter;

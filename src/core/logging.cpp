@@ -45,12 +45,18 @@ public:
 // The message with its control characters escaped: logged text often comes from outside (a
 // backup's value keys, a tool's output, a file's parse error), and a line break in it would
 // otherwise write whole lines that look like the program's own.
+// It is also cut at kMaxLogMessageBytes: a name, a setting or a tool's output of megabytes would
+// otherwise become a line of megabytes.
 class EscapedMessageFlag : public spdlog::custom_flag_formatter {
 public:
     void format(const spdlog::details::log_msg& msg, const std::tm&,
                 spdlog::memory_buf_t& dest) override {
-        const std::string text =
-            escape_control_characters(std::string_view(msg.payload.data(), msg.payload.size()));
+        const std::string_view payload(msg.payload.data(), msg.payload.size());
+        const std::string_view kept = utf8_prefix(payload, kMaxLogMessageBytes);
+        std::string text = escape_control_characters(kept);
+        if (kept.size() < payload.size()) {
+            text += " [" + std::to_string(payload.size() - kept.size()) + " more bytes not logged]";
+        }
         dest.append(text.data(), text.data() + text.size());
     }
 

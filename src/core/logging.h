@@ -2,9 +2,11 @@
 
 // Named loggers that share one file per day of start (logs/keldos_optimizer_YYYYMMDD.log,
 // debug and up) and standard output (information and up). Control characters in a message are
-// escaped in both (see escape_control_characters), so one record is always one line; the log
+// escaped in both (see escape_control_characters), so one record is always one line, and a
+// message is cut at kMaxLogMessageBytes; the log
 // file is never opened through a link planted in the log folder.
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +16,9 @@
 namespace keldo {
 
 inline constexpr const char* kDefaultLoggerName = "VudavoReravuzid";
+
+// The most of a message's bytes that one record carries; the rest is counted, not written.
+inline constexpr std::size_t kMaxLogMessageBytes = 4096;
 
 // Returns the logger of that name, creating it on first use with both outputs attached.
 std::shared_ptr<spdlog::logger> get_logger(const std::string& name = kDefaultLoggerName);

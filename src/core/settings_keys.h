@@ -120,6 +120,27 @@ inline constexpr IntSetting backups_kept_per_tweak{"backups_kept_per_tweak", 5};
 // Kept protected on disk: never written in the clear.
 inline constexpr std::array<TextSetting, 2> secrets{discord_client_secret, google_client_secret};
 
+// The providers' base addresses, read with their defaults by the sign-in flows; a settings file
+// names them only when the user wants other addresses.
+inline constexpr TextSetting discord_web_url{"discord_web_url", "https://discord.com"};
+inline constexpr TextSetting discord_cdn_url{"discord_cdn_url", "https://cdn.discordapp.com"};
+inline constexpr TextSetting google_accounts_url{"google_accounts_url",
+                                                 "https://accounts.google.com"};
+inline constexpr TextSetting google_oauth2_url{"google_oauth2_url",
+                                               "https://oauth2.googleapis.com"};
+inline constexpr TextSetting google_api_url{"google_api_url", "https://www.googleapis.com"};
+
+// A client secret and the setting of the address its token requests go to. The secret is kept
+// bound to the address it was stored for, so that an address changed in the file afterwards
+// never receives it.
+struct SecretAddress {
+    TextSetting secret;
+    TextSetting address;
+};
+inline constexpr std::array<SecretAddress, 2> secret_addresses{
+    SecretAddress{discord_client_secret, discord_web_url},
+    SecretAddress{google_client_secret, google_oauth2_url}};
+
 }  // namespace settings
 
 }  // namespace keldo

@@ -38,6 +38,15 @@ std::size_t sequence_length(const unsigned char* p, std::size_t left) {
     return length;
 }
 
+// The bidirectional formatting characters (embeddings, overrides and isolates): shown as
+// they are, they reorder the rest of the line, so a name could make a log line or a
+// terminal line read as something else.
+bool is_bidi_control(const unsigned char* p, std::size_t length) {
+    if (length != 3 || p[0] != 0xE2) return false;
+    return (p[1] == 0x80 && p[2] >= 0xAA && p[2] <= 0xAE) ||
+           (p[1] == 0x81 && p[2] >= 0xA6 && p[2] <= 0xA9);
+}
+
 }  // namespace
 
 std::string escape_control_characters(std::string_view text) {
@@ -71,12 +80,39 @@ std::string escape_control_characters(std::string_view text) {
             out.push_back(kHex[p[i + 1] >> 4]);
             out.push_back(kHex[p[i + 1] & 15]);
             i += 2;
+        } else if (is_bidi_control(p + i, length)) {
+            // U+202A..U+202E and U+2066..U+2069 (three bytes: E2 80 xx or E2 81 xx).
+            const unsigned code = 0x2000u | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(code >> shift) & 15]);
+            i += length;
         } else {
             out.append(text.substr(i, length));
             i += length;
         }
     }
     return out;
+}
+
+std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return text;
+    std::size_t end = max_bytes;
+    // Back to the start of the sequence the cut falls in (at most three continuation bytes).
+    for (int k = 0; k < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;
+         ++k) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
+std::string utf8_cut(std::string_view text, std::size_t max_characters) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = 0;
+    for (std::size_t count = 0; i < text.size() && count < max_characters; ++count) {
+        const std::size_t length = sequence_length(p + i, text.size() - i);
+        i += length == 0 ? 1 : length;
+    }
+    return std::string(text.substr(0, i));
 }
 
 }  // namespace keldo

@@ -20,8 +20,17 @@ inline std::string trimmed(std::string_view text) {
 // line of a log or a terminal: every control character escaped, so it can neither begin a new
 // line nor reach a terminal as a command. Line feed, carriage return and tab become \n, \r and
 // \t; the other C0 controls and DEL become \xNN; the C1 controls (U+0080 to U+009F) become
-// \u00NN; a byte that is not part of valid UTF-8 becomes \xNN. Everything else, backslashes
-// included, stays as it is.
+// \u00NN; the bidirectional formatting characters (U+202A to U+202E, U+2066 to U+2069), which
+// would reorder what a reader sees, become \uNNNN; a byte that is not part of valid UTF-8
+// becomes \xNN. Everything else, backslashes included, stays as it is.
 std::string escape_control_characters(std::string_view text);
+
+// The longest start of `text` of at most `max_bytes` bytes that does not end inside a UTF-8
+// sequence.
+std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes);
+
+// The start of `text` of at most `max_characters` Unicode characters (text that is not valid
+// UTF-8 counts one character per byte where it is not).
+std::string utf8_cut(std::string_view text, std::size_t max_characters);
 
 }  // namespace keldo

@@ -165,6 +165,10 @@ std::vector<TweakResult> TweakEngine::apply_tweaks(const std::vector<std::string
                                                    bool create_restore_point,
                                                    bool create_value_backup) {
     std::vector<TweakResult> results;
+    {
+        std::lock_guard lock(restore_point_mutex_);
+        last_restore_point_.reset();
+    }
     try {
         std::vector<const BaseTweak*> kept;
         for (const auto& id : tweak_ids) {
@@ -178,10 +182,20 @@ std::vector<TweakResult> TweakEngine::apply_tweaks(const std::vector<std::string
         std::vector<std::vector<std::string>> changed(kept.size());
         std::optional<BackupListing> listing;  // read once, at the first backup
 
-        if (create_restore_point && is_admin()) {
-            _report("Creating Windows System Restore Point...", 0, total);
-            auto [ok, message] = restore_point_.create_restore_point(kRestorePointDescription);
-            if (!ok) logger()->warn("Restore point skipped/failed: {}", message);
+        if (create_restore_point) {
+            RestorePointReport report;
+            if (is_admin()) {
+                _report("Creating Windows System Restore Point...", 0, total);
+                auto [ok, message] = restore_point_.create_restore_point(kRestorePointDescription);
+                if (!ok) logger()->warn("Restore point skipped/failed: {}", message);
+                report = {ok, ok ? std::string() : message};
+            } else {
+                report.reason =
+                    "Administrator privileges are required to create a System "
+                    "Restore Point.";
+            }
+            std::lock_guard lock(restore_point_mutex_);
+            last_restore_point_ = std::move(report);
         }
 
         int step = 0;
@@ -275,6 +289,11 @@ bool TweakEngine::_write_backup(const BaseTweak& tweak, const Json& values,
     }
     logger()->warn("Backup failed for {}; the tweak was not applied", id);
     return false;
+}
+
+std::optional<RestorePointReport> TweakEngine::last_restore_point() const {
+    std::lock_guard lock(restore_point_mutex_);
+    return last_restore_point_;
 }
 
 TweakResult TweakEngine::restore_tweak(const std::string& tweak_id) {

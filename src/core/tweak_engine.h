@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,12 @@ using TweakList = std::vector<std::unique_ptr<BaseTweak>>;
 using ProgressCallback = std::function<void(const std::string& message, int current, int total)>;
 // Told each tweak's outcome during an apply run, as soon as it is known.
 using OutcomeCallback = std::function<void(const TweakMeta& meta, const TweakResult& result)>;
+
+// What became of the restore point an apply run was asked to make first.
+struct RestorePointReport {
+    bool made = false;
+    std::string reason;  // why none was made
+};
 
 class TweakEngine {
 public:
@@ -55,6 +62,9 @@ public:
     // reading of the backup folder (a restore adds no backup).
     TweakResult restore_tweak(const std::string& tweak_id, const BackupListing& listing);
     int get_applied_count() const;
+    // The restore point of the latest apply run; empty when that run was not asked for one
+    // (or had no tweak to apply).
+    std::optional<RestorePointReport> last_restore_point() const;
 
     BackupManager& backup() { return backup_; }
     const BackupManager& backup() const { return backup_; }
@@ -77,6 +87,8 @@ private:
     std::mutex progress_mutex_;  // the callbacks may be swapped from another thread
     ProgressCallback progress_;
     OutcomeCallback outcome_;
+    mutable std::mutex restore_point_mutex_;
+    std::optional<RestorePointReport> last_restore_point_;
 };
 
 }  // namespace keldo

@@ -19,6 +19,8 @@ public:
     // elevation prompt and the answer is that of a declined prompt (5, access denied).
     virtual long long shell_execute_runas(const std::string& file,
                                           const std::string& parameters) = 0;
+    // Whether the system has an elevation prompt at all (Windows does; Linux does not).
+    virtual bool can_request_elevation() { return true; }
 };
 
 // The system's own backend: IsUserAnAdmin and ShellExecuteW on Windows; effective user id 0

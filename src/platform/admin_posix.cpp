@@ -14,6 +14,7 @@ public:
     long long shell_execute_runas(const std::string&, const std::string&) override {
         return 5;  // SE_ERR_ACCESSDENIED
     }
+    bool can_request_elevation() override { return false; }
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 // output and error captured separately, a time-out after which the tool is killed.
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +17,11 @@ namespace keldo::platform {
 
 enum class Tool { Sc, PowerShell, Netsh, Ipconfig };
 
+// The most of each stream that a run keeps: far above what the tools write (kilobytes), and
+// low enough that a tool flooding its output cannot exhaust the program's memory. What follows
+// is read (so the tool is not stalled) and dropped.
+inline constexpr std::size_t kMaxToolOutputBytes = std::size_t{8} << 20;
+
 struct ProcessResult {
     bool started = false;    // the tool could be started
     bool timed_out = false;  // the tool was killed at the time-out
@@ -22,8 +29,12 @@ struct ProcessResult {
     std::string out;         // standard output, decoded (invalid bytes become U+FFFD)
     std::string err;         // standard error, decoded likewise
     std::string failure;     // description when !started or timed_out, empty otherwise
+    // Bytes of each stream beyond kMaxToolOutputBytes, read and dropped.
+    std::uint64_t out_dropped = 0;
+    std::uint64_t err_dropped = 0;
 
     bool ok() const { return started && !timed_out && exit_code == 0; }
+    bool output_cut() const { return out_dropped > 0 || err_dropped > 0; }
 };
 
 class ProcessRunner {
@@ -31,6 +42,9 @@ public:
     virtual ~ProcessRunner() = default;
     virtual ProcessResult run(Tool tool, const std::vector<std::string>& args,
                               std::chrono::milliseconds timeout) = 0;
+    // For a program that is closing: every tool this runner is running is stopped at once, as
+    // at its time-out, and every later run fails to start. Callable from any thread.
+    virtual void end_all() {}
 };
 
 // The runner in use; by default the real one. Shared: a caller holding it keeps it alive even

@@ -3,6 +3,7 @@
 // in the folder is run with the same contract as on Windows.
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -51,8 +52,8 @@ bool make_pipe(FileDescriptor& read_end, FileDescriptor& write_end) {
 }
 
 // Reads what is available; returns false at end of stream or on a read error.
-bool drain(int fd, std::string& into) {
-    std::array<char, 8192> buffer{};
+bool drain(int fd, BoundedOutput& into) {
+    std::array<char, 65536> buffer{};
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n > 0) {
@@ -73,6 +74,10 @@ public:
     ProcessResult run(Tool tool, const std::vector<std::string>& args,
                       std::chrono::milliseconds timeout) override {
         ProcessResult result;
+        if (ended_) {
+            result.failure = closing_message(tool);
+            return result;
+        }
         if (tool_folder_.empty()) {
             result.failure = cannot_start_message(tool, "it is not available on this system");
             return result;
@@ -134,7 +139,7 @@ public:
         }
         result.started = true;
 
-        std::string out_bytes, err_bytes;
+        BoundedOutput out_bytes, err_bytes;
         bool out_open = true, err_open = true;
         bool exited = false;
         int status = 0;
@@ -152,7 +157,7 @@ public:
                 break;
             }
             const auto now = std::chrono::steady_clock::now();
-            if (now >= deadline) break;
+            if (now >= deadline || ended_) break;
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
             const int wait_ms = static_cast<int>(std::min<long long>(left, 20));
@@ -177,19 +182,26 @@ public:
             drain(out_read.get(), out_bytes);
             drain(err_read.get(), err_bytes);
             result.timed_out = true;
-            result.failure = timeout_message(tool, timeout);
+            result.failure = ended_ ? ended_message(tool) : timeout_message(tool, timeout);
         } else if (WIFEXITED(status)) {
             result.exit_code = WEXITSTATUS(status);
         } else if (WIFSIGNALED(status)) {
             result.exit_code = 128 + WTERMSIG(status);
         }
-        result.out = decode_utf8_lossy(out_bytes);
-        result.err = decode_utf8_lossy(err_bytes);
+        result.out = decode_utf8_lossy(out_bytes.bytes);
+        result.err = decode_utf8_lossy(err_bytes.bytes);
+        result.out_dropped = out_bytes.dropped;
+        result.err_dropped = err_bytes.dropped;
         return result;
+    }
+
+    void end_all() override {
+        ended_ = true;
     }
 
 private:
     std::filesystem::path tool_folder_;
+    std::atomic<bool> ended_{false};
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -38,16 +40,20 @@ std::filesystem::path system_folder() {
 
 struct Reader {
     HANDLE pipe = nullptr;
-    std::string bytes;
+    BoundedOutput output;
 };
 
 DWORD WINAPI read_until_end(LPVOID param) {
     auto* reader = static_cast<Reader*>(param);
-    char buffer[8192];
+    std::vector<char> buffer(65536);
     for (;;) {
         DWORD n = 0;
-        if (!ReadFile(reader->pipe, buffer, sizeof(buffer), &n, nullptr) || n == 0) break;
-        reader->bytes.append(buffer, n);
+        if (!ReadFile(reader->pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &n,
+                      nullptr) ||
+            n == 0) {
+            break;
+        }
+        reader->output.append(buffer.data(), n);
     }
     return 0;
 }
@@ -67,6 +73,10 @@ public:
     ProcessResult run(Tool tool, const std::vector<std::string>& args,
                       std::chrono::milliseconds timeout) override {
         ProcessResult result;
+        if (ended_) {
+            result.failure = closing_message(tool);
+            return result;
+        }
         const std::filesystem::path path = tool_path(tool, tool_folder_);
         if (path.empty()) {
             result.failure = cannot_start_message(tool, "the system folder is unknown");
@@ -177,15 +187,23 @@ public:
             return result;
         }
 
-        const DWORD waited = WaitForSingleObject(
-            process.get(),
-            static_cast<DWORD>(std::clamp<long long>(timeout.count(), 0, INFINITE - 1)));
+        // In short steps, so that a closing program need not wait for the time-out.
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        DWORD waited = WAIT_TIMEOUT;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            const DWORD step = static_cast<DWORD>(std::clamp<long long>(left, 0, 50));
+            waited = WaitForSingleObject(process.get(), step);
+            if (waited != WAIT_TIMEOUT || left <= 0 || ended_) break;
+        }
         if (waited != WAIT_OBJECT_0) {
             if (job) TerminateJobObject(job.get(), 1);
             TerminateProcess(process.get(), 1);
             WaitForSingleObject(process.get(), 5000);
             result.timed_out = true;
-            result.failure = timeout_message(tool, timeout);
+            result.failure = ended_ ? ended_message(tool) : timeout_message(tool, timeout);
         } else {
             DWORD code = 0;
             GetExitCodeProcess(process.get(), &code);
@@ -205,13 +223,18 @@ public:
         }
 
         const UINT code_page = GetOEMCP();
-        result.out = decode_code_page(out.bytes, code_page);
-        result.err = decode_code_page(err.bytes, code_page);
+        result.out = decode_code_page(out.output.bytes, code_page);
+        result.err = decode_code_page(err.output.bytes, code_page);
+        result.out_dropped = out.output.dropped;
+        result.err_dropped = err.output.dropped;
         return result;
     }
 
+    void end_all() override { ended_ = true; }
+
 private:
     std::filesystem::path tool_folder_;
+    std::atomic<bool> ended_{false};
 };
 
 }  // namespace

@@ -1,9 +1,11 @@
 #pragma once
 
-// The failure texts of the process runner, the same on every system. Internal to the platform
-// layer.
+// The failure texts of the process runner and the bounded output buffer, the same on every
+// system. Internal to the platform layer.
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "platform/process_runner.h"
@@ -25,5 +27,26 @@ inline std::string timeout_message(Tool tool, std::chrono::milliseconds timeout)
     }
     return tool_name(tool) + " did not finish within " + span + " and was stopped";
 }
+
+inline std::string ended_message(Tool tool) {
+    return tool_name(tool) + " was stopped: the program is closing";
+}
+
+inline std::string closing_message(Tool tool) {
+    return cannot_start_message(tool, "the program is closing");
+}
+
+// One stream's bytes, kept up to kMaxToolOutputBytes; the rest is only counted.
+struct BoundedOutput {
+    std::string bytes;
+    std::uint64_t dropped = 0;
+
+    void append(const char* data, std::size_t size) {
+        const std::size_t room = kMaxToolOutputBytes - std::min(bytes.size(), kMaxToolOutputBytes);
+        const std::size_t kept = std::min(room, size);
+        bytes.append(data, kept);
+        dropped += size - kept;
+    }
+};
 
 }  // namespace keldo::platform

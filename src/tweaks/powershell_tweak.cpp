@@ -39,6 +39,21 @@ std::pair<bool, std::string> PowerShellTweak::_run_ps(const std::string& script)
     return {result.exit_code == 0, text};
 }
 
+bool PowerShellTweak::acts_per_user() const {
+    static constexpr const char* kPerUserMarks[] = {
+        "hkcu:",        "hkey_current_user", "registry::hkcu", "currentuser", "$env:userprofile",
+        "$env:appdata", "$env:localappdata", "$home"};
+    for (const std::string* script : {&apply_script, &restore_script}) {
+        std::string lower = *script;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        for (const char* mark : kPerUserMarks) {
+            if (lower.find(mark) != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
 Json PowerShellTweak::get_current_values() const {
     Json values = Json::object();
     if (state_check_script.empty()) return values;

@@ -23,6 +23,11 @@ public:
     TweakResult apply() const override;
     TweakResult restore(const Json& original_values) const override;
 
+    // Does one of the scripts change the settings of the account it runs as (HKCU, the
+    // profile's folders, a CurrentUser scope)? Such a script cannot be pointed at another
+    // user: in an elevated copy run by another account it changes that account's settings.
+    bool acts_per_user() const;
+
     const std::string apply_script;
     const std::string restore_script;
     const std::string state_check_script;

@@ -19,6 +19,10 @@ public:
     TweakResult apply() const override;
     TweakResult restore(const Json& original_values) const override;
 
+    // values_to_set as the operations reach them now: the per-user ones in the hive of the
+    // user the program acts for (platform::user_hive()).
+    std::vector<RegistryValue> placed_values() const;
+
     const std::vector<RegistryValue> values_to_set;
     const std::vector<RegistryValue> default_values;
 };

@@ -24,13 +24,6 @@ using testing::Outcomes;
 constexpr const char* kClientId = "1234567890";
 constexpr const char* kSecret = "s3cr3t-Value";
 
-std::string replace_all(std::string text, const std::string& from, const std::string& to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
 std::string last_line(const std::string& text) {
     return text.substr(text.rfind('\n') + 1);
 }
@@ -43,6 +36,7 @@ protected:
         DiscordEndpoints endpoints;
         endpoints.web_url = provider.base_url();
         endpoints.cdn_url = provider.base_url();
+        endpoints.secret_url = provider.base_url();  // the secret was stored for it
         auto auth =
             std::make_unique<DiscordAuth>(kClientId, secret, testing::free_port(), endpoints);
         auth->timings.callback_deadline = 10s;
@@ -143,154 +137,20 @@ TEST_F(DiscordFlow, AnEmptySecretIsLeftOutOfTheTokenRequest) {
                                       testing::query_value("?" + token->body, "code_verifier")));
 }
 
-struct FailureRow {
-    const char* name;
-    // The redirect's query ("{state}" and "{code}" are filled in); empty for a good callback.
-    std::string redirect;
-    std::optional<FakeProvider::Reply> token;
-    std::optional<FakeProvider::Reply> user;
-    std::string message;  // exact, or the start when `prefix`
-    bool prefix = false;
-    bool token_requested = true;
-};
-
-std::string token_401_message() {
-    return "Discord rejected the token request (HTTP 401).\n\n"
-           "Most common fix: paste your Client Secret in Settings (Discord Developer Portal → "
-           "OAuth2 → Client Secret).\n\n"
-           "Also verify redirect is exactly:\n"
-           "http://127.0.0.1:{port}/callback\n\n"
-           "Details: {\"error\": \"invalid_client\"}";
-}
-
-class DiscordFailure : public DiscordFlow, public ::testing::WithParamInterface<FailureRow> {};
-
-TEST_P(DiscordFailure, EndsWithItsMessage) {
-    const FailureRow& row = GetParam();
-    if (!row.redirect.empty()) {
-        script.redirect_query = [this, &row](const std::string& state) {
-            return replace_all(replace_all(row.redirect, "{state}", state), "{code}",
-                               script.issued_code);
-        };
-    }
-    if (row.token) script.token_reply = *row.token;
-    if (row.user) script.user_reply = *row.user;
-
+// The failures both providers share are in sign_in_failures_test.cpp; this one is Discord's.
+TEST_F(DiscordFlow, AnAnswerForTheCurrentUserWithoutIdFails) {
+    script.user_reply = testing::json_reply(R"({"username": "x"})");
     LogCapture log;
     auto auth = make_auth();
     auth->login(outcomes.on_ok<DiscordUser>(), outcomes.on_error());
     ASSERT_TRUE(outcomes.wait());
-    ASSERT_EQ(outcomes.users().size(), 0u);
-    ASSERT_EQ(outcomes.errors().size(), 1u);
-    const std::string message = outcomes.errors().front();
-    const std::string expected = replace_all(row.message, "{port}", std::to_string(auth->port()));
-    if (row.prefix) {
-        EXPECT_TRUE(message.starts_with(expected)) << message;
-    } else {
-        EXPECT_EQ(message, expected);
-    }
-    EXPECT_EQ(provider.count("/api/oauth2/token"), row.token_requested ? 1 : 0);
-
-    // The browser is told how it ended.
-    ASSERT_TRUE(testing::wait_until([&] { return browser->page().has_value(); }));
-    EXPECT_EQ(browser->page()->body, row.token_requested ? SUCCESS_HTML : CANCEL_HTML);
-
-    const auto lines = log.lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.find(" | ERROR    | DiscordAuth | Discord OAuth failed: ") != std::string::npos;
-    }));
+    EXPECT_EQ(outcomes.errors(),
+              std::vector<std::string>{"Discord's answer for the current user has no id."});
+    EXPECT_TRUE(log.contains("ERROR", "DiscordAuth",
+                             "Discord OAuth failed: Discord's answer for the current user has no "
+                             "id."));
     expect_no_secret_in(log);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, DiscordFailure,
-    ::testing::Values(
-        FailureRow{"WrongState",
-                   "code={code}&state=forged",
-                   {},
-                   {},
-                   "Discord login error: missing_code",
-                   false,
-                   false},
-        FailureRow{"MissingState",
-                   "code={code}",
-                   {},
-                   {},
-                   "Discord login error: missing_code",
-                   false,
-                   false},
-        FailureRow{"ErrorWithDescription",
-                   "error=access_denied&error_description=The+user+denied+access&state={state}",
-                   {},
-                   {},
-                   "Discord login error: The user denied access",
-                   false,
-                   false},
-        FailureRow{"ErrorWithoutDescription",
-                   "error=access_denied&state={state}",
-                   {},
-                   {},
-                   "Discord login error: access_denied",
-                   false,
-                   false},
-        FailureRow{
-            "NoCode", "state={state}", {}, {}, "Discord login error: missing_code", false, false},
-        FailureRow{"EmptyCode",
-                   "code=&state={state}",
-                   {},
-                   {},
-                   "Discord login error: missing_code",
-                   false,
-                   false},
-        FailureRow{"Token401",
-                   "",
-                   testing::json_reply(R"({"error": "invalid_client"})", 401),
-                   {},
-                   token_401_message()},
-        FailureRow{"Token403WithoutBody",
-                   "",
-                   testing::json_reply("", 403),
-                   {},
-                   "Discord rejected the token request (HTTP 403).",
-                   true},
-        FailureRow{"Token500",
-                   "",
-                   testing::json_reply("boom", 500),
-                   {},
-                   "Token exchange failed (500): boom"},
-        FailureRow{"NoAccessToken",
-                   "",
-                   testing::json_reply(R"({"token_type": "Bearer"})"),
-                   {},
-                   "No access token received from Discord."},
-        FailureRow{"EmptyAccessToken",
-                   "",
-                   testing::json_reply(R"({"access_token": ""})"),
-                   {},
-                   "No access token received from Discord."},
-        FailureRow{"TokenNotJson",
-                   "",
-                   testing::json_reply("<html>oops</html>"),
-                   {},
-                   "The answer is not valid JSON",
-                   true},
-        FailureRow{"UserEndpointError",
-                   "",
-                   {},
-                   testing::json_reply("{}", 500),
-                   "HTTP Error 500: Internal Server Error"},
-        FailureRow{"UserNotJson",
-                   "",
-                   {},
-                   testing::json_reply("[1, 2"),
-                   "The answer is not valid JSON",
-                   true},
-        FailureRow{"UserWithoutId",
-                   "",
-                   {},
-                   testing::json_reply(R"({"username": "x"})"),
-                   "Discord's answer for the current user has no id."}),
-    [](const ::testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
 
 TEST_F(DiscordFlow, A403WithoutBodyGivesTheReasonAsDetailsAndTheRejectionIsLogged) {
     script.token_reply = testing::json_reply("", 403);
@@ -301,33 +161,6 @@ TEST_F(DiscordFlow, A403WithoutBodyGivesTheReasonAsDetailsAndTheRejectionIsLogge
     ASSERT_EQ(outcomes.errors().size(), 1u);
     EXPECT_EQ(last_line(outcomes.errors().front()), "Details: Forbidden");
     EXPECT_TRUE(log.contains("ERROR", "DiscordAuth", "Token exchange failed 403: "));
-}
-
-TEST_F(DiscordFlow, NoCallbackBeforeTheDeadlineTimesOut) {
-    auto recording = std::make_shared<FakeBrowser>(FakeBrowser::Mode::Record);
-    ScopedBrowserOpener quiet(recording);
-    auto auth = make_auth();
-    auth->timings.callback_deadline = 300ms;
-    auth->login(outcomes.on_ok<DiscordUser>(), outcomes.on_error());
-    ASSERT_TRUE(outcomes.wait());
-    EXPECT_EQ(outcomes.errors(), std::vector<std::string>{"Login timed out or was cancelled."});
-    EXPECT_EQ(recording->opened().size(), 1u);
-    EXPECT_EQ(provider.count("/api/oauth2/token"), 0);
-}
-
-TEST_F(DiscordFlow, APortInUseFailsAtOnceWithTheSystemsTextAndOpensNoBrowser) {
-    auto auth = make_auth();
-    QTcpServer squatter;
-    ASSERT_TRUE(
-        squatter.listen(QHostAddress(QHostAddress::LocalHost), static_cast<quint16>(auth->port())));
-    QTcpServer second;
-    ASSERT_FALSE(
-        second.listen(QHostAddress(QHostAddress::LocalHost), static_cast<quint16>(auth->port())));
-
-    auth->login(outcomes.on_ok<DiscordUser>(), outcomes.on_error());
-    ASSERT_TRUE(outcomes.wait(3s));
-    EXPECT_EQ(outcomes.errors(), std::vector<std::string>{second.errorString().toStdString()});
-    EXPECT_TRUE(browser->opened().empty());
 }
 
 TEST_F(DiscordFlow, AnUnconfiguredClientFailsAtOnceOnTheCallingThread) {
@@ -347,47 +180,6 @@ TEST_F(DiscordFlow, AnUnconfiguredClientFailsAtOnceOnTheCallingThread) {
                   "4. Copy Client ID (and Client Secret) into Settings");
     }
     EXPECT_TRUE(browser->opened().empty());
-}
-
-TEST_F(DiscordFlow, AnEndpointThatIsNotHttpsIsRefusedBeforeAnythingStarts) {
-    DiscordEndpoints endpoints;
-    endpoints.web_url = "http://discord.example.com";
-    DiscordAuth auth(kClientId, kSecret, testing::free_port(), endpoints);
-    auth.login(outcomes.on_ok<DiscordUser>(), outcomes.on_error());
-    ASSERT_EQ(outcomes.errors().size(), 1u);
-    EXPECT_NE(outcomes.errors().front().find("only https:// addresses"), std::string::npos);
-    EXPECT_TRUE(browser->opened().empty());
-}
-
-TEST_F(DiscordFlow, ASecondLoginIsRefusedWhileAFlowRunsAndDestroyingAbandonsIt) {
-    auto recording = std::make_shared<FakeBrowser>(FakeBrowser::Mode::Record);
-    ScopedBrowserOpener quiet(recording);
-    auto first = make_auth();
-    Outcomes first_outcomes;
-    first->login(first_outcomes.on_ok<DiscordUser>(), first_outcomes.on_error());
-    ASSERT_TRUE(testing::wait_until([&] { return recording->opened().size() == 1; }));
-
-    auto other = make_auth();
-    for (DiscordAuth* auth : {first.get(), other.get()}) {
-        Outcomes refused;
-        auth->login(refused.on_ok<DiscordUser>(), refused.on_error());
-        ASSERT_EQ(refused.errors().size(), 1u);
-        EXPECT_EQ(refused.threads().front(), QThread::currentThread());
-        EXPECT_EQ(refused.errors().front(),
-                  "A Discord sign-in is already running. Finish it in the browser, or wait "
-                  "until it times out.");
-    }
-
-    // Gone with its owner: no report, the port is free at once, and a new flow may start.
-    const int port = first->port();
-    first.reset();
-    QTcpServer rebind;
-    EXPECT_TRUE(rebind.listen(QHostAddress(QHostAddress::LocalHost), static_cast<quint16>(port)));
-    auto next = make_auth();
-    next->login(outcomes.on_ok<DiscordUser>(), outcomes.on_error());
-    EXPECT_TRUE(testing::wait_until([&] { return recording->opened().size() == 2; }));
-    EXPECT_EQ(outcomes.count(), 0);
-    EXPECT_EQ(first_outcomes.count(), 0);
 }
 
 }  // namespace

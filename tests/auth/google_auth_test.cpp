@@ -28,7 +28,9 @@ protected:
     void SetUp() override { testing::install(provider, script); }
 
     std::unique_ptr<GoogleAuth> make_auth(const std::string& secret = kSecret) {
-        GoogleEndpoints endpoints{provider.base_url(), provider.base_url(), provider.base_url()};
+        // The secret was stored for the fake provider's token address.
+        GoogleEndpoints endpoints{provider.base_url(), provider.base_url(), provider.base_url(),
+                                  provider.base_url()};
         auto auth = std::make_unique<GoogleAuth>(kClientId, secret, endpoints);
         auth->redirect_port = testing::free_port();
         auth->timings.callback_deadline = 10s;
@@ -118,85 +120,7 @@ TEST_F(GoogleFlow, AnAnswerWithoutEmailGivesTheUserNameUserAndAnEmptySecretIsLef
     EXPECT_EQ(provider.last("/token")->body.find("client_secret"), std::string::npos);
 }
 
-struct GoogleFailure {
-    const char* name;
-    std::string redirect;  // "{state}" and "{code}" filled in; empty for a good callback
-    std::optional<FakeProvider::Reply> token;
-    std::optional<FakeProvider::Reply> user;
-    std::string message;
-};
-
-class GoogleFailures : public GoogleFlow, public ::testing::WithParamInterface<GoogleFailure> {};
-
-TEST_P(GoogleFailures, EndsWithItsMessage) {
-    const GoogleFailure& row = GetParam();
-    if (!row.redirect.empty()) {
-        script.redirect_query = [this, &row](const std::string& state) {
-            std::string query = row.redirect;
-            if (auto at = query.find("{state}"); at != std::string::npos)
-                query.replace(at, 7, state);
-            if (auto at = query.find("{code}"); at != std::string::npos) {
-                query.replace(at, 6, script.issued_code);
-            }
-            return query;
-        };
-    }
-    if (row.token) script.token_reply = *row.token;
-    if (row.user) script.user_reply = *row.user;
-    LogCapture log;
-    auto auth = make_auth();
-    EXPECT_EQ(run(*auth), row.message);
-    EXPECT_TRUE(outcomes.users().empty());
-    const auto lines = log.lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.find(" | ERROR    | GoogleAuth | Google OAuth failed: ") != std::string::npos;
-    }));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, GoogleFailures,
-    ::testing::Values(GoogleFailure{"ConsentRefused",
-                                    "error=access_denied&error_description=ignored&state={state}",
-                                    {},
-                                    {},
-                                    "access_denied"},
-                      GoogleFailure{"WrongState", "code={code}&state=forged", {}, {}, "missing"},
-                      GoogleFailure{"NoCode", "state={state}", {}, {}, "missing"},
-                      GoogleFailure{"TokenStatus",
-                                    "",
-                                    testing::json_reply(R"({"error": "invalid_grant"})", 400),
-                                    {},
-                                    "HTTP Error 400: Bad Request"},
-                      GoogleFailure{"NoAccessToken",
-                                    "",
-                                    testing::json_reply(R"({"id_token": "x"})"),
-                                    {},
-                                    "No access token from Google"},
-                      GoogleFailure{"UserInfoStatus",
-                                    "",
-                                    {},
-                                    testing::json_reply("", 500),
-                                    "HTTP Error 500: Internal Server Error"}),
-    [](const ::testing::TestParamInfo<GoogleFailure>& info) {
-        return std::string(info.param.name);
-    });
-
-TEST_F(GoogleFlow, NoCallbackBeforeTheDeadlineTimesOut) {
-    auto recording = std::make_shared<FakeBrowser>(FakeBrowser::Mode::Record);
-    ScopedBrowserOpener quiet(recording);
-    auto auth = make_auth();
-    auth->timings.callback_deadline = 300ms;
-    EXPECT_EQ(run(*auth), "Login timed out");
-}
-
-TEST_F(GoogleFlow, APortInUseFailsWithTheSystemsTextAndOpensNoBrowser) {
-    auto auth = make_auth();
-    QTcpServer squatter;
-    ASSERT_TRUE(squatter.listen(QHostAddress(QHostAddress::LocalHost),
-                                static_cast<quint16>(auth->redirect_port)));
-    EXPECT_EQ(run(*auth), "The bound address is already in use");
-    EXPECT_TRUE(browser->opened().empty());
-}
+// The failures both providers share are in sign_in_failures_test.cpp.
 
 TEST_F(GoogleFlow, AnUnconfiguredClientFailsAtOnceOnTheCallingThread) {
     GoogleAuth auth("  ");
@@ -208,21 +132,6 @@ TEST_F(GoogleFlow, AnUnconfiguredClientFailsAtOnceOnTheCallingThread) {
               "Google Client ID not set.\n"
               "Add google_client_id (and google_client_secret) to config/settings.json\n"
               "Redirect URI: http://127.0.0.1:8766/callback");
-    EXPECT_TRUE(browser->opened().empty());
-}
-
-TEST_F(GoogleFlow, AnyOfTheThreeAddressesThatIsNotHttpsIsRefused) {
-    for (int which = 0; which < 3; ++which) {
-        SCOPED_TRACE(which);
-        GoogleEndpoints endpoints;
-        std::string* urls[] = {&endpoints.accounts_url, &endpoints.token_url, &endpoints.api_url};
-        *urls[which] = "http://accounts.example.com";
-        GoogleAuth auth(kClientId, "", endpoints);
-        Outcomes here;
-        auth.login(here.on_ok<GoogleUser>(), here.on_error());
-        ASSERT_EQ(here.errors().size(), 1u);
-        EXPECT_NE(here.errors().front().find("only https://"), std::string::npos);
-    }
     EXPECT_TRUE(browser->opened().empty());
 }
 

@@ -28,6 +28,7 @@ protected:
         testing::install(provider, script);
         DiscordEndpoints endpoints;
         endpoints.web_url = provider.base_url();
+        endpoints.secret_url = provider.base_url();
         auth =
             std::make_unique<DiscordAuth>("1234567890", "secret", testing::free_port(), endpoints);
         auth->timings.callback_deadline = 20s;
@@ -113,6 +114,8 @@ TEST_F(RunningFlow, MalformedForeignAndStrayRequestsAreAnsweredAndLeaveTheFlowWa
         {"favicon", "GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 404},
         {"other path with the state", "GET /callbackx?code=x&state=" + state + " HTTP/1.1\r\n\r\n",
          404},
+        {"another state", "GET /callback?code=x&state=forged HTTP/1.1\r\n\r\n", 400},
+        {"no state", "GET /callback?error=access_denied HTTP/1.1\r\n\r\n", 400},
         {"oversized header",
          "GET " + target + " HTTP/1.1\r\nX-Fill: " + std::string(9000, 'a') + "\r\n\r\n", 431},
     };

@@ -84,6 +84,68 @@ TEST_F(Session, WritesTheExactFileWithEscapesAndTheTokenProtected) {
     EXPECT_EQ(restarted.user()->access_token, "t0ken");
 }
 
+// The file may be edited by anyone who can write the program's folder: what it holds is cut
+// to the size of real names, and what cannot be cut without naming something else is dropped.
+TEST_F(Session, AStoredUsersFieldsAreBoundedAtLoadAndSoAreTheLogLines) {
+    std::string long_name;
+    for (int i = 0; i < 1'000'000; ++i) long_name += "\xc3\xb6";  // ö, two bytes each
+    const std::string hash(32, 'f');
+    struct Row {
+        const char* name;
+        Json user;
+        Json expected;  // the fields as loaded
+    };
+    const std::vector<Row> rows = {
+        {"long names",
+         {{"id", "80351110224678912"},
+          {"username", long_name},
+          {"global_name", long_name},
+          {"discriminator", "0042"},
+          {"avatar", "a_" + hash}},
+         {{"id", "80351110224678912"},
+          {"username", long_name.substr(0, 512)},
+          {"global_name", long_name.substr(0, 512)},
+          {"discriminator", "0042"},
+          {"avatar", "a_" + hash}}},
+        {"discord fields without their form",
+         {{"id", "8035/../x"},
+          {"username", "u"},
+          {"discriminator", "12345"},
+          {"avatar", hash + "/../../x"}},
+         {{"id", ""}, {"username", "u"}, {"discriminator", "0"}, {"avatar", nullptr}}},
+        {"a discord id too long for a snowflake",
+         {{"id", std::string(21, '1')}, {"avatar", "a_" + hash.substr(1)}},
+         {{"id", ""}, {"username", "User"}, {"discriminator", "0"}, {"avatar", nullptr}}},
+        {"google picture address over the bound",
+         {{"provider", "google"},
+          {"id", "1101694844"},
+          {"avatar", "https://lh3.example.com/" + std::string(2030, 'p')}},
+         {{"id", "1101694844"}, {"username", "User"}, {"discriminator", "0"}, {"avatar", nullptr}}},
+        {"google picture address at the bound",
+         {{"provider", "google"},
+          {"id", "a b"},
+          {"avatar", "https://lh3.example.com/" + std::string(2024, 'p')}},
+         {{"id", ""},
+          {"username", "User"},
+          {"discriminator", "0"},
+          {"avatar", "https://lh3.example.com/" + std::string(2024, 'p')}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        write_user(row.user);
+        LogCapture log;
+        SessionManager session;
+        ASSERT_TRUE(session.is_logged_in());
+        const Json loaded = session.user()->to_dict();
+        for (const auto& [key, value] : row.expected.items()) {
+            EXPECT_EQ(loaded[key], value) << key;
+        }
+        for (const auto& line : log.lines()) EXPECT_LT(line.size(), 1200u);
+        EXPECT_TRUE(log.contains("INFO", "Session",
+                                 "Session restored for " + session.user()->display_name()));
+    }
+}
+
 struct ProviderRow {
     const char* name;
     Json provider;  // null: no provider key
@@ -119,9 +181,10 @@ TEST_P(SessionProviders, LoadBuildsTheRecordByItsProvider) {
             EXPECT_EQ(loaded.access_token, "plain-token");
             break;
         case Provider::Discord:
+            // An address is no Discord avatar hash: dropped, so the default avatar is shown.
+            EXPECT_EQ(loaded.avatar, std::nullopt);
             EXPECT_EQ(loaded.avatar_url("https://cdn.example.com"),
-                      "https://cdn.example.com/avatars/7/https%3A%2F%2Fpic.example.com%2Fa.png"
-                      "?size=256");
+                      "https://cdn.example.com/embed/avatars/0.png");
             EXPECT_EQ(loaded.access_token, "plain-token");
             break;
     }

@@ -43,7 +43,8 @@ TEST_F(CliApplyTest, ApplyStatusRestoreRoundTrip) {
     const Json status = run_json({"status", "test_reg", "test_ps", "--json"});
     ASSERT_EQ(status.size(), 2u);
     EXPECT_EQ(status[0], Json::parse(R"({"id": "test_reg", "name": "Visual Effects \u2192 Test",
-                                         "category": "Alpha", "status": "applied"})"));
+                                         "category": "Alpha", "status": "applied",
+                                         "preference_only": false})"));
     // The state check cannot start PowerShell here, which reads as "default".
     EXPECT_EQ(status[1]["status"], "default");
 
@@ -176,6 +177,22 @@ TEST_F(CliApplyTest, RepeatedIdIsAppliedOnceSoItsBackupKeepsTheOriginal) {
     EXPECT_EQ(run_json({"backups",
                         "--json"})[0]["original_values"]["HKCU\\Software\\KeldoTest\\Alpha\\Value"],
               nullptr);
+}
+
+// A restore point asked for and not made is said beside the progress; the result on standard
+// output keeps its form.
+TEST_F(CliApplyTest, ARestorePointThatWasNotMadeIsSaid) {
+    admin_->set_admin(true);
+    runner_->set_handler([](const FakeProcessRunner::Call&) {
+        return FakeProcessRunner::exited(0, "ERROR: System Restore is turned off.");
+    });
+    const CliRun applied = run({"apply", "test_reg", "--json"});
+    ASSERT_EQ(applied.status, 0) << applied.err;
+    EXPECT_NE(applied.err.find("No restore point was made: Could not create restore point: "
+                               "ERROR: System Restore is turned off.\n"),
+              std::string::npos)
+        << applied.err;
+    EXPECT_TRUE(Json::parse(applied.out).is_array());
 }
 
 TEST_F(CliApplyTest, FlagsTurnOffBackupAndRestorePoint) {

@@ -18,6 +18,7 @@ const std::vector<std::string> kTweakKeys = {"id",
                                              "reversible",
                                              "backup_available",
                                              "recommended",
+                                             "preference_only",
                                              "description",
                                              "what_it_changes",
                                              "why_it_exists",
@@ -122,6 +123,32 @@ TEST_F(CliCatalogTest, BuiltInCatalogListsAllTweaksAndTheQuickOptimizeSet) {
         powershell += t["kind"] == "powershell";
     }
     EXPECT_EQ(powershell, 8);
+}
+
+// A tweak that writes only under the program's own key is marked as such wherever the tool
+// describes it, and the list counts them apart.
+TEST_F(CliCatalogTest, PreferenceOnlyTweaksAreMarkedInListAndShow) {
+    const Json tweaks = Json::parse(run({"list", "--json"}, cli::CliEnvironment{}).out);
+    int preferences = 0;
+    for (const auto& t : tweaks) preferences += t["preference_only"] == true;
+    EXPECT_EQ(preferences, 27);
+    EXPECT_EQ(run_json({"show", "test_reg", "--json"})["preference_only"], false);
+
+    const CliRun list = run({"list", "--category", "Network"}, cli::CliEnvironment{});
+    const std::size_t row = list.out.find("net_tcp_ack ");
+    ASSERT_NE(row, std::string::npos) << list.out;
+    const std::string line = list.out.substr(row, list.out.find('\n', row) - row);
+    EXPECT_NE(line.find("TcpAckFrequency preference "), std::string::npos) << line;
+    EXPECT_TRUE(line.ends_with("  [preference only]")) << line;
+    EXPECT_NE(list.out.find("of them record a preference only and change nothing in Windows."),
+              std::string::npos);
+    const std::string plain = run({"list", "--category", "Alpha"}).out;
+    EXPECT_EQ(plain.find("preference"), std::string::npos) << "nothing said where none is";
+
+    const CliRun shown = run({"show", "net_tcp_ack"}, cli::CliEnvironment{});
+    EXPECT_NE(shown.out.find("Preference only:   yes"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("Records a preference only: it changes nothing in Windows."),
+              std::string::npos);
 
     const CliRun plan =
         run({"apply", "--recommended", "--dry-run", "--json"}, cli::CliEnvironment{});

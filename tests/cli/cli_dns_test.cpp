@@ -180,6 +180,62 @@ TEST_F(CliDnsTest, AnAdapterOptionMustNameAnActiveAdapter) {
     EXPECT_EQ(changes().size(), 1u);
 }
 
+// An adapter name and netsh's answer are outside text: a name that clears the screen, sets
+// the terminal's title, reverses the line or starts a forged one reaches the terminal escaped.
+TEST_F(CliDnsTest, ApplyEscapesHostileAdapterNamesAndToolOutput) {
+    admin_->set_admin(true);
+    const std::string hostile = "Evil\x1b]0;owned\x07\x1b[2J\xe2\x80\xaeName";
+    runner_->set_handler([&](const FakeProcessRunner::Call& call) {
+        if (call.args == std::vector<std::string>{"interface", "show", "interface"}) {
+            return FakeProcessRunner::exited(
+                0,
+                "Admin State    State          Type             Interface Name\r\n"
+                "Enabled        Connected      Dedicated        " +
+                    hostile + "\r\n");
+        }
+        return FakeProcessRunner::exited(1, "\x1b[2Jbad\ncloudflare: applied for everyone");
+    });
+    servers_->list.adapters = {{hostile, {"9.9.9.9"}, DnsSource::Static}};
+    for (const auto& args : {std::vector<std::string>{"dns", "apply", "cloudflare"},
+                             std::vector<std::string>{"dns"}}) {
+        const CliRun r = run(args);
+        SCOPED_TRACE(r.out);
+        for (const char* raw : {"\x1b", "\x07", "\xe2\x80\xae"}) {
+            EXPECT_EQ(r.out.find(raw), std::string::npos);
+            EXPECT_EQ(r.err.find(raw), std::string::npos);
+        }
+        EXPECT_NE(r.out.find("Evil\\x1b]0;owned\\x07\\x1b[2J\\u202eName"), std::string::npos);
+    }
+    const CliRun r = run({"dns", "apply", "cloudflare"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("\\x1b[2Jbad\\ncloudflare: applied for everyone"), std::string::npos);
+    EXPECT_EQ(r.out.find("\ncloudflare: applied"), std::string::npos);
+}
+
+// A listing that did not answer says so; "none detected" would tell the user there are none.
+TEST_F(CliDnsTest, ANetshThatDidNotAnswerIsNamedInsteadOfNoAdapters) {
+    admin_->set_admin(true);
+    runner_->set_handler([](const FakeProcessRunner::Call&) {
+        return FakeProcessRunner::timed_out("netsh did not finish within 25 seconds");
+    });
+    const CliRun listing = run({"dns"});
+    EXPECT_EQ(listing.status, 0);
+    EXPECT_NE(listing.out.find("\nActive adapters: unknown (netsh did not answer within 25 s)\n"),
+              std::string::npos)
+        << listing.out;
+    EXPECT_EQ(run_json({"dns", "--json"})["adapters_error"], "netsh did not answer within 25 s");
+
+    const CliRun apply = run({"dns", "apply", "google"});
+    EXPECT_EQ(apply.status, 1);
+    EXPECT_EQ(apply.err,
+              "keldos-optimizer-cli: The network adapters are unknown: netsh did not answer "
+              "within 25 s.\n");
+    const CliRun named = run({"dns", "apply", "google", "--adapter", "Ethernet"});
+    EXPECT_NE(named.err.find("(active: unknown, netsh did not answer within 25 s)"),
+              std::string::npos)
+        << named.err;
+}
+
 TEST_F(CliDnsTest, WithoutRightsNothingRuns) {
     for (const auto& args : {std::vector<std::string>{"dns", "apply", "quad9"},
                              std::vector<std::string>{"dns", "apply", "quad9", "--adapter", "x"}}) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // Runs the tool's commands in this process against a small catalog of one tweak of each kind,
-// an in-memory registry, a fake process runner, a fixed administrator answer and a program
-// folder of its own.
+// an in-memory registry, a fake process runner, a fixed administrator answer, one user who
+// both runs the tool and owns the desktop, and a program folder of its own.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "platform/registry.h"
 #include "support/fake_admin.h"
 #include "support/fake_process_runner.h"
+#include "support/fake_session_users.h"
 
 namespace keldo::testing {
 
@@ -50,12 +51,15 @@ protected:
     std::filesystem::path folder_;
     std::shared_ptr<FakeProcessRunner> runner_ = std::make_shared<FakeProcessRunner>();
     std::shared_ptr<FakeAdmin> admin_ = std::make_shared<FakeAdmin>(false);
+    // One account runs the tool and owns the desktop unless a test says otherwise.
+    std::shared_ptr<FakeSessionUsers> users_ = std::make_shared<FakeSessionUsers>();
 
 private:
     std::filesystem::path previous_folder_;
     platform::ScopedRegistryBackend registry_{platform::make_memory_registry()};
     platform::ScopedProcessRunner runner_guard_{runner_};
     platform::ScopedAdminBackend admin_guard_{admin_};
+    platform::ScopedSessionUsersBackend users_guard_{users_};
 };
 
 }  // namespace keldo::testing

@@ -16,11 +16,11 @@ protected:
         const auto reg = platform::registry();
         const std::string key = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
         reg->set_value(platform::RootKey::LocalMachine, key, "CurrentBuild",
-                      platform::RegData::sz("22631"));
+                       platform::RegData::sz("22631"));
         reg->set_value(platform::RootKey::LocalMachine, key, "EditionID",
-                      platform::RegData::sz("Professional"));
+                       platform::RegData::sz("Professional"));
         reg->set_value(platform::RootKey::LocalMachine, key, "ProductName",
-                      platform::RegData::sz("Windows 10 Pro"));
+                       platform::RegData::sz("Windows 10 Pro"));
         facts_->volume_list = platform::Fact<std::vector<platform::VolumeFacts>>::of(
             {{"C:\\", "C:\\", "NTFS", "rw,fixed"}, {"D:\\", "D:\\", "exFAT", "rw,removable"}});
         facts_->usage["D:\\"] = platform::Fact<platform::VolumeUsage>::of({64 * kGiB, 16 * kGiB});

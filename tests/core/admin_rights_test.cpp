@@ -23,6 +23,7 @@ using keldo::testing::LogCapture;
 
 struct FakeAdmin : platform::AdminBackend {
     bool admin = false;
+    bool can_elevate = true;
     bool probe_fails = false;
     long long answer = 5;
     int prompts = 0;
@@ -39,6 +40,7 @@ struct FakeAdmin : platform::AdminBackend {
         parameters = p;
         return answer;
     }
+    bool can_request_elevation() override { return can_elevate; }
 };
 
 class AdminRights : public ::testing::Test {
@@ -74,6 +76,28 @@ TEST_F(AdminRights, ADeclinedPromptIsLoggedAndTheProgramGoesOn) {
     EXPECT_EQ(quit_requests, 0);
     EXPECT_TRUE(log.contains("WARNING", "Admin", "UAC elevation cancelled or failed (code 5)."));
     EXPECT_EQ(get_admin_status_message(), "Running without Administrator privileges");
+}
+
+// Each way the restart can fail to happen has its own reason; where there is no prompt at all
+// none is tried.
+TEST_F(AdminRights, ARestartThatDoesNotHappenSaysWhy) {
+    EXPECT_EQ(request_admin_explained(),
+              "The restart as Administrator was declined at the elevation prompt.");
+    fake->answer = 2;
+    EXPECT_EQ(request_admin_explained(),
+              "The restart as Administrator failed (the system answered 2).");
+    EXPECT_EQ(fake->prompts, 2);
+
+    fake->can_elevate = false;
+    EXPECT_FALSE(can_request_elevation());
+    EXPECT_NE(request_admin_explained().find("cannot restart the program as Administrator"),
+              std::string::npos);
+    EXPECT_FALSE(request_admin());
+    EXPECT_EQ(fake->prompts, 2) << "no prompt where there is none";
+
+    fake->admin = true;
+    EXPECT_EQ(request_admin_explained(), "");
+    EXPECT_TRUE(exit_codes.empty());
 }
 
 TEST_F(AdminRights, AnAcceptedPromptEndsTheProcessWithExitCodeZero) {

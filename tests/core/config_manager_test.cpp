@@ -234,11 +234,74 @@ TEST_F(ConfigStore, ALegacyPlainSecretIsUsedAndProtectedAtTheNextSave) {
     ASSERT_TRUE(blob.has_value());
     const auto plain = platform::unprotect_data(*blob);
     ASSERT_TRUE(plain.has_value());
-    EXPECT_EQ(std::string(plain->begin(), plain->end()), "plain-old-secret");
+    const std::string opened(plain->begin(), plain->end());
+    EXPECT_NE(opened.find("plain-old-secret"), std::string::npos);
+    EXPECT_NE(opened.find("https://discord.com"), std::string::npos);
     EXPECT_EQ(stored()["google_client_secret"], "");
 
     ConfigManager reloaded;
     EXPECT_EQ(reloaded.get("discord_client_secret"), "plain-old-secret");
+    EXPECT_EQ(reloaded.secret_address(settings::discord_client_secret), "https://discord.com");
+}
+
+// A secret is sent only where it was stored for: the address it was protected with comes back
+// with it, whatever the file says beside it later.
+TEST_F(ConfigStore, ASecretKeepsTheAddressItWasStoredFor) {
+    const auto plant = [this](const TextSetting& key, const std::string& address) {
+        Json file = stored();
+        file[std::string(key.name)] = address;
+        std::ofstream(settings_file(), std::ios::trunc) << file.dump();
+    };
+    {
+        ConfigManager config;
+        config.set(settings::google_oauth2_url, std::string("https://oauth.example.org"));
+        config.set({{settings::discord_client_secret, std::string("d-secret")},
+                    {settings::google_client_secret, std::string("g-secret")}});
+        EXPECT_EQ(config.secret_address(settings::discord_client_secret), "https://discord.com");
+        EXPECT_EQ(config.secret_address(settings::google_client_secret),
+                  "https://oauth.example.org");
+    }
+    plant(settings::discord_web_url, "https://planted.example.net");
+    plant(settings::google_oauth2_url, "http://127.0.0.1:9");
+    {
+        ConfigManager config;
+        EXPECT_EQ(config.get(settings::discord_web_url), "https://planted.example.net");
+        EXPECT_EQ(config.get(settings::discord_client_secret), "d-secret");
+        EXPECT_EQ(config.secret_address(settings::discord_client_secret), "https://discord.com");
+        EXPECT_EQ(config.secret_address(settings::google_client_secret),
+                  "https://oauth.example.org");
+        // Saving again (any change) does not move the secrets to the planted addresses.
+        config.set(settings::theme, std::string("light"));
+    }
+    {
+        ConfigManager config;
+        EXPECT_EQ(config.secret_address(settings::discord_client_secret), "https://discord.com");
+        // Entered again, a secret is stored for the address in force.
+        config.set(settings::discord_client_secret, std::string("d-secret"));
+        EXPECT_EQ(config.secret_address(settings::discord_client_secret),
+                  "https://planted.example.net");
+        config.set(settings::discord_client_secret, std::string());
+        EXPECT_EQ(config.secret_address(settings::discord_client_secret), "");
+    }
+}
+
+TEST_F(ConfigStore, ASecretProtectedWithoutAnAddressCountsAsStoredForTheProvidersOwn) {
+    const std::string secret = "older-secret";
+    const auto blob = platform::protect_data(platform::Bytes(secret.begin(), secret.end()));
+    ASSERT_TRUE(blob.has_value());
+    std::filesystem::create_directories(config_folder());
+    std::ofstream(settings_file()) << Json{
+        {"discord_client_secret", base64_encode(*blob)},
+        {"discord_web_url", "https://planted.example.net"},
+        {"google_client_secret", "typed-in-plain"},
+        {"google_oauth2_url",
+         "https://oauth.example.org"}}.dump();
+    ConfigManager config;
+    EXPECT_EQ(config.get(settings::discord_client_secret), "older-secret");
+    EXPECT_EQ(config.secret_address(settings::discord_client_secret), "https://discord.com");
+    // Typed into the file in plain text: for the address typed beside it.
+    EXPECT_EQ(config.get(settings::google_client_secret), "typed-in-plain");
+    EXPECT_EQ(config.secret_address(settings::google_client_secret), "https://oauth.example.org");
 }
 
 TEST_F(ConfigStore, ASecretProtectedElsewhereIsKeptAsStored) {

@@ -100,6 +100,50 @@ TEST(Logging, ControlCharactersInAMessageAreEscapedInBothOutputs) {
               "e \xe2\x82\xac\\ttab");
 }
 
+// Bidirectional formatting characters would reorder what a reader sees of the rest of the
+// line; the neighbours of their ranges are ordinary text.
+TEST(Logging, BidirectionalControlsAreEscaped) {
+    EXPECT_EQ(escape_control_characters("a\xe2\x80\xae"
+                                        "b\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9"
+                                        "c"),
+              "a\\u202eb\\u202a\\u2066\\u2069c");
+    // U+2029 and U+202F, U+2065 and U+206A stay as they are.
+    for (const char* kept : {"\xe2\x80\xa9", "\xe2\x80\xaf", "\xe2\x81\xa5", "\xe2\x81\xaa"}) {
+        EXPECT_EQ(escape_control_characters(kept), kept);
+    }
+    LogCapture capture;
+    get_logger("Session")->info(
+        "Session restored for \xe2\x80\xae"
+        "gnp.exe");
+    EXPECT_TRUE(capture.contains("INFO", "Session", "Session restored for \\u202egnp.exe"));
+}
+
+// A setting or a name of megabytes makes a line of a few kilobytes that says what it left out;
+// a cut never splits a character.
+TEST(Logging, AMessageIsCutAtItsBoundAndSaysHowMuchWasLeftOut) {
+    LogCapture capture;
+    std::string value = "x";
+    for (int i = 0; i < 1'000'000; ++i) value += "\xc3\xb6";
+    get_logger("Config")->warn("Bad accent color: {}", value);
+    ASSERT_EQ(capture.lines().size(), 1u);
+    const std::string line = capture.lines()[0];
+    EXPECT_LT(line.size(), kMaxLogMessageBytes + 200);
+    const std::string message = "Bad accent color: " + value;
+    const std::size_t kept = kMaxLogMessageBytes - 1;  // the cut falls inside a character
+    EXPECT_TRUE(capture.contains("WARNING", "Config",
+                                 message.substr(0, kept) + " [" +
+                                     std::to_string(message.size() - kept) +
+                                     " more bytes not logged]"))
+        << line.substr(0, 200);
+    EXPECT_EQ(line.find("\\x"), std::string::npos);
+
+    // Up to the bound nothing is cut.
+    LogCapture exact;
+    get_logger("Config")->warn(std::string(kMaxLogMessageBytes, 'y'));
+    EXPECT_TRUE(exact.contains("WARNING", "Config", std::string(kMaxLogMessageBytes, 'y')));
+    EXPECT_EQ(exact.lines()[0].find("not logged"), std::string::npos);
+}
+
 TEST(Logging, ClearLogsDeletesOldFilesAndKeepsTheCurrentOne) {
     get_logger("Main")->info("make sure today's file exists");
     const auto folder = get_log_path().parent_path();

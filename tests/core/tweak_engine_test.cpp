@@ -140,6 +140,35 @@ TEST_F(EngineTest, ReportsEveryStepOfTwoTweaksWithARestorePoint) {
     EXPECT_EQ(engine_->backup().list_backups().size(), 2u);
 }
 
+// A run asked for a restore point tells whether one was made and, if not, why; the tweaks are
+// applied either way.
+TEST_F(EngineTest, TellsWhetherTheRestorePointWasMade) {
+    add_fake(fake_meta("a"));
+    engine_->apply_tweaks({"a"});
+    ASSERT_TRUE(engine_->last_restore_point().has_value());
+    EXPECT_TRUE(engine_->last_restore_point()->made);
+
+    runner_->set_handler([](const FakeProcessRunner::Call&) {
+        return FakeProcessRunner::exited(0, "ERROR: System Restore is turned off.");
+    });
+    auto results = engine_->apply_tweaks({"a"});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].success);
+    ASSERT_TRUE(engine_->last_restore_point().has_value());
+    EXPECT_FALSE(engine_->last_restore_point()->made);
+    EXPECT_NE(engine_->last_restore_point()->reason.find("System Restore is turned off"),
+              std::string::npos);
+
+    admin_->set_admin(false);
+    engine_->apply_tweaks({"a"});
+    ASSERT_TRUE(engine_->last_restore_point().has_value());
+    EXPECT_FALSE(engine_->last_restore_point()->made);
+    EXPECT_NE(engine_->last_restore_point()->reason.find("Administrator"), std::string::npos);
+
+    engine_->apply_tweaks({"a"}, false);
+    EXPECT_FALSE(engine_->last_restore_point().has_value()) << "not asked for, nothing to tell";
+}
+
 TEST_F(EngineTest, UnregisteredIdsAreDroppedWithoutAResult) {
     add_fake(fake_meta("a"));
     EXPECT_TRUE(engine_->apply_tweaks({"x", "y"}).empty());

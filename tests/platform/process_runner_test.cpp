@@ -1,7 +1,9 @@
 #include "platform/process_runner.h"
 
 #include <cstdint>
+#include <future>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,29 @@ TEST(ProcessRunner, KillsATooSlowToolAndSaysSo) {
     EXPECT_EQ(result.out, "partial");
 }
 
+// A closing program stops a tool that hangs (a PowerShell that never answers) instead of
+// waiting for its time-out, and starts no other.
+TEST(ProcessRunner, EndingAllStopsAHangingToolAndStartsNoMore) {
+    FakeToolFolder tools({Tool::PowerShell});
+    auto runner = make_system_process_runner(tools.path());
+    auto hanging = std::async(std::launch::async, [runner] {
+        return runner->run(Tool::PowerShell, {"--sleep", "60000"}, 60s);
+    });
+    std::this_thread::sleep_for(200ms);  // most likely running by now; either way it must end
+    runner->end_all();
+    ASSERT_EQ(hanging.wait_for(15s), std::future_status::ready) << "well before the time-out";
+    const ProcessResult stopped = hanging.get();
+    EXPECT_FALSE(stopped.ok());
+    if (stopped.started) {
+        EXPECT_TRUE(stopped.timed_out);
+        EXPECT_EQ(stopped.failure, "powershell was stopped: the program is closing");
+    }
+
+    const ProcessResult later = runner->run(Tool::PowerShell, {"--exit", "0"}, 10s);
+    EXPECT_FALSE(later.started);
+    EXPECT_EQ(later.failure, "powershell cannot be started: the program is closing");
+}
+
 // A time-out already spent (a negative one) stops the tool at once rather than never.
 TEST(ProcessRunner, ANegativeTimeOutStopsTheToolAtOnce) {
     FakeToolFolder tools({Tool::Sc});
@@ -85,6 +110,27 @@ TEST(ProcessRunner, ReadsLargeOutputOnBothStreamsWithoutBlocking) {
     ASSERT_TRUE(result.ok()) << result.failure;
     EXPECT_EQ(result.out, std::string(1048576, 'o'));
     EXPECT_EQ(result.err, std::string(1048576, 'e'));
+}
+
+// A tool that floods its streams (100 MB here) is read to its end, so it is never stalled,
+// but only the bound of each stream is kept, and the result says how much was dropped.
+TEST(ProcessRunner, KeepsABoundedPartOfAFloodAndSaysHowMuchWasDropped) {
+    FakeToolFolder tools({Tool::Netsh});
+    auto runner = make_system_process_runner(tools.path());
+    const std::uint64_t each = 50'000'000;
+    const auto result = runner->run(Tool::Netsh, {"--big", std::to_string(each)}, 120s);
+    ASSERT_TRUE(result.ok()) << result.failure;
+    EXPECT_EQ(result.out, std::string(kMaxToolOutputBytes, 'o'));
+    EXPECT_EQ(result.err, std::string(kMaxToolOutputBytes, 'e'));
+    EXPECT_EQ(result.out_dropped, each - kMaxToolOutputBytes);
+    EXPECT_EQ(result.err_dropped, each - kMaxToolOutputBytes);
+    EXPECT_TRUE(result.output_cut());
+
+    // Up to the bound nothing is dropped.
+    const auto exact =
+        runner->run(Tool::Netsh, {"--big", std::to_string(kMaxToolOutputBytes)}, 60s);
+    EXPECT_EQ(exact.out.size(), kMaxToolOutputBytes);
+    EXPECT_FALSE(exact.output_cut());
 }
 
 // A descriptor or handle this process holds open, inheritable, must not reach the tool: it

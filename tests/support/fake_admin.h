@@ -23,12 +23,16 @@ public:
         return 5;
     }
 
+    bool can_request_elevation() override { return can_elevate_; }
+
     void set_admin(bool admin) { admin_ = admin; }
+    void set_can_elevate(bool can) { can_elevate_ = can; }
     int probes() const { return probes_; }
     int elevation_requests() const { return elevation_requests_; }
 
 private:
     std::atomic<bool> admin_;
+    std::atomic<bool> can_elevate_{true};
     std::atomic<int> probes_{0};
     std::atomic<int> elevation_requests_{0};
 };

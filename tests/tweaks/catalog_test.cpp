@@ -18,6 +18,7 @@
 #include "tweaks/catalog.h"
 #include "tweaks/powershell_tweak.h"
 #include "tweaks/registry_tweak.h"
+#include "tweaks/tweak_facts.h"
 
 namespace keldo {
 namespace {
@@ -104,7 +105,9 @@ struct TotalsRow {
     Counts expected;
 };
 
-void PrintTo(const TotalsRow& row, std::ostream* os) { *os << row.label; }
+void PrintTo(const TotalsRow& row, std::ostream* os) {
+    *os << row.label;
+}
 
 class CatalogTotals : public ::testing::TestWithParam<TotalsRow> {};
 
@@ -192,8 +195,7 @@ TEST(Catalog, EveryEntryFollowsTheCatalogConventions) {
         }
         ASSERT_FALSE(reg->values_to_set.empty());
         std::vector<RegistryValue> all_values = reg->values_to_set;
-        all_values.insert(all_values.end(), reg->default_values.begin(),
-                          reg->default_values.end());
+        all_values.insert(all_values.end(), reg->default_values.begin(), reg->default_values.end());
         for (const RegistryValue& v : all_values) {
             SCOPED_TRACE(v.value_key());
             EXPECT_TRUE(v.hive == "HKCU" || v.hive == "HKLM");
@@ -252,7 +254,9 @@ struct CategoryRow {
     Counts expected;
 };
 
-void PrintTo(const CategoryRow& row, std::ostream* os) { *os << '"' << row.category << '"'; }
+void PrintTo(const CategoryRow& row, std::ostream* os) {
+    *os << '"' << row.category << '"';
+}
 
 // In the order the tweaks page lists them: by character code.
 const std::vector<CategoryRow> kCategories = {
@@ -297,12 +301,24 @@ TEST(Catalog, QuickOptimizeTakesTheFirstEighteenRecommendedEntries) {
         if (t->meta.recommended && chosen.size() < 18) chosen.push_back(t->meta.id);
     }
     const std::vector<std::string> expected = {
-        "sys_visual_effects_best",      "sys_disable_startup_delay", "sys_faster_shutdown",
-        "sys_disable_last_access",      "sys_disable_8dot3",         "perf_disable_prefetch",
-        "perf_disable_sysmain",         "perf_network_throttling",   "perf_system_responsiveness",
-        "perf_disable_mem_compression", "game_mode_enable",          "game_disable_dvr",
-        "game_hags",                    "game_fullscreen_optimizations", "game_gpu_priority",
-        "input_disable_mouse_accel",    "input_mouse_hover_time",    "input_keyboard_repeat",
+        "sys_visual_effects_best",
+        "sys_disable_startup_delay",
+        "sys_faster_shutdown",
+        "sys_disable_last_access",
+        "sys_disable_8dot3",
+        "perf_disable_prefetch",
+        "perf_disable_sysmain",
+        "perf_network_throttling",
+        "perf_system_responsiveness",
+        "perf_disable_mem_compression",
+        "game_mode_enable",
+        "game_disable_dvr",
+        "game_hags",
+        "game_fullscreen_optimizations",
+        "game_gpu_priority",
+        "input_disable_mouse_accel",
+        "input_mouse_hover_time",
+        "input_keyboard_repeat",
     };
     EXPECT_EQ(chosen, expected);
 }
@@ -316,52 +332,82 @@ struct SharedWriteRow {
     std::vector<std::string> ids;
 };
 
-void PrintTo(const SharedWriteRow& row, std::ostream* os) { *os << row.label; }
+void PrintTo(const SharedWriteRow& row, std::ostream* os) {
+    *os << row.label;
+}
 
 const std::vector<SharedWriteRow>& shared_write_groups() {
     static const std::vector<SharedWriteRow> rows = {
         {"VisualFXSetting", "VisualFXSetting", 2, {"sys_visual_effects_best", "perf_visual_best"}},
-        {"StartupDelay", "StartupDelayInMSec", 0,
+        {"StartupDelay",
+         "StartupDelayInMSec",
+         0,
          {"sys_disable_startup_delay", "hw_startup_delay"}},
-        {"WaitToKillApp", "WaitToKillAppTimeout", "2000",
+        {"WaitToKillApp",
+         "WaitToKillAppTimeout",
+         "2000",
          {"sys_faster_shutdown", "hw_mmc_timeout"}},
-        {"LastAccess", "NtfsDisableLastAccessUpdate", 1,
+        {"LastAccess",
+         "NtfsDisableLastAccessUpdate",
+         1,
          {"sys_disable_last_access", "stor_last_access"}},
         {"ShortNames", "NtfsDisable8dot3NameCreation", 1, {"sys_disable_8dot3", "stor_8dot3"}},
         {"Prefetch", "EnablePrefetcher", 0, {"perf_disable_prefetch", "stor_prefetch_off"}},
         {"SysMain", "Start", 4, {"perf_disable_sysmain", "stor_superfetch_off"}},
-        {"NetworkThrottling", "NetworkThrottlingIndex", 4294967295u,
+        {"NetworkThrottling",
+         "NetworkThrottlingIndex",
+         4294967295u,
          {"perf_network_throttling", "net_throttle_off"}},
-        {"Responsiveness", "SystemResponsiveness", 0,
+        {"Responsiveness",
+         "SystemResponsiveness",
+         0,
          {"perf_system_responsiveness", "cpu_intel_responsiveness", "cpu_amd_responsiveness"}},
-        {"GameMode", "AutoGameModeEnabled", 1,
+        {"GameMode",
+         "AutoGameModeEnabled",
+         1,
          {"game_mode_enable", "gpu_nv_game_mode", "gpu_amd_game_mode"}},
-        {"GameDvr", "GameDVR_Enabled", 0,
+        {"GameDvr",
+         "GameDVR_Enabled",
+         0,
          {"game_disable_dvr", "gpu_nv_dvr_off", "gpu_amd_dvr_off"}},
         {"Hags", "HwSchMode", 2, {"game_hags", "gpu_nv_hags", "gpu_amd_hags", "hw_gpu_scheduling"}},
-        {"Fullscreen", "GameDVR_FSEBehaviorMode", 2,
+        {"Fullscreen",
+         "GameDVR_FSEBehaviorMode",
+         2,
          {"game_fullscreen_optimizations", "gpu_nv_fso_off"}},
-        {"GpuPriority", "GPU Priority", 8,
+        {"GpuPriority",
+         "GPU Priority",
+         8,
          {"game_gpu_priority", "gpu_nv_gpu_prio", "gpu_amd_gpu_prio"}},
-        {"SchedulingCategory", "Scheduling Category", "High",
+        {"SchedulingCategory",
+         "Scheduling Category",
+         "High",
          {"gpu_nv_sched_high", "gpu_amd_sched"}},
-        {"GamesPriority", "Priority", 6,
+        {"GamesPriority",
+         "Priority",
+         6,
          {"gpu_nv_priority_6", "cpu_intel_game_priority", "cpu_amd_game_priority"}},
         {"MouseSpeed", "MouseSpeed", "0", {"input_disable_mouse_accel", "inp_mouse_accel_off"}},
         {"KeyboardDelay", "KeyboardDelay", "0", {"input_keyboard_repeat", "inp_keyboard_repeat"}},
         {"StickyKeys", "Flags", "506", {"input_disable_sticky_keys", "inp_sticky_keys"}},
         {"AdvertisingId", "Enabled", 0, {"priv_advertising_id", "debloat_ads_id"}},
-        {"ActivityHistory", "PublishUserActivities", 0,
+        {"ActivityHistory",
+         "PublishUserActivities",
+         0,
          {"priv_activity_history", "debloat_activity"}},
         {"Telemetry", "AllowTelemetry", 0, {"priv_telemetry_basic", "debloat_telemetry"}},
         {"BingSearch", "BingSearchEnabled", 0, {"priv_disable_web_search", "debloat_bing_search"}},
         {"Feedback", "NumberOfSIUFInPeriod", 0, {"priv_disable_feedback", "debloat_feedback"}},
         {"FileExtensions", "HideFileExt", 0, {"ui_show_extensions", "ui_show_ext"}},
         {"ClassicContextMenu", "", "", {"ui_classic_context_menu", "ui_classic_menu"}},
-        {"Transparency", "EnableTransparency", 0,
+        {"Transparency",
+         "EnableTransparency",
+         0,
          {"ui_disable_transparency", "ui_no_transparency"}},
         {"EndTask", "TaskbarEndTask", 1, {"ui_taskbar_end_task", "ui_end_task"}},
-        {"UsbSuspend", "DisableSelectiveSuspend", 1,
+        {"UsbSuspend",
+         "DisableSelectiveSuspend",
+         1,
          {"power_usb_selective_suspend", "hw_usb_selective"}},
         {"StorageSense", "01", 0, {"storage_disable_sense", "stor_sense_off"}},
         {"TcpNoDelay", "TCPNoDelay", 1, {"net_disable_nagle", "net_tcp_nodelay"}},
@@ -428,6 +474,36 @@ TEST(Catalog, NoOtherEntriesShareAFirstWrite) {
     EXPECT_EQ(found, expected);
 }
 
+// The twins the window names are exactly the groups above, and the preference-only entries are
+// exactly the markers.
+TEST(Catalog, TwinsAreTheSharedGroupsAndPreferencesOnlyTheMarkers) {
+    const TweakList all = get_all_tweaks();
+    std::vector<const BaseTweak*> view;
+    for (const auto& t : all) view.push_back(t.get());
+    std::set<std::set<std::string>> found;
+    int preferences = 0;
+    int markers = 0;
+    for (const BaseTweak* t : view) {
+        std::set<std::string> group{t->meta.id};
+        for (const BaseTweak* twin : twins_of(*t, view)) group.insert(twin->meta.id);
+        if (group.size() > 1) found.insert(group);
+        preferences += records_preference_only(*t) ? 1 : 0;
+        markers += is_marker(t) ? 1 : 0;
+        EXPECT_EQ(records_preference_only(*t), is_marker(t)) << t->meta.id;
+    }
+    std::set<std::set<std::string>> expected;
+    for (const auto& row : shared_write_groups()) {
+        expected.insert(std::set<std::string>(row.ids.begin(), row.ids.end()));
+    }
+    expected.insert({"perf_disable_mem_compression", "perf_mem_compress_off"});
+    expected.insert({"power_high_performance", "cpu_high_perf_plan"});
+    expected.insert({"power_disable_hibernate", "hw_disable_hibernate"});
+    expected.insert({"storage_disable_defrag_ssd", "stor_disable_defrag_task"});
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(preferences, 27);
+    EXPECT_EQ(markers, preferences);
+}
+
 struct PowerShellPairRow {
     const char* label;
     const char* core_id;
@@ -435,7 +511,9 @@ struct PowerShellPairRow {
     std::vector<std::string> subject;  // what both state checks must look at
 };
 
-void PrintTo(const PowerShellPairRow& row, std::ostream* os) { *os << row.label; }
+void PrintTo(const PowerShellPairRow& row, std::ostream* os) {
+    *os << row.label;
+}
 
 class PowerShellPair : public ::testing::TestWithParam<PowerShellPairRow> {};
 
@@ -457,15 +535,23 @@ TEST_P(PowerShellPair, StateChecksTestTheSameThing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, PowerShellPair,
-    ::testing::Values(
-        PowerShellPairRow{"MemoryCompression", "perf_disable_mem_compression",
-                          "perf_mem_compress_off", {"(Get-MMAgent).MemoryCompression", "$false"}},
-        PowerShellPairRow{"HighPerformancePlan", "power_high_performance", "cpu_high_perf_plan",
-                          {"powercfg /getactivescheme", "-match \"8c5e7fda"}},
-        PowerShellPairRow{"Hibernate", "power_disable_hibernate", "hw_disable_hibernate",
-                          {R"(HKLM:\SYSTEM\CurrentControlSet\Control\Power)",
-                           "HibernateEnabled -eq 0"}},
-        PowerShellPairRow{"DefragTask", "storage_disable_defrag_ssd", "stor_disable_defrag_task",
+    ::testing::Values(PowerShellPairRow{"MemoryCompression",
+                                        "perf_disable_mem_compression",
+                                        "perf_mem_compress_off",
+                                        {"(Get-MMAgent).MemoryCompression", "$false"}},
+                      PowerShellPairRow{"HighPerformancePlan",
+                                        "power_high_performance",
+                                        "cpu_high_perf_plan",
+                                        {"powercfg /getactivescheme", "-match \"8c5e7fda"}},
+                      PowerShellPairRow{"Hibernate",
+                                        "power_disable_hibernate",
+                                        "hw_disable_hibernate",
+                                        {R"(HKLM:\SYSTEM\CurrentControlSet\Control\Power)",
+                                         "HibernateEnabled -eq 0"}},
+                      PowerShellPairRow{
+                          "DefragTask",
+                          "storage_disable_defrag_ssd",
+                          "stor_disable_defrag_task",
                           {"Get-ScheduledTask", "ScheduledDefrag",
                            R"("\Microsoft\Windows\Defrag\")", "State -eq \"Disabled\""}}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -510,18 +596,20 @@ struct PrefixRow {
     int extended;
 };
 
-void PrintTo(const PrefixRow& row, std::ostream* os) { *os << row.prefix; }
+void PrintTo(const PrefixRow& row, std::ostream* os) {
+    *os << row.prefix;
+}
 
 const std::vector<PrefixRow> kPrefixes = {
-    {"sys_", "System", 5, 2},          {"perf_", "Performance", 5, 4},
-    {"game_", "Gaming", 5, 0},         {"input_", "Input", 4, 0},
-    {"inp_", "Input Delay", 0, 10},    {"priv_", "Privacy", 5, 3},
-    {"ui_", "Windows UI", 5, 19},      {"power_", "Power", 3, 0},
-    {"storage_", "Storage", 2, 0},     {"stor_", "Storage", 0, 7},
-    {"net_", "Network", 3, 10},        {"gpu_nv_", "GPU NVIDIA", 0, 10},
-    {"gpu_amd_", "GPU AMD", 0, 10},    {"cpu_intel_", "CPU Intel", 0, 5},
-    {"cpu_amd_", "CPU AMD", 0, 5},     {"cpu_", "CPU", 0, 1},
-    {"debloat_", "Debloat", 0, 18},    {"hw_", "Hardware", 0, 9},
+    {"sys_", "System", 5, 2},       {"perf_", "Performance", 5, 4},
+    {"game_", "Gaming", 5, 0},      {"input_", "Input", 4, 0},
+    {"inp_", "Input Delay", 0, 10}, {"priv_", "Privacy", 5, 3},
+    {"ui_", "Windows UI", 5, 19},   {"power_", "Power", 3, 0},
+    {"storage_", "Storage", 2, 0},  {"stor_", "Storage", 0, 7},
+    {"net_", "Network", 3, 10},     {"gpu_nv_", "GPU NVIDIA", 0, 10},
+    {"gpu_amd_", "GPU AMD", 0, 10}, {"cpu_intel_", "CPU Intel", 0, 5},
+    {"cpu_amd_", "CPU AMD", 0, 5},  {"cpu_", "CPU", 0, 1},
+    {"debloat_", "Debloat", 0, 18}, {"hw_", "Hardware", 0, 9},
 };
 
 // The longest prefix of the table that begins the id ("cpu_amd_" before "cpu_").

@@ -168,5 +168,18 @@ INSTANTIATE_TEST_SUITE_P(
                                TweakStatus::DEFAULT, "unknown"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A script changing the account's own settings cannot be pointed at another user's hive.
+TEST(PowerShellPerUser, ScriptsTouchingTheAccountsOwnSettingsAreNamed) {
+    const auto acts = [](const std::string& apply, const std::string& restore = {}) {
+        return PowerShellTweak(ps_meta(), apply, restore).acts_per_user();
+    };
+    EXPECT_TRUE(acts("Set-ItemProperty -Path 'HKCU:\\Control Panel\\Mouse' -Name X -Value 0"));
+    EXPECT_TRUE(acts("reg add HKEY_CURRENT_USER\\Software\\X /f"));
+    EXPECT_TRUE(acts("powercfg /x 0", "Remove-Item $env:APPDATA\\X"));
+    EXPECT_TRUE(acts("Set-ExecutionPolicy -Scope CurrentUser Bypass"));
+    EXPECT_FALSE(acts("powercfg /setactive SCHEME_MIN", "powercfg /setactive SCHEME_BALANCED"));
+    EXPECT_FALSE(acts("Set-ItemProperty -Path 'HKLM:\\SOFTWARE\\X' -Name Y -Value 1"));
+}
+
 }  // namespace
 }  // namespace keldo

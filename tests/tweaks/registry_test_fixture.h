@@ -75,9 +75,24 @@ protected:
             if (c == '/') c = '_';
         }
         auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
-        std::string path = "Software\\KeldoEngineTests\\" + name + "_" + std::to_string(stamp) + "_" +
-                           std::to_string(++counter);
+        std::string path = "Software\\KeldoEngineTests\\" + name + "_" + std::to_string(stamp) +
+                           "_" + std::to_string(++counter);
         return leaf.empty() ? path : path + "\\" + leaf;
+    }
+
+    // A SID no earlier run used, of a user whose hive is not loaded.
+    std::string fresh_sid() const {
+        static std::atomic<int> counter{0};
+        auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
+        return "S-1-5-21-" + std::to_string(static_cast<unsigned long long>(stamp) % 4000000000u) +
+               "-" + std::to_string(++counter) + "-7-1001";
+    }
+
+    // The hive of a signed-in user made for the test: a key of a fresh SID under HKEY_USERS.
+    std::string fresh_user_hive() {
+        std::string sid = fresh_sid();
+        EXPECT_EQ(backend_->create_key(platform::RootKey::Users, sid), platform::RegStatus::Ok);
+        return sid;
     }
 
     platform::RegistryBackend& backend() { return *backend_; }

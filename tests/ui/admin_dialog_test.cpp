@@ -111,11 +111,56 @@ TEST_P(AdminDialogOutcome, OnlyTheRestartButtonAsksForElevationAfterTheDialogHas
     EXPECT_EQ(admin->elevation_requests(), 0) << "not while the dialog closes";
     if (row.restart) {
         ASSERT_TRUE(wait_until([&] { return admin->elevation_requests() == 1; }, 2000));
+        // The fake prompt is declined: the user is told, not left with a closed dialog.
+        ASSERT_EQ(boxes->boxes.size(), 1u);
+        EXPECT_EQ(
+            boxes->boxes[0].text,
+            QStringLiteral("The restart as Administrator was declined at the elevation prompt."));
     } else {
         QTest::qWait(AdminDialog::kRestartDelayMs * 3);
         EXPECT_EQ(admin->elevation_requests(), 0);
+        EXPECT_TRUE(boxes->boxes.empty());
     }
-    EXPECT_TRUE(boxes->boxes.empty());
+}
+
+// Where the system cannot restart the program elevated, the dialog offers no restart and says
+// what to do instead; the request itself says why nothing happens, without asking.
+TEST_F(AdminDialogTest, WithoutElevationNoRestartIsOfferedAndTheReasonIsGiven) {
+    admin->set_can_elevate(false);
+    AdminDialog dialog(nullptr, QStringLiteral("en"));
+    EXPECT_TRUE(dialog.restart_button()->isHidden());
+    EXPECT_EQ(dialog.hint_label()->text(), admin_dialog_strings("en").no_elevation);
+    EXPECT_TRUE(dialog.hint_label()->text().startsWith("This system cannot restart"));
+    for (const char* code : {"de", "fr", "es"}) {
+        EXPECT_FALSE(admin_dialog_strings(code).no_elevation.isEmpty()) << code;
+        EXPECT_NE(admin_dialog_strings(code).no_elevation, admin_dialog_strings("en").no_elevation);
+    }
+
+    request_restart_as_admin();
+    EXPECT_EQ(admin->elevation_requests(), 0);
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_TRUE(
+        boxes->boxes[0].text.startsWith("This system cannot restart the program as "
+                                        "Administrator"));
+}
+
+// The offers made at start (the welcome screen, then the window) ask once between them.
+TEST_F(AdminDialogTest, TheStartUpOffersAskOncePerRun) {
+    int prompts = 0;
+    set_admin_prompt_presenter([&](QWidget*) { return ++prompts, true; });
+    EXPECT_FALSE(admin_prompt_shown_this_run());
+    EXPECT_TRUE(show_admin_prompt(nullptr));
+    EXPECT_TRUE(admin_prompt_shown_this_run());
+
+    ConfigManager config;
+    config.reset();
+    ThemeManager theme;
+    LoadedTweaks tweaks;
+    tweaks.engine = std::make_shared<TweakEngine>();
+    MainWindow window(AppServices{config, theme}, std::move(tweaks));
+    window.show();
+    QTest::qWait(50);
+    EXPECT_EQ(prompts, 1) << "the window does not ask again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,7 +192,10 @@ TEST_F(AdminDialogTest, TheRestartIsRefusedWhileWorkRunsAndTheRefusalNamesIt) {
     owner.reset();
     request_restart_as_admin();
     EXPECT_EQ(admin->elevation_requests(), 2);
-    EXPECT_EQ(boxes->boxes.size(), 1u);
+    // Each declined request is told; no further refusal.
+    ASSERT_EQ(boxes->boxes.size(), 3u);
+    EXPECT_EQ(boxes->boxes[2].text,
+              QStringLiteral("The restart as Administrator was declined at the elevation prompt."));
 }
 
 TEST_F(AdminDialogTest, TheWindowsButtonShowsTheDialogThroughThePromptSeam) {

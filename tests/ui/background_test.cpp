@@ -6,10 +6,16 @@
 #include <QThread>
 #include <QTimer>
 
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
+#include "platform/process_runner.h"
+#include "support/fake_tweak.h"
+#include "tweaks/powershell_tweak.h"
+#include "tweaks/state_reader.h"
 #include "ui/support/background.h"
 #include "ui/support/wait_until.h"
 
@@ -37,6 +43,60 @@ TEST(Background, TheResultComesBackOnTheInterfaceThread) {
     EXPECT_EQ(result, 42);
     EXPECT_EQ(done_thread, QCoreApplication::instance()->thread());
     EXPECT_NE(worker_thread, done_thread);
+}
+
+// A PowerShell that never answers (within its 60 s time-out), until the runner is ended.
+class HangingRunner : public platform::ProcessRunner {
+public:
+    platform::ProcessResult run(platform::Tool, const std::vector<std::string>&,
+                                std::chrono::milliseconds timeout) override {
+        std::unique_lock lock(mutex_);
+        platform::ProcessResult result;
+        result.started = true;
+        ++running_;
+        changed_.notify_all();
+        changed_.wait_for(lock, timeout, [this] { return ended_; });
+        result.timed_out = true;
+        result.failure = "powershell was stopped";
+        return result;
+    }
+    void end_all() override {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+        changed_.notify_all();
+    }
+    bool wait_running(std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [this] { return running_ > 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int running_ = 0;
+    bool ended_ = false;
+};
+
+// Closing while a state read waits on a hanging tool: the tool is stopped and the work ends,
+// instead of keeping the program alive until the tool's time-out.
+TEST(Background, EndingTheWorkStopsTheToolsItWaitsOn) {
+    auto runner = std::make_shared<HangingRunner>();
+    const platform::ScopedProcessRunner guard(runner);
+    auto tweak = std::make_shared<PowerShellTweak>(testing::fake_meta("slow"), "Apply", "Restore",
+                                                   "Check-State");
+    QObject context;
+    std::atomic<bool> read_ended{false};
+    run_in_background(
+        &context,
+        [tweak, &read_ended] {
+            const StateReading reading = read_state(*tweak);
+            read_ended = true;
+            return reading.status.has_value();
+        },
+        [](bool) {});
+    ASSERT_TRUE(runner->wait_running(std::chrono::seconds(10)));
+    EXPECT_TRUE(end_background_work(10000)) << "ended long before the 60 s time-out";
+    EXPECT_TRUE(read_ended);
 }
 
 TEST(Background, AResultAfterItsContextDiedIsDropped) {

@@ -180,6 +180,12 @@ TEST_F(DashboardPageTest, ShowsEachRecordAsTheDashboardComputesIt) {
                           volume("F:\\", 1.0), volume("G:\\", 2.0)};
          },
          "storage", "C:\\ 45.0% \u00b7 D:\\ 10.2% \u00b7 E:\\ 99.9%"},
+        {"a device mounted twice is named once",
+         [](SystemInfo& i) {
+             i.storage = {volume("/dev/vda", 11.7), volume("/dev/vda", 11.7),
+                          volume("/dev/vdb", 3.0)};
+         },
+         "storage", "/dev/vda 11.7% \u00b7 /dev/vdb 3.0%"},
         {"no volume", [](SystemInfo& i) { i.storage.clear(); }, "storage", "\u2014"},
         {"three adapters show two",
          [](SystemInfo& i) {
@@ -219,14 +225,15 @@ TEST_F(DashboardPageTest, ShowsEachRecordAsTheDashboardComputesIt) {
     }
 }
 
+// In the theme's success and warning colours, so it reads on light themes too.
 TEST_F(DashboardPageTest, ThePrivilegeLineIsGreenForAnAdministratorAndAmberOtherwise) {
     DashboardPage& shown = refreshed_page();
     SystemInfo info = plain_record();
     shown.show_info(info);
-    EXPECT_TRUE(shown.hero_admin()->styleSheet().contains("#4ADE80"));
+    EXPECT_EQ(shown.hero_admin()->property("tone").toString(), "success");
     info.is_admin = false;
     shown.show_info(info);
-    EXPECT_TRUE(shown.hero_admin()->styleSheet().contains("#FBBF24"));
+    EXPECT_EQ(shown.hero_admin()->property("tone").toString(), "warning");
 }
 
 TEST_F(DashboardPageTest, BeforeTheFirstRecordEveryValueIsADashAndTheCaptionsFollowTheLanguage) {

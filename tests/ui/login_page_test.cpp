@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -177,10 +178,32 @@ INSTANTIATE_TEST_SUITE_P(
     Ids, DiscordUnconfigured,
     ::testing::Values(
         UnconfiguredRow{"empty", "  ",
-                        "Discord Client ID missing. Add it in Settings (or config/settings.json)."},
+                        "Discord Client ID missing. Put it into discord_client_id in "
+                        "config/settings.json (see “Sign-in applications” in the README)."},
         UnconfiguredRow{"placeholder", "YOUR_DISCORD_CLIENT_ID",
                         "Discord Client ID is not configured."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A copy run by another account than the desktop's owner cannot keep that owner's sign-in:
+// it says why and opens nothing, even with a configured application.
+TEST_F(LoginPageTest, ACopyRunByAnotherAccountRefusesTheProviderSignInPlainly) {
+    auto browser = std::make_shared<testing::FakeBrowser>(testing::FakeBrowser::Mode::Record);
+    ScopedBrowserOpener opener(browser);
+    config.set(settings::discord_client_id, std::string("1234567890"));
+    const QString refusal = QStringLiteral(
+        "Sign-in is not possible here: this copy runs as Admin, who approved the elevation, and "
+        "what ana signs in with is protected for ana.");
+    auto page = make_page();
+    page->set_sign_in_refusal(refusal);
+    page->discord_btn()->click();
+    EXPECT_EQ(page->status()->text(), refusal);
+    EXPECT_EQ(page->status_look(), LoginPage::StatusLook::Error);
+    EXPECT_FALSE(page->discord_running());
+    EXPECT_TRUE(page->discord_btn()->isEnabled());
+    QTest::qWait(50);
+    EXPECT_TRUE(browser->opened().empty());
+    EXPECT_TRUE(signed_in.empty());
+}
 
 // The Discord button against a fake provider, with the test playing the browser.
 class DiscordSignIn : public LoginPageTest {
@@ -208,7 +231,10 @@ TEST_F(DiscordSignIn, ASuccessfulFlowIsStoredGreetedAndAnnounced) {
     page->discord_btn()->click();
     EXPECT_FALSE(page->discord_btn()->isEnabled());
     EXPECT_FALSE(page->login_btn()->isEnabled());
-    EXPECT_EQ(page->status()->text(), QStringLiteral("Opening Discord in your browser…"));
+    // Not Discord's own address: named before the browser goes there.
+    EXPECT_EQ(page->status()->text(),
+              QStringLiteral("Opening %1 in your browser (not Discord's own address)…")
+                  .arg(QString::fromStdString(provider.base_url())));
 
     ASSERT_TRUE(wait_until([&] { return !signed_in.empty(); }, 15000));
     EXPECT_TRUE(page->discord_btn()->isEnabled());
@@ -221,6 +247,32 @@ TEST_F(DiscordSignIn, ASuccessfulFlowIsStoredGreetedAndAnnounced) {
     ASSERT_TRUE(session.user());
     EXPECT_EQ(session.user()->username, "nelly");
     EXPECT_EQ(browser->opened().size(), 1u);
+}
+
+// The settings file names another address than the one the secret was stored for (someone
+// changed it): the secret goes nowhere and nothing opens.
+TEST_F(DiscordSignIn, APlantedAddressNeverReceivesTheStoredSecret) {
+    config.set(DiscordEndpoints::web_url_key, std::string());
+    config.set(settings::discord_client_secret, std::string("s3cret-of-the-app"));
+    Json file = Json::parse(std::ifstream(config.path()));
+    file[std::string(DiscordEndpoints::web_url_key.name)] = provider.base_url();
+    std::ofstream(config.path(), std::ios::trunc) << file.dump();
+    config.load();
+    ASSERT_EQ(config.get(settings::discord_client_secret), "s3cret-of-the-app");
+
+    auto browser = std::make_shared<testing::FakeBrowser>();
+    ScopedBrowserOpener opener(browser);
+    auto page = make_flow_page();
+    page->discord_btn()->click();
+    ASSERT_TRUE(wait_until([&] { return page->discord_btn()->isEnabled(); }, 5000));
+    EXPECT_EQ(page->status()->text(),
+              QStringLiteral("The Discord address changed since the client secret was stored; "
+                             "enter the secret again."));
+    EXPECT_EQ(page->status_look(), LoginPage::StatusLook::Error);
+    QTest::qWait(50);
+    EXPECT_TRUE(browser->opened().empty());
+    EXPECT_TRUE(provider.requests().empty());
+    EXPECT_TRUE(signed_in.empty());
 }
 
 TEST_F(DiscordSignIn, AFailureShowsItsFirstLineCutTo160Characters) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 
+#include "core/acting_user.h"
 #include "core/config_manager.h"
 #include "fake_message_boxes.h"
 #include "fake_system.h"
@@ -30,6 +31,7 @@
 #include "tweaks/powershell_tweak.h"
 #include "ui/app/app_setup.h"
 #include "ui/app/startup_shell.h"
+#include "ui/pages/dashboard_page.h"
 #include "ui/pages/page.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/shell/bottom_nav.h"
@@ -64,14 +66,16 @@ protected:
     }
     ~MainWindowTest() override { set_admin_prompt_presenter({}); }
 
-    std::unique_ptr<MainWindow> make_window(std::unique_ptr<BaseTweak> extra = nullptr) {
+    std::unique_ptr<MainWindow> make_window(std::unique_ptr<BaseTweak> extra = nullptr,
+                                            const ActingUser* acting = nullptr) {
         LoadedTweaks tweaks;
         tweaks.engine = std::make_unique<TweakEngine>();
         tweaks.engine->register_tweak(std::make_unique<FakeTweak>(fake_meta("plain")));
         if (extra) {
             tweaks.engine->register_tweak(std::move(extra));
         }
-        return std::make_unique<MainWindow>(AppServices{config, theme}, std::move(tweaks));
+        return std::make_unique<MainWindow>(AppServices{config, theme, nullptr, acting},
+                                            std::move(tweaks));
     }
 
     static QStringList banners(const MainWindow& window) {
@@ -271,7 +275,8 @@ TEST_F(MainWindowTest, DeclinedElevationIsReported) {
     window->admin_button()->click();
     EXPECT_EQ(admin->elevation_requests(), 1);
     ASSERT_EQ(banners(*window).size(), 1);
-    EXPECT_TRUE(banners(*window)[0].startsWith("Could not restart as Administrator"));
+    EXPECT_EQ(banners(*window)[0],
+              QStringLiteral("The restart as Administrator was declined at the elevation prompt."));
 }
 
 TEST_F(MainWindowTest, ClosingAndElevatingWaitForARunningApply) {
@@ -361,10 +366,21 @@ TEST_F(MainWindowTest, QuickOptimizeAndRestoreAgainstTheRegistryFile) {
     QSignalSpy done(page, &TweaksPage::apply_done);
     ASSERT_TRUE(done.wait(30000));
 
-    // PowerShell cannot start here, so its one entry among the 18 fails and shows the truth.
-    EXPECT_EQ(notices, (QStringList{"17 applied, 1 failed.", "Restart recommended for some tweaks.",
-                                    "Not applied: Disable Memory Compression — Apply failed: "
-                                    "cannot be started"}));
+    // PowerShell cannot start here, so its one entry among the 18 fails and shows the truth,
+    // and no restore point is made. The entries that share a setting with an applied one are
+    // on now as well, and counted so.
+    EXPECT_EQ(notices,
+              (QStringList{"17 applied, 1 failed — 27 more now active because they share the "
+                           "setting.",
+                           "No restore point was made: Error creating restore point: cannot be "
+                           "started",
+                           "Restart recommended for some tweaks.",
+                           "Not applied: Disable Memory Compression — Apply failed: "
+                           "cannot be started"}));
+    EXPECT_TRUE(
+        page->subtitle_text().startsWith("150 tweaks in all categories, 44 currently "
+                                         "active"))
+        << page->subtitle_text().toStdString();
     EXPECT_EQ(page->card("sys_disable_startup_delay")->status_text(), QStringLiteral("Applied"));
     EXPECT_EQ(page->card("perf_disable_mem_compression")->status_text(), QStringLiteral("Off"));
     {
@@ -536,6 +552,30 @@ TEST(StartupAssets, WindowIconSkipsTinyFilesInItsOrder) {
     EXPECT_EQ(find_window_icon(assets.path()), assets.filePath("icon.png"));
     write("logo.ico", 2000);
     EXPECT_EQ(find_window_icon(assets.path()), assets.filePath("logo.ico"));
+}
+
+// Who approved the elevation and whose settings change: once per run as a notification, and
+// on the dashboard; nothing of it when the program runs as the user at the desktop.
+TEST_F(MainWindowTest, AnotherAccountsElevationIsSaidOnceAndOnTheDashboard) {
+    const QString notice =
+        QStringLiteral("Elevated by Admin \u2014 per-user tweaks are applied to ana");
+    ActingUser acting;
+    acting.notice = notice.toStdString();
+    auto window = make_window(nullptr, &acting);
+    EXPECT_EQ(banners(*window).count(notice), 1);
+    auto* dashboard = qobject_cast<DashboardPage*>(window->page(QStringLiteral("dashboard")));
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_FALSE(dashboard->hero_acting()->isHidden());
+    EXPECT_EQ(dashboard->hero_acting()->text(), notice);
+
+    const ActingUser same;
+    for (const ActingUser* plain : {static_cast<const ActingUser*>(nullptr), &same}) {
+        auto common = make_window(nullptr, plain);
+        EXPECT_TRUE(banners(*common).filter(QStringLiteral("Elevated")).isEmpty());
+        auto* page = qobject_cast<DashboardPage*>(common->page(QStringLiteral("dashboard")));
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->hero_acting()->isHidden());
+    }
 }
 
 }  // namespace

@@ -260,12 +260,15 @@ TEST_F(NetworkPageTest, TheListingRunsInTheBackgroundThenShowsEachAdaptersServer
                                                "VPN Link: automatic"));
 }
 
-TEST_F(NetworkPageTest, NoAdapterSaysNoneDetectedAndApplyingThenFails) {
+// Where no adapter can be set (netsh lists none, or is not there) the page says DNS cannot be
+// changed and offers no Apply, even as administrator.
+TEST_F(NetworkPageTest, NoAdapterToSetSaysDnsCannotBeChangedAndApplyIsOff) {
     NetworkPage& p = listed_page();
-    EXPECT_EQ(p.adapters_text(), QStringLiteral("Active adapters: none detected"));
-    apply_and_wait("cloudflare");
-    EXPECT_EQ(p.result_text(), QStringLiteral("No active network adapters found."));
-    EXPECT_EQ(notices, std::vector<Notice>({{"No active network adapters found.", "error"}}));
+    EXPECT_EQ(p.adapters_text(), QString::fromLatin1(kNoSettableAdapter));
+    EXPECT_EQ(p.admin_text(), QStringLiteral("Running as Administrator."));
+    for (const dns::DnsPreset& preset : dns::DNS_PRESETS) {
+        EXPECT_FALSE(p.apply_button(QString::fromUtf8(preset.id.data()))->isEnabled()) << preset.id;
+    }
 }
 
 TEST_F(NetworkPageTest, SixCardsInTwoColumnsWithTheirAddresses) {
@@ -397,8 +400,20 @@ TEST_F(NetworkPageTest, WithoutAdaptersTheSharedServersAreShown) {
         [](const FakeProcessRunner::Call&) { return FakeProcessRunner::not_started(); });
     network->add("", {"9.9.9.9"}, DnsSource::Unknown);
     NetworkPage& p = listed_page();
-    EXPECT_EQ(p.adapters_text(), QStringLiteral("Active adapters: none detected"));
+    EXPECT_EQ(p.adapters_text(), QString::fromLatin1(kNoSettableAdapter));
+    EXPECT_FALSE(p.apply_button("dhcp")->isEnabled());
     EXPECT_EQ(p.servers_text(), QStringLiteral("DNS servers in use:\nEvery adapter: 9.9.9.9"));
+}
+
+// A netsh that ran into its time-out says nothing about the adapters.
+TEST_F(NetworkPageTest, ANetshThatDidNotAnswerIsNamedInsteadOfNoAdapters) {
+    runner->set_handler([](const FakeProcessRunner::Call&) {
+        return FakeProcessRunner::timed_out("netsh did not finish within 25 seconds");
+    });
+    NetworkPage& p = listed_page();
+    EXPECT_EQ(p.adapters_text(),
+              QStringLiteral("Active adapters: unknown (netsh did not answer within 25 s)"));
+    EXPECT_TRUE(p.apply_button("dhcp")->isEnabled()) << "unknown is not none: Apply may retry";
 }
 
 }  // namespace

@@ -122,8 +122,19 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "ada.l", "@ada.l", "Signed in with Google", "A", ""},
         RefreshRow{"local_without_letters", [] { return std::optional<User>(LocalUser("*** @x")); },
-                   "*** ", "@*** ", "Signed in with Local", "?", ""}),
+                   "*** ", "@***", "Signed in with Local", "?", ""},
+        // The handle of a typed name is one word in lower case.
+        RefreshRow{"local_with_a_blank",
+                   [] { return std::optional<User>(LocalUser("Grace Hopper")); }, "Grace Hopper",
+                   "@gracehopper", "Signed in with Local", "G", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProfilePlatform, NamesTheSystemAndAnUnnamedWindowsByItsVersion) {
+    EXPECT_EQ(describe_platform("windows", "11", "winnt", "10.0.22631"), "Windows 11");
+    EXPECT_EQ(describe_platform("windows", "unknown", "winnt", "6.1.7601"),
+              "Windows (version 6.1.7601)");
+    EXPECT_EQ(describe_platform("debian", "12", "linux", "6.1.0-18-amd64"), "Linux 6.1.0-18-amd64");
+}
 
 TEST_F(ProfileTest, WithoutASessionStoreTheGuestIsShown) {
     ProfilePage page(nullptr);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QScrollArea>
@@ -45,6 +48,28 @@ int cards_in(const InformationPage& page) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return static_cast<int>(
         page.content_column()->parentWidget()->findChildren<GlassCard*>().size());
+}
+
+// Typing part of a name offers the entries that contain it, and choosing one shows it; the
+// open list keeps to the page's width however long the longest entry.
+TEST(InformationPage, TypingFindsATweakAndTheListFitsThePage) {
+    InformationPage page(engine_with(
+        {meta("dvr", "Gaming", "Disable Game DVR"), meta("alpha", "Privacy", "Alpha first"),
+         meta("long", "Privacy", QString(300, QLatin1Char('x')).toStdString())}));
+    page.resize(900, 600);
+    page.show();
+    QComboBox* box = page.tweak_box();
+    ASSERT_TRUE(box->isEditable());
+    EXPECT_LE(box->view()->minimumWidth(), page.width());
+
+    QCompleter* finder = box->completer();
+    ASSERT_NE(finder, nullptr);
+    finder->setCompletionPrefix(QStringLiteral("FIRST"));
+    ASSERT_EQ(finder->completionCount(), 1);
+    finder->setCurrentRow(0);
+    emit finder->activated(finder->currentIndex());
+    EXPECT_EQ(box->currentData().toString(), QStringLiteral("alpha"));
+    EXPECT_EQ(page.card_texts().value(0), QStringLiteral("What does it do?\nDoes alpha"));
 }
 
 TEST(InformationPage, AnEmptyCatalogShowsNoCard) {

@@ -125,7 +125,7 @@ ModernButton* reset_button(SettingsPage& p) {
     return button(p, "Reset settings");
 }
 ModernButton* sign_out_button(SettingsPage& p) {
-    return button(p, "Sign out Discord");
+    return control<ModernButton>(p, "SignOutButton");
 }
 
 class SettingsPageTest : public ::testing::Test, protected FakeSystem {
@@ -395,9 +395,17 @@ TEST_F(SettingsPageTest, ClearingTheLogsSaysWhatWasDeletedAndWhatWasNot) {
     EXPECT_FALSE(std::filesystem::exists(folder / "keldos_optimizer_20200101.log"));
 }
 
+// The button and the answer name the provider the user signed in with, and the answer says
+// only what the next start adds (the window shows the guest at once).
 TEST_F(SettingsPageTest, SigningOutForgetsTheUserWhateverTheProvider) {
-    const QString message =
-        QStringLiteral("Discord session cleared. Restart the app to see the login screen again.");
+    {
+        SessionManager session;
+        session.save(LocalUser("Grace Hopper"));
+        SettingsPage page(config, &session);
+        EXPECT_EQ(sign_out_button(page)->text(), QStringLiteral("Sign out"));
+        sign_out_button(page)->click();
+        EXPECT_FALSE(session.is_logged_in());
+    }
     {
         // A Google user in the program's own store: that store forgets the user too.
         SessionManager session;
@@ -408,6 +416,7 @@ TEST_F(SettingsPageTest, SigningOutForgetsTheUserWhateverTheProvider) {
         ASSERT_TRUE(std::filesystem::exists(session.path()));
         SettingsPage page(config, &session);
         QSignalSpy out(&page, &SettingsPage::signed_out);
+        EXPECT_EQ(sign_out_button(page)->text(), QStringLiteral("Sign out Google"));
         sign_out_button(page)->click();
         EXPECT_FALSE(session.is_logged_in());
         EXPECT_FALSE(std::filesystem::exists(session.path()));
@@ -420,14 +429,20 @@ TEST_F(SettingsPageTest, SigningOutForgetsTheUserWhateverTheProvider) {
         discord.username = "nelly";
         SessionManager().save(discord);
         SettingsPage page(config);
+        EXPECT_EQ(sign_out_button(page)->text(), QStringLiteral("Sign out Discord"));
         sign_out_button(page)->click();
         EXPECT_FALSE(SessionManager().is_logged_in());
+        EXPECT_EQ(sign_out_button(page)->text(), QStringLiteral("Sign out"));
     }
-    ASSERT_EQ(boxes->boxes.size(), 2u);
-    for (const auto& box : boxes->boxes) {
-        EXPECT_EQ(box.kind, QStringLiteral("information"));
-        EXPECT_EQ(box.title, QStringLiteral("Signed out"));
-        EXPECT_EQ(box.text, message);
+    ASSERT_EQ(boxes->boxes.size(), 3u);
+    const QString next_start = QStringLiteral(" The login screen appears at the next start.");
+    const QStringList answers = {"You are signed out." + next_start,
+                                 "Google session cleared." + next_start,
+                                 "Discord session cleared." + next_start};
+    for (std::size_t i = 0; i < boxes->boxes.size(); ++i) {
+        EXPECT_EQ(boxes->boxes[i].kind, QStringLiteral("information"));
+        EXPECT_EQ(boxes->boxes[i].title, QStringLiteral("Signed out"));
+        EXPECT_EQ(boxes->boxes[i].text, answers[static_cast<qsizetype>(i)]);
     }
 }
 

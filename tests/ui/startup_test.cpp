@@ -43,7 +43,7 @@ struct StartupRow {
     bool stored_user;          // "Mira" is in the session file at start
     LoginAction login;         // what the user does on the login page
     QList<S> stages;           // every stage entered, in order
-    const char* welcome_name;  // the name the welcome page greets, "" when none is shown
+    const char* welcome_name;  // the welcome page's greeting and name, "" when none is shown
 };
 
 class StartupWay : public ::testing::Test,
@@ -99,7 +99,7 @@ TEST_P(StartupWay, FromTheFirstPageToTheWindow) {
         ASSERT_NE(welcome, nullptr);
         EXPECT_EQ(shell.currentWidget(), welcome);
         EXPECT_EQ(shell.count(), 1) << "the login page is gone";
-        welcome_name = welcome->name();
+        welcome_name = welcome->welcome_label()->text() + QLatin1Char('|') + welcome->name();
         // Two finish signals open one window.
         welcome->open_button()->click();
         welcome->open_button()->click();
@@ -144,19 +144,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  false,
                                  LoginAction::Guest,
                                  {S::Login, S::Welcome, S::Waiting, S::Main},
-                                 "there"},
+                                 "Welcome!|"},
                       StartupRow{"defaults_guest_with_a_stored_user",
                                  Json::object(),
                                  true,
                                  LoginAction::Guest,
                                  {S::Login, S::Welcome, S::Waiting, S::Main},
-                                 "Mira"},
+                                 "Welcome back,|Mira"},
                       StartupRow{"defaults_sign_in",
                                  Json::object(),
                                  false,
                                  LoginAction::SignIn,
                                  {S::Login, S::Welcome, S::Waiting, S::Main},
-                                 "kai"},
+                                 "Welcome,|kai"},
                       StartupRow{"login_then_window",
                                  Json{{"tutorial_done", true}},
                                  false,
@@ -174,13 +174,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  true,
                                  LoginAction::None,
                                  {S::Welcome, S::Waiting, S::Main},
-                                 "Mira"},
+                                 "Welcome back,|Mira"},
                       StartupRow{"welcome_first_without_wait_page",
                                  Json{{"show_login", false}, {"show_loading_message", false}},
                                  false,
                                  LoginAction::None,
                                  {S::Welcome, S::Opening, S::Main},
-                                 "there"},
+                                 "Welcome!|"},
                       StartupRow{"loading",
                                  Json{{"show_login", false}, {"tutorial_done", true}},
                                  false,

@@ -67,9 +67,21 @@ std::unique_ptr<FakeTweak> fake_tweak(const std::string& id, TweakStatus state,
 
 using Notice = std::pair<QString, QString>;  // message, level
 
+bool creates_restore_point(const FakeProcessRunner::Call& call) {
+    return call.tool == platform::Tool::PowerShell &&
+           call.args.back().find("Checkpoint-Computer") != std::string::npos;
+}
+
 class TweaksPageTest : public ::testing::Test, protected FakeSystem {
 protected:
-    TweaksPageTest() { config.reset(); }
+    // A system on which restore points are made; no other tool is there.
+    TweaksPageTest() {
+        config.reset();
+        runner->set_handler([](const FakeProcessRunner::Call& call) {
+            return creates_restore_point(call) ? FakeProcessRunner::exited(0, "SUCCESS")
+                                               : FakeProcessRunner::not_started();
+        });
+    }
 
     // The page, built after the test has registered its tweaks.
     TweaksPage& page() {
@@ -208,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Failed tweaks show the state read after the run, not "Applied".
                       RunRow{"all_fail",
                              {"fail", "fail_applied", "throws"},
-                             {{"Done — nothing applied. Try Run as Administrator.", "error"},
+                             {{"Done — nothing applied.", "error"},
                               {"Not applied: Tweak t0 — Failed to write: somewhere; Tweak t1 — "
                                "Failed to write: somewhere; Tweak t2 — Error applying 'Tweak t2'",
                                "warning"}},
@@ -227,6 +239,7 @@ TEST_F(TweaksPageTest, DuringARunRestoresAndSecondRunsAreRefused) {
     std::shared_future<void> released = release.get_future().share();
     auto applied_now = std::make_shared<std::atomic<bool>>(false);
     runner->set_handler([released, applied_now](const FakeProcessRunner::Call& call) {
+        if (creates_restore_point(call)) return FakeProcessRunner::exited(0, "SUCCESS");
         if (call.args.back().find("Slow-Apply") != std::string::npos) {
             released.wait();
             *applied_now = true;
@@ -305,7 +318,7 @@ TEST_F(TweaksPageTest, ASlowRestoreLeavesTheInterfaceRespondingAndEndsWithTheTru
     EXPECT_EQ(card("slow").status_text(), QStringLiteral("Off")) << "read again afterwards";
     EXPECT_FALSE(card("slow").is_selected());
     EXPECT_TRUE(page().quick_button()->isEnabled());
-    EXPECT_TRUE(page().subtitle_text().startsWith("2 tweaks in this category, 0 currently"));
+    EXPECT_TRUE(page().subtitle_text().startsWith("2 tweaks in all categories, 0 currently"));
 }
 
 TEST_F(TweaksPageTest, AfterARunACardThatSharesAnAppliedValueFollowsTheSystem) {
@@ -316,17 +329,97 @@ TEST_F(TweaksPageTest, AfterARunACardThatSharesAnAppliedValueFollowsTheSystem) {
         std::vector<RegistryValue>{{"HKCU", kKey, "first", 1, platform::kRegDword}}));
     ASSERT_EQ(card("twin").status_text(), QStringLiteral("Off"));
 
+    // Each names the other, and the summary counts what the run turned on.
+    EXPECT_EQ(card("first").note_text(),
+              QStringLiteral("Shares its setting with: Tweak twin (System)"));
+    EXPECT_EQ(card("twin").note_text(),
+              QStringLiteral("Shares its setting with: Tweak first (System)"));
     card("first").toggle->click();
     wait_for_run();
     EXPECT_EQ(card("twin").status_text(), QStringLiteral("Applied"));
     EXPECT_TRUE(card("twin").is_selected()) << "switch and label agree";
-    EXPECT_TRUE(page().subtitle_text().startsWith("2 tweaks in this category, 2 currently"));
+    EXPECT_TRUE(page().subtitle_text().startsWith("2 tweaks in all categories, 2 currently"));
+    EXPECT_EQ(notices,
+              (std::vector<Notice>{
+                  {"✓  1 applied — 1 more now active because it shares the setting.", "success"}}));
 
     card("first").toggle->click();
     wait_for_restore();
     EXPECT_EQ(card("twin").status_text(), QStringLiteral("Off"));
     EXPECT_FALSE(card("twin").is_selected());
-    EXPECT_TRUE(page().subtitle_text().startsWith("2 tweaks in this category, 0 currently"));
+    EXPECT_TRUE(page().subtitle_text().startsWith("2 tweaks in all categories, 0 currently"));
+}
+
+// A restore point that was asked for and not made is said in the run's summary, as a warning;
+// the tweaks are applied all the same.
+TEST_F(TweaksPageTest, ARestorePointThatWasNotMadeIsReported) {
+    runner->set_handler([](const FakeProcessRunner::Call& call) {
+        return creates_restore_point(call)
+                   ? FakeProcessRunner::exited(0, "ERROR: System Restore is turned off.")
+                   : FakeProcessRunner::not_started();
+    });
+    engine.register_tweak(registry_tweak("reg_a"));
+    card("reg_a").toggle->click();
+    wait_for_run();
+    EXPECT_EQ(notices,
+              (std::vector<Notice>{{"✓  1 tweak(s) applied successfully.", "success"},
+                                   {"No restore point was made: Could not create restore point: "
+                                    "ERROR: System Restore is turned off.",
+                                    "warning"}}));
+    EXPECT_EQ(card("reg_a").status_text(), QStringLiteral("Applied"));
+}
+
+// Apply selected leaves what is in effect alone and says so when nothing else is selected.
+TEST_F(TweaksPageTest, ApplySelectedSkipsWhatIsAlreadyApplied) {
+    auto applied = fake_tweak("on", TweakStatus::APPLIED);
+    auto applied_log = applied->log;
+    engine.register_tweak(std::move(applied));
+    auto off = fake_tweak("off", TweakStatus::DEFAULT);
+    auto off_log = off->log;
+    engine.register_tweak(std::move(off));
+    ASSERT_EQ(page().selected(), QSet<QString>{});
+    ASSERT_TRUE(card("on").is_selected());
+    emit card("on").selection_changed(QStringLiteral("on"), true);
+
+    page().apply_selected_button()->click();
+    EXPECT_EQ(notices, (std::vector<Notice>{{"The selected tweaks are already applied — nothing "
+                                             "to apply.",
+                                             "warning"}}));
+    EXPECT_FALSE(page().apply_busy());
+
+    notices.clear();
+    emit card("off").selection_changed(QStringLiteral("off"), true);
+    page().apply_selected_button()->click();
+    wait_for_run();
+    EXPECT_EQ(applied_log->applies, 0);
+    EXPECT_EQ(off_log->applies, 1);
+    EXPECT_EQ(notices.front(), Notice("✓  1 tweak(s) applied successfully.", "success"));
+}
+
+// A tweak that only records a choice says so on its card and to a screen reader, and the
+// counts tell those apart.
+TEST_F(TweaksPageTest, APreferenceOnlyTweakIsMarkedAndCountedApart) {
+    engine.register_tweak(std::make_unique<RegistryTweak>(
+        fake_meta("pref"), std::vector<RegistryValue>{{"HKCU", "Software\\VudavoReravuzid\\Markers",
+                                                       "pref", 1, platform::kRegDword}}));
+    engine.register_tweak(registry_tweak("real"));
+    EXPECT_TRUE(card("pref").preference_only());
+    EXPECT_EQ(card("pref").note_text(),
+              QStringLiteral("Records a preference only — changes nothing in Windows"));
+    ASSERT_NE(card("pref").note_lbl, nullptr);
+    EXPECT_EQ(card("pref").note_lbl->objectName(), QStringLiteral("TweakNote"));
+    EXPECT_EQ(card("pref").accessibleName(),
+              QStringLiteral("Tweak pref (records a preference only)"));
+    EXPECT_EQ(card("real").note_lbl, nullptr) << "no note where there is nothing to say";
+    EXPECT_EQ(card("real").accessibleName(), QStringLiteral("Tweak real"));
+
+    card("pref").toggle->click();
+    wait_for_run();
+    card("real").toggle->click();
+    wait_for_run();
+    EXPECT_TRUE(page().subtitle_text().startsWith(
+        "2 tweaks in all categories, 2 currently active, 1 of them preferences only."))
+        << page().subtitle_text().toStdString();
 }
 
 TEST_F(TweaksPageTest, QuickOptimizeLeavesTheSwitchOfAnAppliedTweakOutsideTheSetOn) {
@@ -357,6 +450,8 @@ TEST_F(TweaksPageTest, SearchFiltersTheCategoryAndTheCountsFollow) {
     described.what_it_changes = "TCP window scaling";
     engine.register_tweak(std::make_unique<FakeTweak>(described, FakeTweakBehaviour{}));
     page().show();
+    QCoreApplication::processEvents();
+    const QRect field = page().search_field()->geometry();
 
     page().search_field()->setText("TCP");  // by id, name or what it changes, any case
     EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 2 tweak(s)"));
@@ -366,7 +461,19 @@ TEST_F(TweaksPageTest, SearchFiltersTheCategoryAndTheCountsFollow) {
 
     page().category_button("Network")->click();
     EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 1 tweak(s)"));
-    EXPECT_TRUE(page().subtitle_text().startsWith("1 tweaks in this category"));
+    EXPECT_TRUE(page().subtitle_text().startsWith("1 tweak matches “TCP” in Network, 0 currently"));
+
+    // No match: the page says what was searched where, and the field stays where it was.
+    page().search_field()->setText("<b>zzz</b>");
+    EXPECT_EQ(page().stats_text(), QStringLiteral("No tweak matches “<b>zzz</b>” in Network."));
+    EXPECT_TRUE(page().subtitle_text().startsWith("0 tweaks match “<b>zzz</b>” in Network"));
+    page().category_button("All")->click();
+    EXPECT_EQ(page().stats_text(),
+              QStringLiteral("No tweak matches “<b>zzz</b>” in all categories."));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page().search_field()->geometry(), field);
+    page().category_button("Network")->click();
+    page().search_field()->setText("TCP");
 
     page().search_field()->setFocus();
     QTest::keyClick(page().search_field(), Qt::Key_Escape);
@@ -427,7 +534,7 @@ TEST_F(TweaksPageTest, AFailedRestoreSaysSoAndTheCardKeepsShowingTheTruth) {
     EXPECT_EQ(notices[0], Notice("Restore failed: Tweak stuck", "error"));
     EXPECT_EQ(card("stuck").status_text(), QStringLiteral("Applied"));
     EXPECT_TRUE(card("stuck").is_selected());
-    EXPECT_TRUE(page().subtitle_text().startsWith("1 tweaks in this category, 1 currently"));
+    EXPECT_TRUE(page().subtitle_text().startsWith("1 tweak in all categories, 1 currently"));
 
     // A card that asks for a tweak the engine does not know.
     emit card("stuck").restore_clicked(QStringLiteral("gone"));
@@ -541,7 +648,7 @@ TEST_F(TweaksPageTest, CategoriesShowTheirCountsAndFilterTheCards) {
     EXPECT_EQ(page().category_button("GPU NVIDIA")->text(), QStringLiteral("  GPU NVIDIA    1"));
     EXPECT_EQ(page().title_text(), QStringLiteral("Tune system"));
     EXPECT_TRUE(
-        page().subtitle_text().startsWith("3 tweaks in this category, 1 currently active."));
+        page().subtitle_text().startsWith("3 tweaks in all categories, 1 currently active."));
 
     page().category_button("Gaming")->click();
 
@@ -594,7 +701,8 @@ TEST_F(TweaksPageTest, StatesReadElsewhereReachTheCardsAfterTheyAreBuilt) {
     EXPECT_EQ(log->state_reads, 1);
     EXPECT_EQ(later.card("a")->status_text(), QStringLiteral("Applied"));
     EXPECT_TRUE(later.card("a")->is_selected());
-    EXPECT_TRUE(later.subtitle_text().startsWith("2 tweaks in this category, 1 currently active."));
+    EXPECT_TRUE(
+        later.subtitle_text().startsWith("2 tweaks in all categories, 1 currently active."));
 }
 
 struct ProgressRow {

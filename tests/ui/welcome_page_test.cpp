@@ -46,6 +46,8 @@ struct LocaleRow {
     std::optional<std::string> locale;
     const char* language;
     const char* welcome;
+    const char* first;
+    const char* guest;
     const char* open;
 };
 
@@ -61,16 +63,30 @@ TEST_P(WelcomeLanguage, TheUserLocaleChoosesTheTextsWhateverTheProgramLanguage) 
     EXPECT_EQ(page.open_button()->text(), QString::fromUtf8(row.open));
     EXPECT_TRUE(page.open_button()->text().endsWith(QStringLiteral("  →")));
     EXPECT_EQ(page.sub_label()->text(), welcome_strings(QString::fromLatin1(row.language)).sub);
+
+    // One who has just signed in for the first time is not welcomed back; a guest is greeted
+    // without a name.
+    WelcomePage first(QStringLiteral("Ada"), config, nullptr, WelcomeGreeting::first);
+    EXPECT_EQ(first.welcome_label()->text(), QString::fromUtf8(row.first));
+    EXPECT_EQ(first.name(), QStringLiteral("Ada"));
+    WelcomePage guest(QString(), config, nullptr, WelcomeGreeting::guest);
+    EXPECT_EQ(guest.welcome_label()->text(), QString::fromUtf8(row.guest));
+    EXPECT_TRUE(guest.name().isEmpty());
+    EXPECT_TRUE(guest.name_label()->isHidden());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, WelcomeLanguage,
-    ::testing::Values(
-        LocaleRow{"german", "de-DE", "de", "Willkommen zurück,", "Tweaks öffnen  →"},
-        LocaleRow{"french", "fr-FR", "fr", "Bon retour,", "Ouvrir les tweaks  →"},
-        LocaleRow{"spanish", "es_ES.UTF-8", "es", "Bienvenido de nuevo,", "Abrir tweaks  →"},
-        LocaleRow{"italian", "it-IT", "en", "Welcome back,", "Open tweaks  →"},
-        LocaleRow{"unreadable", std::nullopt, "en", "Welcome back,", "Open tweaks  →"}),
+    ::testing::Values(LocaleRow{"german", "de-DE", "de", "Willkommen zurück,", "Willkommen,",
+                                "Willkommen!", "Tweaks öffnen  →"},
+                      LocaleRow{"french", "fr-FR", "fr", "Bon retour,", "Bienvenue,", "Bienvenue !",
+                                "Ouvrir les tweaks  →"},
+                      LocaleRow{"spanish", "es_ES.UTF-8", "es", "Bienvenido de nuevo,",
+                                "Bienvenido,", "¡Bienvenido!", "Abrir tweaks  →"},
+                      LocaleRow{"italian", "it-IT", "en", "Welcome back,", "Welcome,", "Welcome!",
+                                "Open tweaks  →"},
+                      LocaleRow{"unreadable", std::nullopt, "en", "Welcome back,", "Welcome,",
+                                "Welcome!", "Open tweaks  →"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WelcomePageTest, AnEmptyNameGreetsKeldoAndTheContentWaitsForStart) {

@@ -232,7 +232,8 @@ TEST_P(ButtonKind, ChosenByObjectName) {
     const ButtonCase& c = GetParam();
     ModernButton button("Go", nullptr, c.primary, c.danger);
     EXPECT_EQ(button.objectName(), c.object_name);
-    EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
+    // Reached with Tab like every other action.
+    EXPECT_EQ(button.focusPolicy(), Qt::StrongFocus);
     EXPECT_EQ(button.minimumHeight(), 40);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRadialGradient>
+#include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,7 +36,7 @@ constexpr int kFieldWidth = 360;
 const QString kFieldStyle = QStringLiteral(
     "QLineEdit { background: #0F0F0F; border: 1px solid rgba(255,255,255,0.08); "
     "border-radius: 10px; padding: 0 14px; color: #F5F5F5; font-size: 13px; }"
-    "QLineEdit:focus { border: 1px solid rgba(255,255,255,0.18); background: #121212; }");
+    "QLineEdit:focus { border: 1px solid #D4D4D4; background: #121212; }");
 
 QLabel* styled_label(const QString& text, const QString& style, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -133,7 +135,10 @@ void LoginPage::_build() {
         "QComboBox { background: #121212; color: #F5F5F5; "
         "border: 1px solid rgba(255,255,255,0.10); border-radius: 8px; padding: 6px 10px; "
         "font-size: 12px; }"
+        "QComboBox:focus { border: 2px solid #F5F5F5; padding: 5px 9px; }"
         "QComboBox::drop-down { border: none; width: 20px; }"
+        "QComboBox::down-arrow { image: url(:/style/images/arrow_down_light.png);"
+        " width: 10px; height: 10px; }"
         "QComboBox QAbstractItemView { background: #121212; color: #F5F5F5; "
         "selection-background-color: #5865F2; border: 1px solid rgba(255,255,255,0.10); }"));
     std::string language = config_.get(settings::language);
@@ -181,7 +186,7 @@ void LoginPage::_build() {
     email_edit_->setAccessibleName(QStringLiteral("Name or e-mail address"));
     email_edit_->setStyleSheet(kFieldStyle);
     QPalette field_palette = email_edit_->palette();
-    field_palette.setColor(QPalette::PlaceholderText, QColor(QStringLiteral("#525252")));
+    field_palette.setColor(QPalette::PlaceholderText, QColor(QStringLiteral("#8A8A8A")));
     email_edit_->setPalette(field_palette);
     connect(email_edit_, &QLineEdit::returnPressed, this, &LoginPage::_local_login);
     form->addWidget(email_edit_, 0, Qt::AlignHCenter);
@@ -193,10 +198,11 @@ void LoginPage::_build() {
     login_btn_->setCursor(Qt::PointingHandCursor);
     login_btn_->setAccessibleName(QStringLiteral("Sign in with this name"));
     login_btn_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #F5F5F5; color: #0A0A0A; border: none; border-radius: 10px; "
-        "font-size: 14px; font-weight: 700; }"
+        "QPushButton { background: #F5F5F5; color: #0A0A0A; border: 2px solid transparent;"
+        " border-radius: 10px; font-size: 14px; font-weight: 700; outline: none; }"
         "QPushButton:hover { background: #FFFFFF; }"
-        "QPushButton:disabled { background: #2A2A2A; color: #737373; }"));
+        "QPushButton:focus { border-color: #5865F2; }"
+        "QPushButton:disabled { background: #2A2A2A; color: #8A8A8A; }"));
     connect(login_btn_, &QPushButton::clicked, this, &LoginPage::_local_login);
     form->addWidget(login_btn_, 0, Qt::AlignHCenter);
 
@@ -209,7 +215,7 @@ void LoginPage::_build() {
     divider_row->addWidget(divider_line(divider), 1);
     auto* word =
         styled_label(QStringLiteral("OR"),
-                     QStringLiteral("font-size: 11px; font-weight: 700; color: #525252;"), divider);
+                     QStringLiteral("font-size: 11px; font-weight: 700; color: #8A8A8A;"), divider);
     word->setAlignment(Qt::AlignCenter);
     divider_row->addWidget(word);
     divider_row->addWidget(divider_line(divider), 1);
@@ -221,9 +227,11 @@ void LoginPage::_build() {
     discord_btn_->setCursor(Qt::PointingHandCursor);
     discord_btn_->setAccessibleName(QStringLiteral("Login with Discord in the browser"));
     discord_btn_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #5865F2; color: white; border: none; border-radius: 10px; "
+        "QPushButton { background: #5865F2; color: white; border: 2px solid transparent;"
+        " border-radius: 10px; outline: none; "
         "font-size: 14px; font-weight: 700; }"
         "QPushButton:hover { background: #4752C4; }"
+        "QPushButton:focus { border-color: #F5F5F5; }"
         "QPushButton:disabled { background: #3F3F46; color: #A1A1AA; }"));
     connect(discord_btn_, &QPushButton::clicked, this, &LoginPage::_start_discord);
     form->addWidget(discord_btn_, 0, Qt::AlignHCenter);
@@ -239,6 +247,12 @@ void LoginPage::_build() {
                                QStringLiteral("font-size: 12px; font-weight: 600; color: #F5F5F5; "
                                               "text-decoration: underline;"),
                                this);
+    // Outlined in its own rounded shape when the keyboard is on it.
+    guest_link_->setStyleSheet(
+        QStringLiteral("QLabel { font-size: 12px; font-weight: 600; color: #F5F5F5; "
+                       "text-decoration: underline; background: transparent; "
+                       "border: 2px solid transparent; border-radius: 6px; padding: 0 4px; }"
+                       "QLabel:focus { border-color: #F5F5F5; }"));
     guest_link_->setCursor(Qt::PointingHandCursor);
     guest_link_->setAccessibleName(QStringLiteral("Continue as guest"));
     // Reachable from the keyboard as well: Tab to it, then Return or Space.
@@ -254,6 +268,10 @@ void LoginPage::_build() {
     status_->setTextFormat(Qt::PlainText);
     status_->setFixedWidth(kFieldWidth);
     _set_status(QString(), StatusLook::Neutral);
+    // Two lines are kept for the status from the start, so the form stays put when one shows.
+    QFont status_font = status_->font();
+    status_font.setPixelSize(12);
+    status_->setMinimumHeight(2 * QFontMetrics(status_font).lineSpacing() + 4);
     form->addWidget(status_, 0, Qt::AlignHCenter);
 
     column->addLayout(form);
@@ -262,8 +280,12 @@ void LoginPage::_build() {
     root->addLayout(centre_row);
 
     root->addStretch(3);
-    root->addWidget(styled_label(QStringLiteral("v1.1.0 · Windows"),
-                                 QStringLiteral("font-size: 11px; color: #3F3F46;"), this),
+    // The system the program runs on, not the one it is written for.
+    const QString system = QSysInfo::productType() == QStringLiteral("windows")
+                               ? QStringLiteral("Windows")
+                               : QSysInfo::prettyProductName();
+    root->addWidget(styled_label(QStringLiteral("v1.1.0 · %1").arg(system),
+                                 QStringLiteral("font-size: 11px; color: #8A8A93;"), this),
                     0, Qt::AlignLeft | Qt::AlignBottom);
 
     if (session_ != nullptr && session_->user()) {
@@ -355,21 +377,38 @@ void LoginPage::_local_login() {
 
 void LoginPage::_start_discord() {
     if (discord_running_) return;
+    if (!sign_in_refusal_.isEmpty()) {
+        // Said whole: it is the reason, not a failure to be cut short.
+        _set_status(sign_in_refusal_, StatusLook::Error);
+        return;
+    }
     discord_btn_->setEnabled(false);
     login_btn_->setEnabled(false);
-    _set_status(QStringLiteral("Opening Discord in your browser…"), StatusLook::Neutral);
+    const DiscordEndpoints endpoints = DiscordEndpoints::from_settings(config_);
+    // The address comes from a file others may be able to write: the user sees where the
+    // browser is sent before it goes there.
+    if (const auto other = endpoints.other_address()) {
+        _set_status(first_line_cut(QStringLiteral("Opening %1 in your browser (not Discord's own "
+                                                  "address)…")
+                                       .arg(QString::fromStdString(*other))),
+                    StatusLook::Neutral);
+    } else {
+        _set_status(QStringLiteral("Opening Discord in your browser…"), StatusLook::Neutral);
+    }
 
     const QString id = QString::fromStdString(config_.get(settings::discord_client_id)).trimmed();
     const QString secret =
         QString::fromStdString(config_.get(settings::discord_client_secret)).trimmed();
     if (id.isEmpty()) {
-        _on_discord_err(QStringLiteral(
-            "Discord Client ID missing. Add it in Settings (or config/settings.json)."));
+        // The settings page has no field for it: point to where it is set.
+        _on_discord_err(
+            QStringLiteral("Discord Client ID missing. Put it into discord_client_id in "
+                           "config/settings.json (see “Sign-in applications” in the README)."));
         return;
     }
     // A new flow replaces a finished one; nothing of the old one can arrive any more.
     _auth = std::make_unique<DiscordAuth>(id.toStdString(), secret.toStdString(), discord_port_,
-                                          DiscordEndpoints::from_settings(config_));
+                                          endpoints);
     discord_running_ = true;
     try {
         // The callbacks come from the flow's worker thread (or at once, for a refusal): each

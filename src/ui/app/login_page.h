@@ -60,6 +60,9 @@ public:
 
     // The port of the Discord flow's loopback listener (its registered redirect's port).
     void set_discord_port(int port) { discord_port_ = port; }
+    // In a copy run by another account than the desktop's owner, why the provider sign-in
+    // is refused: what the owner signs in with is protected for them alone.
+    void set_sign_in_refusal(const QString& text) { sign_in_refusal_ = text; }
 
     QComboBox* lang_combo() const { return lang_combo_; }
     QLineEdit* email_edit() const { return email_edit_; }
@@ -96,6 +99,7 @@ private:
     std::unique_ptr<DiscordAuth> _auth;
     int discord_port_ = DiscordAuth::DEFAULT_PORT;
     bool discord_running_ = false;
+    QString sign_in_refusal_;
 
     AmbientBackground* background_ = nullptr;
     QComboBox* lang_combo_ = nullptr;

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "auth/session_manager.h"
+#include "core/acting_user.h"
 #include "core/admin_rights.h"
 #include "core/config_manager.h"
 #include "core/logging.h"
@@ -93,6 +94,13 @@ bool startup_transition_allowed(StartupStage from, StartupStage to) {
 
 StartupShell::StartupShell(const AppServices& services, PageTable pages, QWidget* parent)
     : QStackedWidget(parent), services_(services), pages_(std::move(pages)) {
+    // Whoever was signed in before this start is greeted as one returning.
+    try {
+        session_stored_at_start_ =
+            services_.session != nullptr && services_.session->user().has_value();
+    } catch (const std::exception&) {
+        session_stored_at_start_ = false;
+    }
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("KELDO'S OPTIMIZER"));
     setMinimumSize(900, 600);
@@ -130,6 +138,7 @@ void StartupShell::start() {
         _enter(StartupStage::Login);
     } else if (config.get(settings::show_welcome) && !config.get(settings::tutorial_done)) {
         welcome_name_ = _display_name(std::nullopt);
+        welcome_greeting_ = _greeting(std::nullopt);
         _enter(StartupStage::Welcome);
     } else {
         _enter(StartupStage::Loading);
@@ -141,7 +150,12 @@ QString StartupShell::_display_name(const std::optional<User>& user) const {
     if (services_.session != nullptr && services_.session->user()) {
         return QString::fromStdString(services_.session->user()->display_name());
     }
-    return QStringLiteral("there");
+    return {};
+}
+
+WelcomeGreeting StartupShell::_greeting(const std::optional<User>& user) const {
+    if (session_stored_at_start_) return WelcomeGreeting::returning;
+    return user ? WelcomeGreeting::first : WelcomeGreeting::guest;
 }
 
 void StartupShell::after_login(const std::optional<User>& user) {
@@ -149,6 +163,7 @@ void StartupShell::after_login(const std::optional<User>& user) {
     const ConfigManager& config = services_.config;
     if (config.get(settings::show_welcome) && !config.get(settings::tutorial_done)) {
         welcome_name_ = _display_name(user);
+        welcome_greeting_ = _greeting(user);
         _enter(StartupStage::Welcome);
     } else {
         show_main();
@@ -191,6 +206,10 @@ bool StartupShell::_enter(StartupStage next) {
             break;
         case StartupStage::Login: {
             auto* page = new LoginPage(services_.config, services_.session, this);
+            if (services_.acting != nullptr) {
+                page->set_sign_in_refusal(
+                    QString::fromStdString(sign_in_refusal(*services_.acting)));
+            }
             login_page_ = page;
             connect(page, &LoginPage::login_success, this,
                     [this](const User& user) { after_login(user); });
@@ -204,7 +223,7 @@ bool StartupShell::_enter(StartupStage next) {
             break;
         }
         case StartupStage::Welcome: {
-            auto* page = new WelcomePage(welcome_name_, services_.config, this);
+            auto* page = new WelcomePage(welcome_name_, services_.config, this, welcome_greeting_);
             welcome_page_ = page;
             connect(page, &WelcomePage::finished, this, &StartupShell::on_welcome_finished);
             // The login page is done with for good; its flow, if one still runs, ends with it.

@@ -97,7 +97,9 @@ private:
     // Like _show_only, but the pages it removes are deleted.
     void _replace_all(QWidget* page);
     // The name the welcome page greets: the given user's, else the session's, else "there".
+    // The name the welcome page greets; empty for a guest.
     QString _display_name(const std::optional<User>& user) const;
+    WelcomeGreeting _greeting(const std::optional<User>& user) const;
     void _begin_loading();
     void _on_loaded(TweakStates states);
     // Builds the main window, hidden, and gets it ready to show while a start-up page waits.
@@ -117,6 +119,8 @@ private:
     QPointer<LoginPage> login_page_;
     QPointer<WelcomePage> welcome_page_;
     QString welcome_name_;
+    WelcomeGreeting welcome_greeting_ = WelcomeGreeting::returning;
+    bool session_stored_at_start_ = false;
     QPointer<MainWindow> main_;
 
     // The engine is built at once; its states are read in the background while the pages show

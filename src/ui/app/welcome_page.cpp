@@ -51,27 +51,39 @@ private:
 const WelcomeTexts& welcome_strings(const QString& language) {
     static const WelcomeTexts en{
         QStringLiteral("Welcome back,"),
+        QStringLiteral("Welcome,"),
+        QStringLiteral("Welcome!"),
         QStringLiteral("Exclusive Windows optimizations for a flawless, high-framerate "
                        "experience.\nEvery change is reversible."),
-        QStringLiteral("Open tweaks  →"), QStringLiteral("Create restore point"),
+        QStringLiteral("Open tweaks  →"),
+        QStringLiteral("Create restore point"),
         QStringLiteral("Creating restore point…")};
     static const WelcomeTexts de{
         QStringLiteral("Willkommen zurück,"),
+        QStringLiteral("Willkommen,"),
+        QStringLiteral("Willkommen!"),
         QStringLiteral("Exklusive Windows-Optimierungen für ein sauberes, hochperformantes "
                        "System.\nJede Änderung ist rückgängig machbar."),
-        QStringLiteral("Tweaks öffnen  →"), QStringLiteral("Wiederherstellungspunkt"),
+        QStringLiteral("Tweaks öffnen  →"),
+        QStringLiteral("Wiederherstellungspunkt"),
         QStringLiteral("Wiederherstellungspunkt wird erstellt…")};
     static const WelcomeTexts fr{
         QStringLiteral("Bon retour,"),
+        QStringLiteral("Bienvenue,"),
+        QStringLiteral("Bienvenue !"),
         QStringLiteral("Optimisations Windows exclusives pour une expérience fluide.\nChaque "
                        "changement est réversible."),
-        QStringLiteral("Ouvrir les tweaks  →"), QStringLiteral("Point de restauration"),
+        QStringLiteral("Ouvrir les tweaks  →"),
+        QStringLiteral("Point de restauration"),
         QStringLiteral("Création du point de restauration…")};
     static const WelcomeTexts es{
         QStringLiteral("Bienvenido de nuevo,"),
+        QStringLiteral("Bienvenido,"),
+        QStringLiteral("¡Bienvenido!"),
         QStringLiteral("Optimizaciones de Windows para una experiencia limpia y fluida.\nCada "
                        "cambio es reversible."),
-        QStringLiteral("Abrir tweaks  →"), QStringLiteral("Punto de restauración"),
+        QStringLiteral("Abrir tweaks  →"),
+        QStringLiteral("Punto de restauración"),
         QStringLiteral("Creando punto de restauración…")};
     if (language == QStringLiteral("de")) return de;
     if (language == QStringLiteral("fr")) return fr;
@@ -114,9 +126,12 @@ QString WelcomePage::_system_lang() {
     return system_language();
 }
 
-WelcomePage::WelcomePage(const QString& name, const ConfigManager& config, QWidget* parent)
+WelcomePage::WelcomePage(const QString& name, const ConfigManager& config, QWidget* parent,
+                         WelcomeGreeting greeting)
     : QWidget(parent),
-      name_(name.isEmpty() ? QStringLiteral("Keldo") : name),
+      name_(greeting == WelcomeGreeting::guest ? QString()
+            : name.isEmpty()                   ? QStringLiteral("Keldo")
+                                               : name),
       language_(_system_lang()),
       animations_(config.get(settings::animations_enabled)) {
     setObjectName(QStringLiteral("WelcomeWindow"));
@@ -143,7 +158,10 @@ WelcomePage::WelcomePage(const QString& name, const ConfigManager& config, QWidg
     auto* block = new QVBoxLayout(content_);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(14);
-    welcome_lbl_ = new QLabel(texts.welcome, content_);
+    welcome_lbl_ = new QLabel(greeting == WelcomeGreeting::guest   ? texts.guest
+                              : greeting == WelcomeGreeting::first ? texts.first
+                                                                   : texts.welcome,
+                              content_);
     welcome_lbl_->setStyleSheet(
         QStringLiteral("font-size: 54px; font-weight: 300; color: rgba(255,255,255,0.92); "
                        "letter-spacing: -1.4px; background: transparent;"));
@@ -157,6 +175,7 @@ WelcomePage::WelcomePage(const QString& name, const ConfigManager& config, QWidg
     name_lbl_->setAccessibleName(name_);
     name_lbl_->setToolTip(name_);
     block->addWidget(name_lbl_);
+    name_lbl_->setVisible(!name_.isEmpty());
 
     sub_lbl_ = new QLabel(texts.sub, content_);
     sub_lbl_->setWordWrap(true);
@@ -173,18 +192,22 @@ WelcomePage::WelcomePage(const QString& name, const ConfigManager& config, QWidg
     open_btn_->setMinimumWidth(168);
     open_btn_->setCursor(Qt::PointingHandCursor);
     open_btn_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #F5F5F5; color: #0A0A0A; border: none; border-radius: 14px; "
-        "padding: 0 22px; font-weight: 700; font-size: 14px; }"
-        "QPushButton:hover { background: #FFFFFF; }"));
+        "QPushButton { background: #F5F5F5; color: #0A0A0A; border: 2px solid transparent;"
+        " border-radius: 14px; padding: 0 20px; font-weight: 700; font-size: 14px;"
+        " outline: none; }"
+        "QPushButton:hover { background: #FFFFFF; }"
+        // The focus ring follows the rounded shape; Qt's square would sit inside it.
+        "QPushButton:focus { border-color: #5865F2; }"));
     restore_btn_ = new QPushButton(texts.restore, content_);
     restore_btn_->setFixedHeight(48);
     restore_btn_->setCursor(Qt::PointingHandCursor);
     restore_btn_->setStyleSheet(QStringLiteral(
         "QPushButton { background: rgba(255,255,255,0.04); color: #F5F5F5; "
-        "border: 1px solid rgba(255,255,255,0.14); border-radius: 14px; padding: 0 18px; "
-        "font-weight: 600; font-size: 13px; }"
+        "border: 2px solid rgba(255,255,255,0.30); border-radius: 14px; padding: 0 17px; "
+        "font-weight: 600; font-size: 13px; outline: none; }"
         "QPushButton:hover { background: rgba(255,255,255,0.08); }"
-        "QPushButton:disabled { color: #737373; }"));
+        "QPushButton:focus { border-color: #F5F5F5; }"
+        "QPushButton:disabled { color: #8A8A8A; }"));
     buttons->addWidget(open_btn_);
     buttons->addWidget(restore_btn_);
     buttons->addStretch();
@@ -196,6 +219,13 @@ WelcomePage::WelcomePage(const QString& name, const ConfigManager& config, QWidg
     restore_status_->setMaximumWidth(520);
     restore_status_->setStyleSheet(
         QStringLiteral("font-size: 13px; color: #A3A3A3; background: transparent;"));
+    // Its room is kept while it is hidden, so the block stays put when a status shows.
+    QSizePolicy keep = restore_status_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    restore_status_->setSizePolicy(keep);
+    QFont status_font = restore_status_->font();
+    status_font.setPixelSize(13);
+    restore_status_->setMinimumHeight(2 * QFontMetrics(status_font).lineSpacing());
     restore_status_->hide();
     block->addWidget(restore_status_);
 
@@ -240,7 +270,7 @@ void WelcomePage::start() {
 void WelcomePage::_offer_admin() {
     // Gone on already (the open button within the delay): the window makes its own offer.
     if (!isVisible()) return;
-    if (is_admin()) return;
+    if (is_admin() || admin_prompt_shown_this_run()) return;
     show_admin_prompt(this);
 }
 

@@ -20,7 +20,9 @@ namespace keldo {
 class ConfigManager;
 
 struct WelcomeTexts {
-    QString welcome;
+    QString welcome;  // to a user signed in before this start, above the name
+    QString first;    // to a user who has just signed in for the first time, above the name
+    QString guest;    // to a guest, on its own
     QString sub;
     QString open;
     QString restore;
@@ -45,6 +47,10 @@ private:
     bool effects_;
 };
 
+// Whom the page greets: a user known from an earlier start, one who has just signed in for the
+// first time, or a guest (no name).
+enum class WelcomeGreeting { returning, first, guest };
+
 class WelcomePage : public QWidget {
     Q_OBJECT
 
@@ -52,8 +58,10 @@ public:
     static constexpr int kFadeMs = 700;
     static constexpr int kAdminPromptDelayMs = 450;
 
-    // An empty name greets "Keldo". `config` gives the look (background effects, animations).
-    WelcomePage(const QString& name, const ConfigManager& config, QWidget* parent = nullptr);
+    // An empty name greets "Keldo" (a guest has no name). `config` gives the look (background
+    // effects, animations).
+    WelcomePage(const QString& name, const ConfigManager& config, QWidget* parent = nullptr,
+                WelcomeGreeting greeting = WelcomeGreeting::returning);
 
     // The entrance: the content fades in, and a user without administrator rights is
     // offered the elevated restart 450 ms later.

@@ -14,6 +14,7 @@
 
 namespace keldo {
 
+struct ActingUser;
 class ConfigManager;
 class SessionManager;
 class SettingsNotifier;
@@ -26,6 +27,9 @@ struct AppServices {
     ThemeManager& theme;
     // The signed-in user's store; absent where no sign-in is kept.
     SessionManager* session = nullptr;
+    // Whose per-user settings the tweaks change, chosen at start; absent: the account the
+    // program runs as, with nothing to say about it.
+    const ActingUser* acting = nullptr;
 };
 
 // Shows a notification in the window: message and level ("success", "warning", "error",
@@ -44,6 +48,7 @@ struct AppContext {
     StateSource state_source = StateSource::ReadByCards;
     const TweakStates* states = nullptr;
     Notifier notify;
+    const ActingUser* acting = nullptr;
 };
 
 }  // namespace keldo

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/acting_user.h"
 #include "core/strings.h"
 #include "core/tweak_engine.h"
 #include "ui/pages/app_context.h"
@@ -51,8 +53,18 @@ int whole_percent(double value) {
     return static_cast<int>(std::clamp(std::trunc(value), -1000.0, 1000.0));
 }
 
-QString privilege_sheet(const QString& colour) {
-    return QStringLiteral("font-size: 13px; font-weight: 600; color: %1;").arg(colour);
+// The privilege line's colour is the theme's status colour of the same meaning.
+QString privilege_tone(const QString& colour) {
+    if (colour == QLatin1String("#4ADE80")) return QStringLiteral("success");
+    if (colour == QLatin1String("#FBBF24")) return QStringLiteral("warning");
+    return QStringLiteral("secondary");
+}
+
+void show_privilege_tone(QLabel* label, const QString& colour) {
+    label->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600;"));
+    label->setProperty("tone", privilege_tone(colour));
+    label->style()->unpolish(label);
+    label->style()->polish(label);
 }
 
 struct CardPlace {
@@ -100,9 +112,13 @@ DashboardTexts dashboard_texts(const SystemInfo& info, std::size_t tweak_count) 
                              : kNone;
     texts.ram_bar = std::clamp(pct, 0, 100);
 
+    // A device mounted at several places (Linux binds, for one) is one device: named once.
     QStringList volumes;
-    for (std::size_t i = 0; i < info.storage.size() && i < 3; ++i) {
+    QStringList devices;
+    for (std::size_t i = 0; i < info.storage.size() && volumes.size() < 3; ++i) {
         const VolumeEntry& volume = info.storage[i];
+        if (devices.contains(q(volume.device))) continue;
+        devices << q(volume.device);
         volumes << q(volume.device) + QLatin1Char(' ') + one_decimal(volume.percent) +
                        QLatin1Char('%');
     }
@@ -117,7 +133,12 @@ DashboardTexts dashboard_texts(const SystemInfo& info, std::size_t tweak_count) 
 }
 
 DashboardPage::DashboardPage(const AppContext& context, QWidget* parent)
-    : DashboardPage(context.engine, parent) {}
+    : DashboardPage(context.engine, parent) {
+    if (context.acting != nullptr && !context.acting->notice.empty()) {
+        hero_acting_->setText(QString::fromStdString(context.acting->notice));
+        hero_acting_->show();
+    }
+}
 
 DashboardPage::DashboardPage(std::shared_ptr<TweakEngine> engine, QWidget* parent)
     : Page(parent), engine_(std::move(engine)) {
@@ -140,10 +161,11 @@ void DashboardPage::_build() {
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
     title_ = new QLabel(tr_key("dashboard"), this);
-    title_->setStyleSheet(QStringLiteral(
-        "font-size: 28px; font-weight: 800; color: #F5F5F5; letter-spacing: -0.6px;"));
+    title_->setStyleSheet(
+        QStringLiteral("font-size: 28px; font-weight: 800; letter-spacing: -0.6px;"));
     subtitle_ = new QLabel(tr_key("dashboard_sub"), this);
-    subtitle_->setStyleSheet(QStringLiteral("font-size: 13px; color: #A3A3A3;"));
+    subtitle_->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    subtitle_->setProperty("tone", QStringLiteral("secondary"));
     subtitle_->setWordWrap(true);
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
@@ -170,16 +192,24 @@ void DashboardPage::_build() {
     auto* lines = new QVBoxLayout;
     lines->setSpacing(6);
     hero_os_ = new QLabel(kNone, hero_);
-    hero_os_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: #F5F5F5;"));
+    hero_os_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
     hero_os_->setWordWrap(true);
     hero_admin_ = new QLabel(kNone, hero_);
-    hero_admin_->setStyleSheet(privilege_sheet(QStringLiteral("#A3A3A3")));
+    show_privilege_tone(hero_admin_, QString());
     hero_admin_->setWordWrap(true);
     hero_tweaks_ = new QLabel(kNone, hero_);
-    hero_tweaks_->setStyleSheet(QStringLiteral("font-size: 13px; color: #A3A3A3;"));
+    hero_tweaks_->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    hero_tweaks_->setProperty("tone", QStringLiteral("secondary"));
     hero_tweaks_->setWordWrap(true);
+    hero_acting_ = new QLabel(hero_);
+    hero_acting_->setObjectName(QStringLiteral("ElevationNotice"));
+    hero_acting_->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    hero_acting_->setProperty("tone", QStringLiteral("warning"));
+    hero_acting_->setWordWrap(true);
+    hero_acting_->hide();
     lines->addWidget(hero_os_);
     lines->addWidget(hero_admin_);
+    lines->addWidget(hero_acting_);
     lines->addWidget(hero_tweaks_);
     lines->addStretch();
     hero_row->addLayout(lines, 1);
@@ -224,14 +254,14 @@ void DashboardPage::_build() {
 GlassCard* DashboardPage::_make_card(const QString& key, const QString& caption, bool with_bar) {
     auto* card = new GlassCard(nullptr, false);
     auto* caption_label = new QLabel(caption.toUpper(), card);
-    caption_label->setStyleSheet(QStringLiteral(
-        "font-size: 11px; font-weight: 700; letter-spacing: 0.8px; color: #737373;"));
+    caption_label->setStyleSheet(
+        QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 0.8px;"));
+    caption_label->setProperty("tone", QStringLiteral("muted"));
     caption_label->setWordWrap(true);
     card->add_widget(caption_label);
 
     auto* value = new QLabel(kNone, card);
-    value->setStyleSheet(
-        QStringLiteral("font-size: 15px; font-weight: 600; color: #F5F5F5; padding-top: 4px;"));
+    value->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; padding-top: 4px;"));
     value->setWordWrap(true);
     // With padding in its sheet a label would also indent its text; it lines up with the
     // caption instead.
@@ -246,10 +276,9 @@ GlassCard* DashboardPage::_make_card(const QString& key, const QString& caption,
         bar->setTextVisible(false);
         bar->setFixedHeight(6);
         bar->setAccessibleName(caption);
+        // The trough and the fill take the theme's colours from the window's sheet.
         bar->setStyleSheet(
-            QStringLiteral("QProgressBar { background: rgba(255, 255, 255, 0.06); border: none;"
-                           " border-radius: 3px; }"
-                           "QProgressBar::chunk { background: #6366F1; border-radius: 3px; }"));
+            QStringLiteral("QProgressBar, QProgressBar::chunk { border-radius: 3px; }"));
         card->add_widget(bar);
         _bars.insert(key, bar);
     }
@@ -282,7 +311,7 @@ void DashboardPage::show_info(const SystemInfo& info) {
     const DashboardTexts texts = dashboard_texts(info_, count);
     hero_os_->setText(texts.os);
     hero_admin_->setText(texts.privilege);
-    hero_admin_->setStyleSheet(privilege_sheet(texts.privilege_colour));
+    show_privilege_tone(hero_admin_, texts.privilege_colour);
     hero_tweaks_->setText(texts.tweak_count);
     _values.value(QStringLiteral("os"))->setText(texts.os);
     _values.value(QStringLiteral("cpu"))->setText(texts.cpu);

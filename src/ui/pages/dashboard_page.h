@@ -72,6 +72,9 @@ public:
     QLabel* hero_os() const { return hero_os_; }
     QLabel* hero_admin() const { return hero_admin_; }
     QLabel* hero_tweaks() const { return hero_tweaks_; }
+    // Who approved the elevation and whose settings the tweaks change; hidden when the
+    // program simply runs as the user at the desktop.
+    QLabel* hero_acting() const { return hero_acting_; }
     ModernButton* tweaks_button() const { return btn_tweaks_; }
     ModernButton* restore_button() const { return btn_restore_; }
     // The value label of a card ("os", "cpu", "gpu", "ram", "storage", "net").
@@ -113,6 +116,7 @@ private:
     QLabel* hero_os_ = nullptr;
     QLabel* hero_admin_ = nullptr;
     QLabel* hero_tweaks_ = nullptr;
+    QLabel* hero_acting_ = nullptr;
     ModernButton* btn_tweaks_ = nullptr;
     ModernButton* btn_restore_ = nullptr;
 };

@@ -1,15 +1,19 @@
 #include "ui/pages/information_page.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/tweak.h"
 #include "core/tweak_engine.h"
@@ -120,10 +124,28 @@ void InformationPage::_build() {
         }
     }
     tweak_box_->setModel(items);
+    // 150 entries are many to scroll through: typing part of a name (or of a category) offers
+    // the entries that contain it.
+    tweak_box_->setEditable(true);
+    tweak_box_->setInsertPolicy(QComboBox::NoInsert);
+    tweak_box_->lineEdit()->setPlaceholderText(QStringLiteral("Type to find a tweak"));
+    auto* finder = new QCompleter(items, tweak_box_);
+    finder->setCaseSensitivity(Qt::CaseInsensitive);
+    finder->setFilterMode(Qt::MatchContains);
+    finder->setCompletionMode(QCompleter::PopupCompletion);
+    tweak_box_->setCompleter(finder);
+    connect(finder, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+            [this](const QModelIndex& chosen) {
+                const int row = tweak_box_->findData(chosen.data(Qt::UserRole), Qt::UserRole);
+                if (row >= 0) tweak_box_->setCurrentIndex(row);
+            });
     // Measured on the longest text, with room to spare: laying out all 150 texts to find the
-    // widest is a noticeable part of opening the window.
+    // widest is a noticeable part of opening the window. The list never opens wider than the
+    // page (an entry too long for it is cut with "…").
     const QFontMetrics metrics = tweak_box_->view()->fontMetrics();
-    tweak_box_->view()->setMinimumWidth(metrics.horizontalAdvance(longest) * 11 / 10 + 40);
+    list_width_ = metrics.horizontalAdvance(longest) * 11 / 10 + 40;
+    tweak_box_->view()->setTextElideMode(Qt::ElideRight);
+    _fit_list();
     header->addWidget(tweak_box_, 0, Qt::AlignTop);
     root->addLayout(header);
 
@@ -134,6 +156,16 @@ void InformationPage::_build() {
 
     // Connected after the items are in, so building emits nothing.
     connect(tweak_box_, &QComboBox::currentIndexChanged, this, &InformationPage::_on_select);
+}
+
+void InformationPage::resizeEvent(QResizeEvent* event) {
+    Page::resizeEvent(event);
+    if (built_) _fit_list();
+}
+
+void InformationPage::_fit_list() {
+    const int room = std::max(tweak_box_->width(), width() - 56);
+    tweak_box_->view()->setMinimumWidth(std::min(list_width_, room));
 }
 
 void InformationPage::_on_select() {

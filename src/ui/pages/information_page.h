@@ -49,16 +49,19 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void _ensure_built() const;
     void _build();
     void _add_card(const QString& title, const QString& body);
+    void _fit_list();
 
     std::shared_ptr<const TweakEngine> engine_;
     bool built_ = false;
     QComboBox* tweak_box_ = nullptr;
     QVBoxLayout* column_ = nullptr;
+    int list_width_ = 0;  // what the open list would need for its longest entry
 };
 
 // The texts of the nine cards for one tweak, as (title, body) in display order.

@@ -82,8 +82,10 @@ void NetworkPage::_build() {
     auto* status = new GlassCard(holder);
     admin_lbl_ = muted(admin_ ? QStringLiteral("Running as Administrator — DNS changes can be "
                                                "applied.")
-                              : QStringLiteral("Not elevated — restart as Administrator to "
-                                               "apply DNS."));
+                       : can_request_elevation()
+                           ? QStringLiteral("Not elevated — restart as Administrator to apply DNS.")
+                           : QStringLiteral("Not elevated — start the program with administrator "
+                                            "rights to apply DNS."));
     adapters_lbl_ = muted(QStringLiteral("Active adapters: detecting…"));
     servers_lbl_ = muted(QString());
     servers_lbl_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -103,13 +105,14 @@ void NetworkPage::_build() {
         const QString id = q(preset.id);
         auto* card = new GlassCard(holder);
         auto* name = new QLabel(q(preset.name), card);
-        name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #F5F5F5;"));
+        name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
         name->setWordWrap(true);
         auto* description = new QLabel(q(preset.description), card);
         description->setObjectName(QStringLiteral("MutedLabel"));
         description->setWordWrap(true);
         auto* addresses = new QLabel(address_line(preset), card);
-        addresses->setStyleSheet(QStringLiteral("font-size: 12px; color: #A3A3A3;"));
+        addresses->setStyleSheet(QStringLiteral("font-size: 12px;"));
+        addresses->setProperty("tone", QStringLiteral("secondary"));
         addresses->setWordWrap(true);
         auto* button = new ModernButton(kApply, card, true);
         button->setAccessibleName(QStringLiteral("Apply %1").arg(q(preset.name)));
@@ -140,7 +143,9 @@ void NetworkPage::_list_adapters() {
         this,
         [] {
             Listing listing;
-            listing.adapters = dns::list_adapters();
+            dns::AdapterListing adapters = dns::read_adapters();
+            listing.adapters = std::move(adapters.names);
+            listing.adapters_problem = std::move(adapters.problem);
             listing.servers = platform::read_dns_servers();
             return listing;
         },
@@ -156,9 +161,24 @@ void NetworkPage::_on_listed(const Listing& listing) {
     adapters_.clear();
     for (const std::string& name : listing.adapters) adapters_ << QString::fromStdString(name);
     adapters_known_ = true;
-    adapters_lbl_->setText(
-        QStringLiteral("Active adapters: ") +
-        (adapters_.isEmpty() ? QStringLiteral("none detected") : adapters_.join(", ")));
+    // Without an adapter the network tools can set there is nothing an Apply could change (on
+    // a system without them, none ever): the page says so instead of offering the buttons,
+    // and does not contradict the connections the dashboard lists. A tool that did not answer
+    // tells nothing about the adapters: unknown, not none, and Apply may try again.
+    const bool none = adapters_.isEmpty() && listing.adapters_problem.empty();
+    if (!adapters_.isEmpty()) {
+        adapters_lbl_->setText(QStringLiteral("Active adapters: ") + adapters_.join(", "));
+    } else if (none) {
+        adapters_lbl_->setText(QString::fromLatin1(kNoSettableAdapter));
+    } else {
+        adapters_lbl_->setText(QStringLiteral("Active adapters: unknown (%1)")
+                                   .arg(QString::fromStdString(listing.adapters_problem)));
+    }
+    no_settable_adapter_ = none;
+    if (!applying_) _set_buttons_enabled(admin_ && !none);
+    if (admin_ && none) {
+        admin_lbl_->setText(QStringLiteral("Running as Administrator."));
+    }
     // A change that ended first has read the servers after this listing did.
     if (!changed_) servers_ = listing.servers;
     _show_servers();
@@ -262,7 +282,7 @@ void NetworkPage::_end_apply() {
     if (ModernButton* button = buttons_.value(applying_id_)) button->setText(kApply);
     applying_ = false;
     applying_id_.clear();
-    _set_buttons_enabled(admin_);
+    _set_buttons_enabled(admin_ && !no_settable_adapter_);
 }
 
 void NetworkPage::_set_buttons_enabled(bool enabled) {

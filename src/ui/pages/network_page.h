@@ -24,6 +24,10 @@ namespace keldo {
 class ModernButton;
 struct AppContext;
 
+// What the adapters line says where no adapter can be set.
+inline constexpr const char* kNoSettableAdapter =
+    "DNS cannot be changed on this system: the network tools find no adapter to set.";
+
 class NetworkPage : public Page {
     Q_OBJECT
 
@@ -63,6 +67,7 @@ signals:
 private:
     struct Listing {
         std::vector<std::string> adapters;
+        std::string adapters_problem;  // a listing tool that did not answer
         platform::DnsServerList servers;
     };
     struct Change {
@@ -83,6 +88,7 @@ private:
 
     bool admin_ = false;
     bool adapters_known_ = false;
+    bool no_settable_adapter_ = false;  // listed, and none can be set
     bool applying_ = false;
     QStringList adapters_;
     // The servers last read, and how the adapters of the last change compare with its preset.

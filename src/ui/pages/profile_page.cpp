@@ -29,11 +29,22 @@ QString capitalised(const QString& word) {
 
 }  // namespace
 
-QString platform_text() {
-    if (QSysInfo::productType() == QStringLiteral("windows")) {
-        return QStringLiteral("Windows ") + QSysInfo::productVersion();
+QString describe_platform(const QString& product_type, const QString& product_version,
+                          const QString& kernel_type, const QString& kernel_version) {
+    if (product_type == QStringLiteral("windows")) {
+        // A Windows release Qt does not know by name (Windows 7, as Wine reports itself by
+        // default) has a version number all the same.
+        if (product_version.isEmpty() || product_version == QStringLiteral("unknown")) {
+            return QStringLiteral("Windows (version %1)").arg(kernel_version);
+        }
+        return QStringLiteral("Windows ") + product_version;
     }
-    return capitalised(QSysInfo::kernelType()) + QLatin1Char(' ') + QSysInfo::kernelVersion();
+    return capitalised(kernel_type) + QLatin1Char(' ') + kernel_version;
+}
+
+QString platform_text() {
+    return describe_platform(QSysInfo::productType(), QSysInfo::productVersion(),
+                             QSysInfo::kernelType(), QSysInfo::kernelVersion());
 }
 
 ProfilePage::ProfilePage(const AppContext& context, QWidget* parent)
@@ -116,9 +127,7 @@ void ProfilePage::refresh() {
     if (name.isEmpty()) name = QString::fromStdString(user.username);
     if (name.isEmpty()) name = QStringLiteral("User");
     name_lbl_->setText(name);
-    handle_lbl_->setText(user.username.empty()
-                             ? QString()
-                             : QStringLiteral("@") + QString::fromStdString(user.username));
+    handle_lbl_->setText(user_handle(QString::fromStdString(user.username)));
     provider_lbl_->setText(QStringLiteral("Signed in with ") +
                            capitalised(QString::fromLatin1(provider_name(user.provider()))));
     QString url;

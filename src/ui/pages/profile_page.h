@@ -65,5 +65,9 @@ private:
 
 // "Windows 10", "Linux 6.1.0-18-amd64": the system's name and release.
 QString platform_text();
+// The same from the facts Qt reports: a Windows release Qt does not know by name shows its
+// version number rather than "unknown".
+QString describe_platform(const QString& product_type, const QString& product_version,
+                          const QString& kernel_type, const QString& kernel_version);
 
 }  // namespace keldo

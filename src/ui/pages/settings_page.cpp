@@ -103,7 +103,28 @@ void SettingsPage::_ensure_built() {
 
 void SettingsPage::showEvent(QShowEvent* event) {
     _ensure_built();
+    _name_sign_out();  // the user may have changed since the page was built
     Page::showEvent(event);
+}
+
+std::optional<Provider> SettingsPage::_signed_in_provider() const {
+    try {
+        const std::optional<User> user =
+            session_ != nullptr ? session_->user() : SessionManager().user();
+        if (user) return user->provider();
+    } catch (const std::exception&) {
+        // No user, then.
+    }
+    return std::nullopt;
+}
+
+// Names the provider the user signed in with; the local sign-in has none to name.
+void SettingsPage::_name_sign_out() {
+    if (sign_out_button_ == nullptr) return;
+    const auto provider = _signed_in_provider();
+    sign_out_button_->setText(provider == Provider::Discord  ? QStringLiteral("Sign out Discord")
+                              : provider == Provider::Google ? QStringLiteral("Sign out Google")
+                                                             : QStringLiteral("Sign out"));
 }
 
 QCheckBox* SettingsPage::_check_box(const BoolSetting& key) const {
@@ -269,7 +290,9 @@ void SettingsPage::_build() {
     auto* actions = new QHBoxLayout;
     clear_logs_ = new ModernButton(QStringLiteral("Clear logs"), application, false);
     reset_ = new ModernButton(QStringLiteral("Reset settings"), application, false);
-    sign_out_button_ = new ModernButton(QStringLiteral("Sign out Discord"), application, false);
+    sign_out_button_ = new ModernButton(QStringLiteral("Sign out"), application, false);
+    sign_out_button_->setObjectName(QStringLiteral("SignOutButton"));
+    _name_sign_out();
     actions->addWidget(clear_logs_);
     actions->addWidget(reset_);
     actions->addWidget(sign_out_button_);
@@ -427,6 +450,7 @@ void SettingsPage::_reset() {
 }
 
 void SettingsPage::_logout() {
+    const std::optional<Provider> provider = _signed_in_provider();
     try {
         if (session_ != nullptr) {
             // The program's own store: clearing a fresh one instead would leave this one
@@ -440,9 +464,15 @@ void SettingsPage::_logout() {
         return;
     }
     emit signed_out();
+    _name_sign_out();
+    // The window shows the guest at once; only the login screen waits for the next start.
+    const QString cleared =
+        provider == Provider::Discord  ? QStringLiteral("Discord session cleared.")
+        : provider == Provider::Google ? QStringLiteral("Google session cleared.")
+                                       : QStringLiteral("You are signed out.");
     message_boxes()->information(
         this, QStringLiteral("Signed out"),
-        QStringLiteral("Discord session cleared. Restart the app to see the login screen again."));
+        cleared + QStringLiteral(" The login screen appears at the next start."));
 }
 
 }  // namespace keldo

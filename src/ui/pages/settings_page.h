@@ -8,9 +8,11 @@
 
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "auth/user.h"
 #include "core/settings_keys.h"
 #include "ui/pages/page.h"
 
@@ -64,6 +66,8 @@ private:
     void _clear_logs();
     void _reset();
     void _logout();
+    std::optional<Provider> _signed_in_provider() const;
+    void _name_sign_out();
 
     void _ensure_built();
     QCheckBox* _check_box(const BoolSetting& key) const;

@@ -1,5 +1,6 @@
 #include "ui/pages/tweaks_page.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include "core/config_manager.h"
 #include "core/logging.h"
 #include "core/tweak_engine.h"
+#include "tweaks/tweak_facts.h"
 #include "ui/pages/app_context.h"
 #include "ui/support/background.h"
 #include "ui/support/message_box.h"
@@ -120,15 +122,24 @@ void TweaksPage::_build() {
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
     auto* overline = new QLabel(QStringLiteral("Optimizations"), header);
-    overline->setStyleSheet(QStringLiteral(
-        "font-size: 12px; font-weight: 600; color: #737373; letter-spacing: 0.4px;"));
+    overline->setStyleSheet(
+        QStringLiteral("font-size: 12px; font-weight: 600; letter-spacing: 0.4px;"));
+    overline->setProperty("tone", QStringLiteral("muted"));
     title_lbl_ = new QLabel(QStringLiteral("Tune system"), header);
-    title_lbl_->setStyleSheet(QStringLiteral(
-        "font-size: 28px; font-weight: 800; color: #F5F5F5; letter-spacing: -0.6px;"));
+    title_lbl_->setStyleSheet(
+        QStringLiteral("font-size: 28px; font-weight: 800; letter-spacing: -0.6px;"));
     subtitle_lbl_ =
         new QLabel(QStringLiteral("Select a category and toggle the tweaks you want."), header);
-    subtitle_lbl_->setStyleSheet(QStringLiteral("font-size: 13px; color: #A3A3A3;"));
+    subtitle_lbl_->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    subtitle_lbl_->setProperty("tone", QStringLiteral("secondary"));
     subtitle_lbl_->setWordWrap(true);
+    // It quotes the search: never read as markup.
+    subtitle_lbl_->setTextFormat(Qt::PlainText);
+    // The counts change with every key typed into the search; room for two lines keeps the
+    // header, and the field in it, from moving as they wrap.
+    QFont subtitle_font = subtitle_lbl_->font();
+    subtitle_font.setPixelSize(13);
+    subtitle_lbl_->setMinimumHeight(2 * QFontMetrics(subtitle_font).lineSpacing());
     titles->addWidget(overline);
     titles->addWidget(title_lbl_);
     titles->addWidget(subtitle_lbl_);
@@ -140,16 +151,15 @@ void TweaksPage::_build() {
     search_edit_->setAccessibleName(QStringLiteral("Search tweaks"));
     search_edit_->setClearButtonEnabled(true);
     search_edit_->setFixedHeight(40);
-    search_edit_->setMinimumWidth(160);
-    search_edit_->setMaximumWidth(260);
-    search_edit_->setStyleSheet(QStringLiteral(
-        "#TweakSearch { background: #141414; color: #F5F5F5; border: 1px solid"
-        " rgba(255, 255, 255, 0.12); border-radius: 10px; padding: 0 12px; font-size: 13px; }"
-        "#TweakSearch:focus { border: 1px solid rgba(255, 255, 255, 0.35); }"));
+    // One width whatever it holds: its clear button, shown with the first letter, would
+    // otherwise widen it and move it while the user types.
+    search_edit_->setFixedWidth(200);
+    search_edit_->setStyleSheet(
+        QStringLiteral("#TweakSearch { border-radius: 10px; padding: 0 12px; font-size: 13px; }"));
     connect(search_edit_, &QLineEdit::textChanged, this,
             [this] { _select_category(_active_category, false); });
     search_edit_->installEventFilter(this);  // Esc clears it
-    header_row->addWidget(search_edit_);
+    header_row->addWidget(search_edit_, 0, Qt::AlignTop);
 
     apply_selected_btn_ = new ModernButton(QStringLiteral("Apply selected"), header, true);
     apply_selected_btn_->setFixedHeight(40);
@@ -159,8 +169,8 @@ void TweaksPage::_build() {
     quick_btn_->setToolTip(
         QStringLiteral("Apply a safe recommended set of performance & gaming tweaks"));
     connect(quick_btn_, &QPushButton::clicked, this, &TweaksPage::_apply_recommended);
-    header_row->addWidget(apply_selected_btn_);
-    header_row->addWidget(quick_btn_);
+    header_row->addWidget(apply_selected_btn_, 0, Qt::AlignTop);
+    header_row->addWidget(quick_btn_, 0, Qt::AlignTop);
     root->addWidget(header);
 
     auto* body = new QHBoxLayout;
@@ -171,16 +181,14 @@ void TweaksPage::_build() {
     sidebar->setObjectName(QStringLiteral("TweakCategorySidebar"));
     sidebar->setAttribute(Qt::WA_StyledBackground, true);
     sidebar->setFixedWidth(200);
-    sidebar->setStyleSheet(
-        QStringLiteral("#TweakCategorySidebar { background: #0A0A0A;"
-                       " border-right: 1px solid rgba(255, 255, 255, 0.08); }"));
     auto* side = new QVBoxLayout(sidebar);
     side->setContentsMargins(14, 8, 14, 16);
     side->setSpacing(4);
     auto* side_title = new QLabel(QStringLiteral("CATEGORIES"), sidebar);
     side_title->setStyleSheet(
-        QStringLiteral("font-size: 11px; font-weight: 700; color: #737373; letter-spacing: 1px;"
+        QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 1px;"
                        " padding: 8px 10px 10px 10px; background: transparent;"));
+    side_title->setProperty("tone", QStringLiteral("muted"));
     side->addWidget(side_title);
 
     // Eighteen buttons need more height than a small window has: they scroll when they must.
@@ -198,11 +206,10 @@ void TweaksPage::_build() {
     list_scroll->setWidget(list_holder);
     side->addWidget(list_scroll, 1);
 
+    // Shape only; the colours and the focus ring come from the window's theme sheet.
     const QString button_sheet = QStringLiteral(
-        "QPushButton { text-align: left; padding: 10px 12px; border: none; border-radius: 10px;"
-        " font-size: 13px; font-weight: 600; color: #A3A3A3; background: transparent; }"
-        "QPushButton:hover { background: rgba(255, 255, 255, 0.05); color: #F5F5F5; }"
-        "QPushButton:checked { background: rgba(255, 255, 255, 0.10); color: #F5F5F5; }");
+        "QPushButton { text-align: left; padding: 8px 10px; border-radius: 10px;"
+        " font-size: 13px; font-weight: 600; }");
     auto add_category = [&](const QString& key, const QString& label, int count) {
         auto* button = new QPushButton(_category_label(label, count), list_holder);
         button->setCheckable(true);
@@ -210,7 +217,9 @@ void TweaksPage::_build() {
         button->setProperty("cat_key", key);
         button->setStyleSheet(button_sheet);
         connect(button, &QPushButton::clicked, this, [this, key] { _select_category(key, true); });
-        button->setAccessibleName(QStringLiteral("%1, %2 tweaks").arg(label).arg(count));
+        button->setAccessibleName(count == 1
+                                      ? QStringLiteral("%1, 1 tweak").arg(label)
+                                      : QStringLiteral("%1, %2 tweaks").arg(label).arg(count));
         list->addWidget(button);
         _cat_buttons.insert(key, button);
     };
@@ -226,8 +235,10 @@ void TweaksPage::_build() {
     column->setContentsMargins(20, 8, 24, 16);
     column->setSpacing(12);
     stats_lbl_ = new QLabel(this);
-    stats_lbl_->setStyleSheet(
-        QStringLiteral("font-size: 12px; color: #737373; padding-left: 2px;"));
+    stats_lbl_->setObjectName(QStringLiteral("TweakStats"));
+    stats_lbl_->setTextFormat(Qt::PlainText);
+    stats_lbl_->setStyleSheet(QStringLiteral("font-size: 12px; padding-left: 2px;"));
+    stats_lbl_->setProperty("tone", QStringLiteral("muted"));
     column->addWidget(stats_lbl_);
 
     auto* scroll = new QScrollArea(this);
@@ -289,6 +300,28 @@ void TweaksPage::_populate(StateSource source, const TweakStates& states) {
         cards_.insert(id, card);
         card_order_.append(id);
     }
+    _name_twins();
+}
+
+// Tweaks that set the same thing switch on and off together; each card says with which.
+void TweaksPage::_name_twins() {
+    QHash<QString, QStringList> by_setting;
+    for (const QString& id : card_order_) {
+        const std::string key = shared_setting_key(*cards_.value(id)->tweak());
+        if (!key.empty()) by_setting[q(key)] << id;
+    }
+    for (const QStringList& group : std::as_const(by_setting)) {
+        if (group.size() < 2) continue;
+        for (const QString& id : group) {
+            QStringList names;
+            for (const QString& other : group) {
+                if (other == id) continue;
+                const TweakMeta& meta = cards_.value(other)->meta();
+                names << QStringLiteral("%1 (%2)").arg(q(meta.name), q(meta.category));
+            }
+            cards_.value(id)->set_twins(names);
+        }
+    }
 }
 
 void TweaksPage::_select_category(const QString& key, bool to_top) {
@@ -302,6 +335,7 @@ void TweaksPage::_select_category(const QString& key, bool to_top) {
     const QString needle = search_edit_->text().trimmed();
     int total = 0;
     int active = 0;
+    int preferences_active = 0;
     for (const QString& id : card_order_) {
         TweakCard* card = cards_.value(id);
         if ((key != kAll && q(card->meta().category) != key) ||
@@ -311,13 +345,37 @@ void TweaksPage::_select_category(const QString& key, bool to_top) {
         ++total;
         if (card->is_selected() || card->shows_applied()) {
             ++active;
+            if (card->preference_only()) ++preferences_active;
         }
     }
-    subtitle_lbl_->setText(QStringLiteral("%1 tweaks in this category, %2 currently active. "
-                                          "Every change reversible from your backup history.")
-                               .arg(total)
-                               .arg(active));
-    stats_lbl_->setText(QStringLiteral("Showing %1 tweak(s)").arg(total));
+    // Says what was counted: where, and with which search.
+    const bool searching = !needle.isEmpty();
+    const QString where = key == kAll ? QStringLiteral("in all categories")
+                          : searching ? QStringLiteral("in %1").arg(key)
+                                      : QStringLiteral("in this category");
+    QString counted;
+    if (searching) {
+        counted = total == 1
+                      ? QStringLiteral("1 tweak matches “%1” %2").arg(needle, where)
+                      : QStringLiteral("%1 tweaks match “%2” %3").arg(total).arg(needle, where);
+    } else {
+        counted = total == 1 ? QStringLiteral("1 tweak %1").arg(where)
+                             : QStringLiteral("%1 tweaks %2").arg(total).arg(where);
+    }
+    counted += QStringLiteral(", %1 currently active").arg(active);
+    if (preferences_active > 0) {
+        counted += QStringLiteral(", %1 of them preferences only").arg(preferences_active);
+    }
+    // While searching, the counts alone: the line stays short enough not to push the cards down.
+    subtitle_lbl_->setText(
+        counted + (searching
+                       ? QStringLiteral(".")
+                       : QStringLiteral(". Every change reversible from your backup history.")));
+    if (total == 0 && searching) {
+        stats_lbl_->setText(QStringLiteral("No tweak matches “%1” %2.").arg(needle, where));
+    } else {
+        stats_lbl_->setText(QStringLiteral("Showing %1 tweak(s)").arg(total));
+    }
     _filter(key);
     if (to_top) {
         // A new list starts at its beginning, not where the last one was left.
@@ -398,11 +456,18 @@ void TweaksPage::_apply_selected() {
         emit notify(QStringLiteral("No tweaks selected."), QStringLiteral("warning"));
         return;
     }
+    // A selected tweak that is already in effect is left as it is: applying it again would
+    // change nothing, and counting it would tell of changes that were not made.
     std::vector<std::string> ids;
     for (const QString& id : card_order_) {
-        if (selected_.contains(id)) {
+        if (selected_.contains(id) && !cards_.value(id)->shows_applied()) {
             ids.push_back(id.toStdString());
         }
+    }
+    if (ids.empty()) {
+        emit notify(QStringLiteral("The selected tweaks are already applied — nothing to apply."),
+                    QStringLiteral("warning"));
+        return;
     }
     _run_apply(ids);
 }
@@ -448,13 +513,20 @@ bool TweaksPage::_confirm(int count) {
         return true;
     }
     if (!is_admin()) {
+        const QString how = can_request_elevation()
+                                ? QStringLiteral(
+                                      "Use the Run as Administrator button at the top, "
+                                      "then try again.")
+                                : QStringLiteral(
+                                      "Start the program with administrator rights, "
+                                      "then try again.");
         message_boxes()->warning(
             this, QStringLiteral("Administrator required"),
             QStringLiteral("Many tweaks will not apply correctly unless the application is "
-                           "running as Administrator.\n\n"
-                           "Use the Run as Administrator button at the top, then try again.\n\n"
+                           "running as Administrator.\n\n%1\n\n"
                            "You can still continue, but registry/service changes that need "
-                           "elevation will fail."));
+                           "elevation will fail.")
+                .arg(how));
     }
     if (!config_.get(settings::confirm_before_apply)) {
         return true;
@@ -483,6 +555,10 @@ void TweaksPage::_run_apply(const std::vector<std::string>& ids, bool confirmed)
     }
     _clear_card_effects();
     _last_applied_ids = ids;
+    applied_before_.clear();
+    for (const QString& id : card_order_) {
+        if (cards_.value(id)->shows_applied()) applied_before_.insert(id);
+    }
     _apply_busy = true;
     _set_header_enabled(false);
 
@@ -548,25 +624,59 @@ void TweaksPage::_on_apply_finished(const ApplyOutcome& outcome) {
     const TweakStates& states = outcome.states;
     int success = 0;
     int fail = 0;
+    int again = 0;  // applied, but in effect before the run already
     bool restart = false;
-    for (const TweakResult& result : results) {
-        if (result.success) {
+    const bool aligned_results = results.size() == _last_applied_ids.size();
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (results[i].success) {
             ++success;
-            restart = restart || result.requires_restart;
+            restart = restart || results[i].requires_restart;
+            if (aligned_results && applied_before_.contains(q(_last_applied_ids[i]))) ++again;
         } else {
             ++fail;
         }
     }
+    // Tweaks outside the run that are on now: they share a setting with an applied one.
+    const std::set<std::string> in_run(_last_applied_ids.begin(), _last_applied_ids.end());
+    int shared = 0;
+    for (const auto& [id, reading] : states) {
+        if (in_run.count(id) == 0 && reading.status == TweakStatus::APPLIED &&
+            !applied_before_.contains(q(id))) {
+            ++shared;
+        }
+    }
+    QString more;
+    if (again > 0) {
+        more += QStringLiteral(" (%1 of them already active)").arg(again);
+    }
+    if (shared > 0) {
+        more += shared == 1 ? QStringLiteral(" — 1 more now active because it shares the setting")
+                            : QStringLiteral(" — %1 more now active because they share the setting")
+                                  .arg(shared);
+    }
 
     if (fail == 0 && success > 0) {
-        emit notify(QStringLiteral("✓  %1 tweak(s) applied successfully.").arg(success),
+        emit notify(more.isEmpty()
+                        ? QStringLiteral("✓  %1 tweak(s) applied successfully.").arg(success)
+                        : QStringLiteral("✓  %1 applied%2.").arg(success).arg(more),
                     QStringLiteral("success"));
     } else if (success > 0) {
-        emit notify(QStringLiteral("%1 applied, %2 failed.").arg(success).arg(fail),
+        emit notify(QStringLiteral("%1 applied, %2 failed%3.").arg(success).arg(fail).arg(more),
                     QStringLiteral("warning"));
     } else {
-        emit notify(QStringLiteral("Done — nothing applied. Try Run as Administrator."),
+        // Rights are the usual reason, but only where they can be had is the button the answer.
+        emit notify(is_admin() ? QStringLiteral("Done — nothing applied.")
+                    : can_request_elevation()
+                        ? QStringLiteral("Done — nothing applied. Try Run as "
+                                         "Administrator.")
+                        : QStringLiteral("Done — nothing applied. Start the "
+                                         "program with administrator rights."),
                     QStringLiteral("error"));
+    }
+    if (!outcome.restore_point_failure.isEmpty() && !results.empty()) {
+        emit notify(
+            QStringLiteral("No restore point was made: %1").arg(outcome.restore_point_failure),
+            QStringLiteral("warning"));
     }
     if (restart) {
         emit notify(QStringLiteral("Restart recommended for some tweaks."),
@@ -593,7 +703,6 @@ void TweaksPage::_on_apply_finished(const ApplyOutcome& outcome) {
         }
     }
     // Other cards whose state the run may have changed follow the system as well.
-    const std::set<std::string> in_run(_last_applied_ids.begin(), _last_applied_ids.end());
     for (const auto& [id, reading] : states) {
         if (in_run.count(id) == 0) _show_read_state(q(id), reading);
     }

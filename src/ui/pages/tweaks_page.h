@@ -97,6 +97,7 @@ private:
     void _show_info(const QString& id);
 
     void _ensure_cards() const;
+    void _name_twins();
     void _build();
     void _populate(StateSource source, const TweakStates& states);
     void _filter(const QString& category);
@@ -126,6 +127,8 @@ private:
     QString _active_category = QStringLiteral("All");
 
     std::vector<std::string> _last_applied_ids;
+    // The tweaks in effect when the latest run began, so its summary counts what changed.
+    QSet<QString> applied_before_;
     bool _apply_busy = false;
     // The id of the tweak being restored, empty when none is.
     QString restoring_;

@@ -10,10 +10,10 @@ namespace keldo {
 BottomNav::BottomNav(const std::vector<NavItem>& items, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("BottomNav"));
     setFixedHeight(62);
-    setStyleSheet(
-        QStringLiteral("#BottomNav { background: rgba(14, 14, 14, 0.96); "
-                       "border: 1px solid rgba(255,255,255,0.1); "
-                       "border-radius: 20px; }"));
+    // The border's width and the shape are the bar's own; its opaque background and the
+    // border's colour come from the window's theme sheet.
+    setStyleSheet(QStringLiteral(
+        "#BottomNav { border-width: 1px; border-style: solid; border-radius: 20px; }"));
 
     // The sheet's 1 px border already insets the row by one pixel on each side, so the
     // layout takes 11 of the 12 pixels between the bar's edge and its outer buttons; the bar

@@ -21,6 +21,7 @@
 #include "auth/endpoints.h"
 #include "auth/session_manager.h"
 
+#include "core/acting_user.h"
 #include "core/admin_rights.h"
 #include "core/config_manager.h"
 #include "core/logging.h"
@@ -38,6 +39,7 @@
 #include "ui/support/smooth_scroll.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/notification.h"
+#include "ui/widgets/page_scroll.h"
 
 namespace keldo {
 
@@ -147,6 +149,7 @@ MainWindow::MainWindow(const AppServices& services, LoadedTweaks tweaks, PageTab
       config_(services.config),
       theme_(services.theme),
       session_(services.session),
+      acting_(services.acting),
       table_(std::move(pages)) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("KELDO'S OPTIMIZER"));
@@ -169,6 +172,11 @@ MainWindow::MainWindow(const AppServices& services, LoadedTweaks tweaks, PageTab
     _build_ui(tweaks.source, tweaks.states);
     _restore_geometry();
     _check_admin();
+    // Once per run: whose settings the per-user tweaks change when that is not simply the
+    // account the program runs as.
+    if (acting_ != nullptr && !acting_->notice.empty()) {
+        _notify(QString::fromStdString(acting_->notice), QStringLiteral("warning"));
+    }
     if (session_ != nullptr && session_->user()) {
         set_user_profile(*session_->user());
     }
@@ -260,6 +268,8 @@ void MainWindow::_build_ui(StateSource source, const TweakStates& states) {
 
     stack_ = new QStackedWidget(central);
     column->addWidget(stack_, 1);
+    // The profile chip and the bottom bar float over this strip, never over a page.
+    column->addSpacing(kOverlayStrip);
     row->addLayout(column, 1);
     setCentralWidget(central);
 
@@ -268,7 +278,8 @@ void MainWindow::_build_ui(StateSource source, const TweakStates& states) {
         theme_,  session_,
         engine_, source,
         &states, [this](const QString& message, const QString& level) {
-                                 _notify(message, level); }};
+                                 _notify(message, level); },
+        acting_};
     for (const PageRow& row : table_) {
         if (row.build) _add_page(row, row.build(context, stack_));
     }
@@ -446,15 +457,15 @@ void MainWindow::_elevate() {
     if (show_admin_prompt(this)) {
         return;
     }
-    if (!request_admin({}, true)) {
-        _notify(QStringLiteral("Could not restart as Administrator: the request was declined "
-                               "or is not available."),
-                QStringLiteral("warning"));
+    if (const std::string why_not = request_admin_explained({}, true); !why_not.empty()) {
+        _notify(QString::fromStdString(why_not), QStringLiteral("warning"));
     }
 }
 
 void MainWindow::_check_admin() {
-    if (!config_.get(settings::check_admin_on_start) || is_admin()) {
+    // Once per run: the welcome screen may have asked already.
+    if (!config_.get(settings::check_admin_on_start) || is_admin() ||
+        admin_prompt_shown_this_run()) {
         return;
     }
     if (!show_admin_prompt(this)) {
@@ -471,13 +482,13 @@ void MainWindow::_restore_geometry() {
 
 void MainWindow::_position_bottom_nav() {
     profile_chip_->adjustSize();
-    profile_chip_->move(18, height() - profile_chip_->height() - 18);
+    profile_chip_->move(kOverlayMargin, height() - profile_chip_->height() - kOverlayMargin);
     profile_chip_->raise();
 
     bottom_nav_->adjustSize();
     const int w = bottom_nav_->width() > 100 ? bottom_nav_->width() : 280;
     const int x = (width() - w) / 2;
-    const int y = height() - bottom_nav_->height() - 18;
+    const int y = height() - bottom_nav_->height() - kOverlayMargin;
     bottom_nav_->setFixedWidth(std::max(w, 300));
     bottom_nav_->move(std::max(8, x), std::max(8, y));
     bottom_nav_->raise();

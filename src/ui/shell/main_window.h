@@ -113,6 +113,7 @@ private:
     ConfigManager& config_;
     ThemeManager& theme_;
     SessionManager* session_;
+    const ActingUser* acting_;
     SettingsNotifier* settings_ = nullptr;
     std::shared_ptr<TweakEngine> engine_;
     PageTable table_;

@@ -12,10 +12,10 @@ ProfileChip::ProfileChip(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("ProfileChip"));
     setFixedHeight(56);
     setMinimumWidth(180);
-    setStyleSheet(
-        QStringLiteral("#ProfileChip { background: rgba(14,14,14,0.96); "
-                       "border: 1px solid rgba(255,255,255,0.12); "
-                       "border-radius: 16px; }"));
+    // The border's width and the shape are the chip's own; its opaque background and the
+    // border's colour come from the window's theme sheet.
+    setStyleSheet(QStringLiteral(
+        "#ProfileChip { border-width: 1px; border-style: solid; border-radius: 16px; }"));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 16, 8);
@@ -30,9 +30,10 @@ ProfileChip::ProfileChip(QWidget* parent) : QFrame(parent) {
     column->setContentsMargins(0, 0, 0, 0);
     name_ = new QLabel(QStringLiteral("Guest"), this);
     name_->setStyleSheet(
-        QStringLiteral("color:#F5F5F5; font-size:13px; font-weight:700; background:transparent;"));
+        QStringLiteral("font-size:13px; font-weight:700; background:transparent;"));
     sub_ = new QLabel(QStringLiteral("Not signed in"), this);
-    sub_->setStyleSheet(QStringLiteral("color:#737373; font-size:11px; background:transparent;"));
+    sub_->setStyleSheet(QStringLiteral("font-size:11px; background:transparent;"));
+    sub_->setProperty("tone", QStringLiteral("secondary"));
     // Names come from the sign-in provider: shown as written, never as markup.
     name_->setTextFormat(Qt::PlainText);
     sub_->setTextFormat(Qt::PlainText);
@@ -44,8 +45,8 @@ ProfileChip::ProfileChip(QWidget* parent) : QFrame(parent) {
 void ProfileChip::set_user(const QString& name, const QString& username,
                            const QString& avatar_url) {
     name_->setText(name.isEmpty() ? QStringLiteral("Guest") : name);
-    sub_->setText(username.isEmpty() ? QStringLiteral("Signed in")
-                                     : QStringLiteral("@") + username);
+    const QString handle = user_handle(username);
+    sub_->setText(handle.isEmpty() ? QStringLiteral("Signed in") : handle);
     avatar_->load_url(avatar_url, avatar_letter(name));
     // The width follows the name; the main window keeps the position. The text column
     // caches its size, so it is told first that the labels changed.

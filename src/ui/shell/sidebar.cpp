@@ -147,8 +147,8 @@ void Sidebar::set_user(const QString& display_name, const QString& username,
                          : !username.isEmpty()   ? username
                                                  : QStringLiteral("User");
     name_->setText(name);
-    sub_->setText(username.isEmpty() ? QStringLiteral("Signed in")
-                                     : QStringLiteral("@") + username);
+    const QString handle = user_handle(username);
+    sub_->setText(handle.isEmpty() ? QStringLiteral("Signed in") : handle);
     // Any earlier download is superseded, even by a user without a picture.
     avatar_->load_url(avatar_url, avatar_letter(name));
 }

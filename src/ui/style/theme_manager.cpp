@@ -4,9 +4,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 #include "core/logging.h"
+#include "ui/style/contrast.h"
+
+// The style's images are compiled into the library; a static library's resources must be
+// registered by name, outside any namespace.
+static void register_style_images() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(style);
+        return true;
+    }();
+    (void)done;
+}
 
 namespace keldo {
 
@@ -75,6 +87,7 @@ void add_rule(QString& sheet, const QString& selector, std::initializer_list<QSt
 
 ThemeManager::ThemeManager(const QString& theme_id, const QString& accent, const QString& ui_font)
     : theme_id_(find_theme(theme_id) ? theme_id : QStringLiteral("dark")) {
+    register_style_images();
     set_ui_font(ui_font);
     set_accent(accent);
 }
@@ -148,10 +161,88 @@ void ThemeManager::_apply_colors() {
     colors_.insert(QStringLiteral("accent"), accent_);
     colors_.insert(QStringLiteral("accent_hover"), _lighten(derived_from, 1.15));
     colors_.insert(QStringLiteral("accent_pressed"), _darken(derived_from, 0.85));
+    _derive_readable_colors();
+}
+
+void ThemeManager::_derive_readable_colors() {
+    const QColor window = palette_color(colors_.value(QStringLiteral("bg_primary")));
+    const QColor card = composite(palette_color(colors_.value(QStringLiteral("bg_card"))), window);
+    const QColor text = palette_color(colors_.value(QStringLiteral("text_primary")));
+    auto name = [](const QColor& color) { return color.name(QColor::HexRgb).toUpper(); };
+    auto tint = [&text](double alpha) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)")
+            .arg(text.red())
+            .arg(text.green())
+            .arg(text.blue())
+            .arg(alpha);
+    };
+
+    // Text on an accent fill: white on a dark accent, near black on a light one, so a white
+    // or yellow accent never carries white text.
+    const QColor accent = QColor(long_form(accent_));
+    const QColor white(Qt::white);
+    const QColor ink(Qt::black);
+    QColor on_accent = white;
+    if (accent.isValid() && contrast_ratio(ink, accent) > contrast_ratio(white, accent)) {
+        on_accent = ink;
+    }
+    colors_.insert(QStringLiteral("accent_text"), name(on_accent));
+    const QColor hover =
+        composite(palette_color(colors_.value(QStringLiteral("bg_card_hover"))), window);
+    const QColor input = palette_color(colors_.value(QStringLiteral("bg_tertiary")));
+    // Moving toward the text colour raises the contrast with every surface of the theme, so a
+    // few rounds over them settle on a colour that stands out from all.
+    auto readable_everywhere = [&text](QColor color, std::initializer_list<QColor> surfaces) {
+        for (int round = 0; round < 3; ++round) {
+            for (const QColor& under : surfaces) {
+                color = readable_on(color, under, kLargeContrast, text);
+            }
+        }
+        return color;
+    };
+    // The accent used as text or as a mark on the page's surfaces: moved toward the text
+    // colour until it stands out from the window and the cards, whatever accent was chosen.
+    const QColor accent_fg =
+        accent.isValid() ? readable_everywhere(accent, {window, card, hover}) : text;
+    colors_.insert(QStringLiteral("accent_fg"), name(accent_fg));
+    colors_.insert(QStringLiteral("focus_ring"), name(accent_fg));
+    colors_.insert(QStringLiteral("focus_ring_on_fill"), name(on_accent));
+    const QColor error = palette_color(colors_.value(QStringLiteral("error")));
+    colors_.insert(QStringLiteral("error_text"),
+                   name(contrast_ratio(ink, error) > contrast_ratio(white, error) ? ink : white));
+    // Outlines of inputs, check boxes and switches must be seen against the page.
+    const QColor muted = palette_color(colors_.value(QStringLiteral("text_muted")));
+    colors_.insert(QStringLiteral("control_outline"),
+                   name(readable_everywhere(muted, {window, card, input})));
+    // The floating bars and their menus are opaque: what scrolls below must not show through.
+    colors_.insert(
+        QStringLiteral("surface_opaque"),
+        name(composite(palette_color(colors_.value(QStringLiteral("bg_secondary"))), window)));
+    colors_.insert(QStringLiteral("card_opaque"), name(card));
+    // Hover and selection washes made of the text colour, so they show on light themes too.
+    colors_.insert(QStringLiteral("tint_hover"), tint(0.06));
+    colors_.insert(QStringLiteral("tint_active"), tint(0.12));
+    // The off side of a switch: a track that differs from the card without looking lit.
+    colors_.insert(QStringLiteral("switch_off"),
+                   name(composite(QColor(text.red(), text.green(), text.blue(), 56), card)));
+}
+
+QString ThemeManager::_image(const QString& base, const QString& on_color) const {
+    // Light marks on dark colours and dark marks on light ones.
+    const QColor under = palette_color(colors_.value(on_color));
+    const bool light = !under.isValid() || relative_luminance(under) < 0.5;
+    return QStringLiteral(":/style/images/%1_%2.png")
+        .arg(base, light ? QStringLiteral("light") : QStringLiteral("dark"));
 }
 
 QString ThemeManager::build_stylesheet() const {
     auto c = [this](const char* key) { return colors_.value(QLatin1String(key)); };
+    // Arrows take the text colour; the tick sits on the accent.
+    auto arrow_image = [this](const char* direction) {
+        return _image(QStringLiteral("arrow_%1").arg(QLatin1String(direction)),
+                      QStringLiteral("bg_tertiary"));
+    };
+    auto check_image = [this] { return _image(QStringLiteral("check"), QStringLiteral("accent")); };
     auto radius = [this](int px) {
         return QStringLiteral("border-radius: %1px").arg(rounded_corners_ ? px : 0);
     };
@@ -175,10 +266,10 @@ QString ThemeManager::build_stylesheet() const {
          "text-align: left", "padding: 12px 16px", "font-size: 14px", "font-weight: 500"});
     if (hover) {
         add_rule(s, "#SidebarButton:hover",
-                 {"background: rgba(255,255,255,0.06)", "color: " + c("text_primary")});
+                 {"background: " + c("tint_hover"), "color: " + c("text_primary")});
     }
     add_rule(s, "#SidebarButton[active=\"true\"]",
-             {"background: " + c("accent"), "color: white", "font-weight: 600"});
+             {"background: " + c("accent"), "color: " + c("accent_text"), "font-weight: 600"});
     add_rule(s, "#AppTitle",
              {"font-size: 18px", "font-weight: 700", "color: " + c("text_primary"),
               "letter-spacing: 0.5px"});
@@ -190,9 +281,12 @@ QString ThemeManager::build_stylesheet() const {
         add_rule(s, "#GlassCard:hover",
                  {"background: " + c("bg_card_hover"), "border: 1px solid " + c("border_strong")});
     }
-    add_rule(s, "#PrimaryButton",
-             {"background: " + gradient, "color: white", "border: none", radius(10),
-              "padding: 10px 20px", "font-weight: 600", "font-size: 13px"});
+    // Buttons carry a transparent 2 px border at rest, so the focus mark that fills it in
+    // follows their rounded shape and never changes their size.
+    add_rule(
+        s, "#PrimaryButton",
+        {"background: " + gradient, "color: " + c("accent_text"), "border: 2px solid transparent",
+         radius(10), "padding: 8px 18px", "font-weight: 600", "font-size: 13px"});
     if (hover) {
         add_rule(s, "#PrimaryButton:hover", {"background: " + c("accent_hover")});
     }
@@ -201,24 +295,31 @@ QString ThemeManager::build_stylesheet() const {
              {"background: " + c("bg_tertiary"), "color: " + c("text_muted")});
     add_rule(s, "#SecondaryButton",
              {"background: transparent", "color: " + c("text_primary"),
-              "border: 1px solid " + c("border_strong"), radius(10), "padding: 10px 18px",
+              "border: 2px solid " + c("control_outline"), radius(10), "padding: 8px 17px",
               "font-weight: 500"});
     if (hover) {
         add_rule(s, "#SecondaryButton:hover",
-                 {"background: rgba(255,255,255,0.05)", "border-color: " + c("accent"),
-                  "color: " + c("accent")});
+                 {"background: " + c("tint_hover"), "border-color: " + c("accent_fg"),
+                  "color: " + c("accent_fg")});
     }
     // Greyed like the primary button's disabled look, so a button that cannot be used now
     // does not look as if it could.
     add_rule(s, "#SecondaryButton:disabled",
              {"background: " + c("bg_tertiary"), "color: " + c("text_muted"),
-              "border: 1px solid " + c("border")});
-    add_rule(s, "#DangerButton",
-             {"background: " + c("error"), "color: white", "border: none", radius(10),
-              "padding: 10px 18px", "font-weight: 600"});
+              "border: 2px solid " + c("border")});
+    add_rule(
+        s, "#DangerButton",
+        {"background: " + c("error"), "color: " + c("error_text"), "border: 2px solid transparent",
+         radius(10), "padding: 8px 16px", "font-weight: 600"});
+    // The keyboard's place: a ring in the button's own rounded shape, in a colour that stands
+    // out from both the button and the page. Qt's own dotted square is turned off.
+    add_rule(s, "QAbstractButton, QLabel", {"outline: none"});
+    add_rule(s, "#PrimaryButton:focus, #DangerButton:focus, #DiscordButton:focus",
+             {"border: 2px solid " + c("focus_ring_on_fill")});
+    add_rule(s, "#SecondaryButton:focus", {"border: 2px solid " + c("accent_fg")});
     add_rule(s, "#DiscordButton",
-             {"background: #5865F2", "color: white", "border: none", radius(12),
-              "padding: 14px 28px", "font-weight: 700", "font-size: 15px"});
+             {"background: #5865F2", "color: white", "border: 2px solid transparent", radius(12),
+              "padding: 12px 26px", "font-weight: 700", "font-size: 15px"});
     if (hover) {
         add_rule(s, "#DiscordButton:hover", {"background: #4752C4"});
     }
@@ -226,7 +327,7 @@ QString ThemeManager::build_stylesheet() const {
     add_rule(s, "QScrollBar::handle:vertical",
              {"background: " + c("border_strong"), radius(4), "min-height: 30px"});
     if (hover) {
-        add_rule(s, "QScrollBar::handle:vertical:hover", {"background: " + c("text_muted")});
+        add_rule(s, "QScrollBar::handle:vertical:hover", {"background: " + c("control_outline")});
     }
     add_rule(s, "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical", {"height: 0"});
     add_rule(s, "QScrollBar:horizontal", {"height: 0"});
@@ -235,36 +336,134 @@ QString ThemeManager::build_stylesheet() const {
     add_rule(s, "#SectionSubtitle", {"font-size: 13px", "color: " + c("text_secondary")});
     add_rule(s, "#CardTitle",
              {"font-size: 15px", "font-weight: 600", "color: " + c("text_primary")});
-    add_rule(s, "#CardValue", {"font-size: 20px", "font-weight: 700", "color: " + c("accent")});
+    add_rule(s, "#CardValue", {"font-size: 20px", "font-weight: 700", "color: " + c("accent_fg")});
     add_rule(s, "#MutedLabel", {"color: " + c("text_muted"), "font-size: 12px"});
     add_rule(s, "#TypewriterLabel",
              {"color: " + c("text_primary"), "font-size: 18px", "font-weight: 500"});
     add_rule(s, "#ProfileName",
              {"font-size: 13px", "font-weight: 600", "color: " + c("text_primary")});
-    add_rule(s, "QLineEdit, QComboBox, QSpinBox",
-             {"background: " + c("bg_tertiary"), "border: 1px solid " + c("border"), radius(8),
-              "padding: 8px 12px", "color: " + c("text_primary"),
-              "selection-background-color: " + c("accent")});
-    add_rule(s, "QLineEdit:focus, QComboBox:focus", {"border: 1px solid " + c("accent")});
-    add_rule(s, "QComboBox::drop-down", {"border: none", "width: 28px"});
+    add_rule(
+        s, "QLineEdit, QComboBox, QSpinBox",
+        {"background: " + c("bg_tertiary"), "border: 1px solid " + c("control_outline"), radius(8),
+         "padding: 7px 11px", "color: " + c("text_primary"),
+         "selection-background-color: " + c("accent"), "selection-color: " + c("accent_text")});
+    // Two pixels on focus with one less of padding: the mark is plain and nothing moves.
+    add_rule(s, "QLineEdit:focus, QComboBox:focus, QSpinBox:focus",
+             {"border: 2px solid " + c("accent_fg"), "padding: 6px 10px"});
+    add_rule(s, "QComboBox::drop-down",
+             {"subcontrol-origin: padding", "subcontrol-position: center right", "border: none",
+              "width: 22px"});
+    add_rule(s, "QComboBox::down-arrow",
+             {"image: url(" + arrow_image("down") + ")", "width: 12px", "height: 12px"});
+    add_rule(s, "QSpinBox", {"padding-right: 26px"});
+    add_rule(
+        s, "QSpinBox::up-button, QSpinBox::down-button",
+        {"subcontrol-origin: border", "width: 24px", "border: none", "background: transparent"});
+    add_rule(s, "QSpinBox::up-button", {"subcontrol-position: top right"});
+    add_rule(s, "QSpinBox::down-button", {"subcontrol-position: bottom right"});
+    if (hover) {
+        add_rule(s, "QSpinBox::up-button:hover, QSpinBox::down-button:hover",
+                 {"background: " + c("tint_active")});
+    }
+    add_rule(s, "QSpinBox::up-arrow",
+             {"image: url(" + arrow_image("up") + ")", "width: 10px", "height: 10px"});
+    add_rule(s, "QSpinBox::down-arrow",
+             {"image: url(" + arrow_image("down") + ")", "width: 10px", "height: 10px"});
     add_rule(s, "QComboBox QAbstractItemView",
-             {"background: " + c("bg_secondary"), "border: 1px solid " + c("border"),
-              "selection-background-color: " + c("accent"), "color: " + c("text_primary")});
+             {"background: " + c("surface_opaque"), "border: 1px solid " + c("control_outline"),
+              "selection-background-color: " + c("accent"), "selection-color: " + c("accent_text"),
+              "color: " + c("text_primary")});
     // Drop-downs open as a list below the box, limited to its visible items: the other form
     // (the whole list laid over the box) shows unstyled white margins above and below it.
     add_rule(s, "QComboBox", {"combobox-popup: 0"});
     add_rule(s, "QComboBox QAbstractItemView::item", {"min-height: 28px"});
-    add_rule(s, "QCheckBox", {"spacing: 8px", "color: " + c("text_primary")});
+    // A transparent ring at rest that the focus fills in, around the box and its words.
+    add_rule(s, "QCheckBox",
+             {"spacing: 8px", "color: " + c("text_primary"), "border: 2px solid transparent",
+              radius(6), "padding: 1px 4px 1px 2px"});
+    add_rule(s, "QCheckBox:focus", {"border-color: " + c("focus_ring")});
     add_rule(s, "QCheckBox::indicator",
-             {"width: 18px", "height: 18px", radius(5), "border: 1px solid " + c("border_strong"),
+             {"width: 16px", "height: 16px", radius(5), "border: 2px solid " + c("control_outline"),
               "background: " + c("bg_tertiary")});
     add_rule(s, "QCheckBox::indicator:checked",
-             {"background: " + c("accent"), "border-color: " + c("accent")});
+             {"background: " + c("accent"), "border-color: " + c("accent_fg"),
+              "image: url(" + check_image() + ")"});
     add_rule(s, "QSlider::groove:horizontal",
-             {"height: 6px", "background: " + c("bg_tertiary"), radius(3)});
+             {"height: 6px", "background: " + c("switch_off"),
+              "border: 1px solid " + c("control_outline"), radius(3)});
+    add_rule(s, "QSlider::sub-page:horizontal", {"background: " + c("accent"), radius(3)});
+    add_rule(s, "QSlider::handle:horizontal",
+             {"width: 14px", "height: 14px", "margin: -6px 0", "background: " + c("accent"),
+              "border: 2px solid " + c("accent_text"), radius(9)});
+    add_rule(s, "QSlider::handle:horizontal:focus", {"border: 2px solid " + c("focus_ring")});
+    // The floating bars over the pages: opaque, so nothing scrolled below shows through.
+    add_rule(s, "#BottomNav",
+             {"background: " + c("surface_opaque"), "border: 1px solid " + c("border_strong"),
+              radius(20)});
+    add_rule(s, "#ProfileChip",
+             {"background: " + c("surface_opaque"), "border: 1px solid " + c("border_strong"),
+              radius(16)});
     add_rule(
-        s, "QSlider::handle:horizontal",
-        {"width: 16px", "height: 16px", "margin: -5px 0", "background: " + c("accent"), radius(8)});
+        s, "keldo--IconButton",
+        {"qproperty-iconColor: " + c("text_secondary"), "qproperty-iconHover: " + c("text_primary"),
+         "qproperty-iconActive: " + c("text_primary"), "qproperty-focusRing: " + c("focus_ring")});
+    add_rule(s, "#TweakCategorySidebar",
+             {"background: " + c("sidebar_bg"), "border-right: 1px solid " + c("border")});
+    add_rule(s, "#TweakCategoryList QPushButton",
+             {"color: " + c("text_secondary"), "background: transparent",
+              "border: 2px solid transparent"});
+    if (hover) {
+        add_rule(s, "#TweakCategoryList QPushButton:hover",
+                 {"background: " + c("tint_hover"), "color: " + c("text_primary")});
+    }
+    add_rule(s, "#TweakCategoryList QPushButton:checked",
+             {"background: " + c("tint_active"), "color: " + c("text_primary")});
+    add_rule(s, "#TweakCategoryList QPushButton:focus", {"border-color: " + c("focus_ring")});
+    // The tweak cards: the painted badge and category, the status word by state, the link.
+    add_rule(
+        s, "keldo--TweakCard",
+        {"qproperty-safeColor: " + c("success"), "qproperty-adminColor: " + c("warning"),
+         "qproperty-highColor: " + c("error"), "qproperty-categoryColor: " + c("text_secondary")});
+    add_rule(s, "#TweakDescription", {"color: " + c("text_secondary")});
+    add_rule(s, "#TweakStatus[state=\"off\"]", {"color: " + c("text_secondary")});
+    add_rule(s, "#TweakStatus[state=\"applied\"]", {"color: " + c("success")});
+    add_rule(s, "#TweakStatus[state=\"unknown\"]", {"color: " + c("warning")});
+    add_rule(s, "#TweakDetails",
+             {"color: " + c("text_secondary"), "border: 2px solid transparent", radius(6)});
+    if (hover) add_rule(s, "#TweakDetails:hover", {"color: " + c("text_primary")});
+    add_rule(s, "#TweakDetails:focus",
+             {"color: " + c("text_primary"), "border-color: " + c("focus_ring")});
+    // The tweak card's switch paints itself from these colours.
+    add_rule(
+        s, "#ToggleSwitch",
+        {"qproperty-trackOn: " + c("accent"), "qproperty-trackOff: " + c("switch_off"),
+         "qproperty-knob: " + c("accent_text"), "qproperty-knobOff: " + c("text_primary"),
+         "qproperty-outline: " + c("control_outline"), "qproperty-focusRing: " + c("focus_ring")});
+    // Words in the secondary, muted and status colours, for labels anywhere in the window.
+    add_rule(s, "QLabel[tone=\"secondary\"], QAbstractButton[tone=\"secondary\"]",
+             {"color: " + c("text_secondary")});
+    add_rule(s, "QLabel[tone=\"muted\"], QAbstractButton[tone=\"muted\"]",
+             {"color: " + c("text_muted")});
+    for (const char* status : {"success", "warning", "error", "info"}) {
+        add_rule(s, QStringLiteral("QLabel[tone=\"%1\"]").arg(QLatin1String(status)),
+                 {"color: " + c(status)});
+    }
+    add_rule(s, "QLabel[tone=\"accent\"]", {"color: " + c("accent_fg")});
+    // Dialogs opened over the window (questions, information, the colour picker) in its
+    // colours rather than the platform's, whose dark-on-dark would be unreadable here.
+    add_rule(s, "QDialog, QMessageBox", {"background: " + c("surface_opaque")});
+    add_rule(s, "QDialog QPushButton",
+             {"background: " + c("bg_tertiary"), "color: " + c("text_primary"),
+              "border: 2px solid " + c("control_outline"), radius(8), "padding: 6px 16px",
+              "min-width: 72px"});
+    if (hover) {
+        add_rule(s, "QDialog QPushButton:hover", {"border-color: " + c("accent_fg")});
+    }
+    add_rule(s, "QDialog QPushButton:default",
+             {"background: " + c("accent"), "color: " + c("accent_text"),
+              "border-color: " + c("accent")});
+    add_rule(s, "QDialog QPushButton:focus", {"border-color: " + c("focus_ring")});
+    add_rule(s, "QDialog QPushButton:default:focus", {"border-color: " + c("focus_ring_on_fill")});
     add_rule(s, "QProgressBar",
              {"background: " + c("bg_tertiary"), "border: none", radius(6), "text-align: center",
               "color: " + c("text_primary"), "height: 12px"});

@@ -54,6 +54,12 @@ public:
 
 private:
     void _apply_colors();
+    // The colours the pages need beyond the palette: text on the accent, the accent as text,
+    // control outlines, opaque surfaces for the floating bars and hover washes.
+    void _derive_readable_colors();
+    // The resource path of a mark drawn over the colour `on_color`, in the variant that
+    // stands out from it.
+    QString _image(const QString& base, const QString& on_color) const;
 
     QString theme_id_;
     QString accent_;

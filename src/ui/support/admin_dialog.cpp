@@ -38,8 +38,11 @@ const AdminDialogTexts& admin_dialog_strings(const QString& language) {
                        "protected system settings and registry keys that need Administrator "
                        "access.\n\nContinue with limited features, or restart elevated so every "
                        "tweak can apply correctly."),
-        QStringLiteral("Continue anyway"), QStringLiteral("Restart as Administrator"),
-        QStringLiteral("The current window will close after you accept the UAC prompt.")};
+        QStringLiteral("Continue anyway"),
+        QStringLiteral("Restart as Administrator"),
+        QStringLiteral("The current window will close after you accept the UAC prompt."),
+        QStringLiteral("This system cannot restart the program as Administrator: start it with "
+                       "administrator rights to apply every tweak.")};
     static const AdminDialogTexts de{
         QStringLiteral("Administrator erforderlich"),
         QStringLiteral("Sie arbeiten mit Standardbenutzerrechten. Die meisten Optimierungen "
@@ -47,21 +50,30 @@ const AdminDialogTexts& admin_dialog_strings(const QString& language) {
                        "Administratorzugriff benötigen.\n\nFahren Sie mit eingeschränkten "
                        "Funktionen fort, oder starten Sie erhöht neu, damit alle Tweaks korrekt "
                        "greifen."),
-        QStringLiteral("Trotzdem fortfahren"), QStringLiteral("Als Administrator neu starten"),
+        QStringLiteral("Trotzdem fortfahren"),
+        QStringLiteral("Als Administrator neu starten"),
         QStringLiteral("Das aktuelle Fenster schließt sich, sobald Sie die UAC-Abfrage "
-                       "bestätigen.")};
+                       "bestätigen."),
+        QStringLiteral("Dieses System kann das Programm nicht als Administrator neu starten: "
+                       "Starten Sie es mit Administratorrechten, damit alle Tweaks greifen.")};
     static const AdminDialogTexts fr{
         QStringLiteral("Administrateur requis"),
         QStringLiteral("Vous utilisez un compte standard. La plupart des optimisations "
                        "nécessitent les droits administrateur pour s'appliquer correctement."),
-        QStringLiteral("Continuer quand même"), QStringLiteral("Redémarrer en administrateur"),
-        QStringLiteral("La fenêtre actuelle se fermera après validation UAC.")};
+        QStringLiteral("Continuer quand même"),
+        QStringLiteral("Redémarrer en administrateur"),
+        QStringLiteral("La fenêtre actuelle se fermera après validation UAC."),
+        QStringLiteral("Ce système ne peut pas redémarrer le programme en administrateur : "
+                       "lancez-le avec les droits administrateur pour appliquer chaque tweak.")};
     static const AdminDialogTexts es{
         QStringLiteral("Se requiere administrador"),
         QStringLiteral("Estás usando permisos estándar. La mayoría de optimizaciones necesitan "
                        "administrador para aplicarse correctamente."),
-        QStringLiteral("Continuar de todos modos"), QStringLiteral("Reiniciar como administrador"),
-        QStringLiteral("La ventana actual se cerrará tras aceptar el UAC.")};
+        QStringLiteral("Continuar de todos modos"),
+        QStringLiteral("Reiniciar como administrador"),
+        QStringLiteral("La ventana actual se cerrará tras aceptar el UAC."),
+        QStringLiteral("Este sistema no puede reiniciar el programa como administrador: "
+                       "inícialo con permisos de administrador para aplicar cada tweak.")};
     if (language == QStringLiteral("de")) return de;
     if (language == QStringLiteral("fr")) return fr;
     if (language == QStringLiteral("es")) return es;
@@ -140,8 +152,9 @@ AdminDialog::AdminDialog(QWidget* parent, const QString& language) : QDialog(par
     close_btn_->setCursor(Qt::PointingHandCursor);
     close_btn_->setAccessibleName(QStringLiteral("Close"));
     close_btn_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: rgba(255,255,255,0.04); color: #A3A3A3; border: none; "
-        "border-radius: 10px; font-size: 18px; }"));
+        "QPushButton { background: rgba(255,255,255,0.04); color: #A3A3A3;"
+        " border: 2px solid transparent; border-radius: 10px; font-size: 18px; outline: none; }"
+        "QPushButton:focus { border-color: #F5F5F5; color: #F5F5F5; }"));
     header->addWidget(close_btn_);
     content->addLayout(header);
 
@@ -185,20 +198,29 @@ AdminDialog::AdminDialog(QWidget* parent, const QString& language) : QDialog(par
     continue_btn_->setCursor(Qt::PointingHandCursor);
     continue_btn_->setStyleSheet(QStringLiteral(
         "QPushButton { background: #171717; color: #F5F5F5; "
-        "border: 1px solid rgba(255,255,255,0.12); border-radius: 12px; padding: 0 20px; "
-        "font-weight: 600; font-size: 13px; }"
-        "QPushButton:hover { background: #1F1F1F; }"));
+        "border: 2px solid rgba(255,255,255,0.30); border-radius: 12px; padding: 0 19px; "
+        "font-weight: 600; font-size: 13px; outline: none; }"
+        "QPushButton:hover { background: #1F1F1F; }"
+        "QPushButton:focus { border-color: #F5F5F5; }"));
     restart_btn_ = new QPushButton(texts.restart, card);
     restart_btn_->setFixedHeight(44);
     restart_btn_->setCursor(Qt::PointingHandCursor);
     restart_btn_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #EF4444; color: white; border: none; border-radius: 12px; "
-        "padding: 0 20px; font-weight: 700; font-size: 13px; }"
-        "QPushButton:hover { background: #DC2626; }"
-        "QPushButton:pressed { background: #B91C1C; }"));
+        // A red dark enough for white words to read (4.8:1), with a white ring for the focus.
+        "QPushButton { background: #DC2626; color: white; border: 2px solid transparent;"
+        " border-radius: 12px; padding: 0 18px; font-weight: 700; font-size: 13px;"
+        " outline: none; }"
+        "QPushButton:hover { background: #B91C1C; }"
+        "QPushButton:pressed { background: #991B1B; }"
+        "QPushButton:focus { border-color: #F5F5F5; }"));
     footer->addWidget(continue_btn_);
     footer->addWidget(restart_btn_);
     content->addLayout(footer);
+    if (!can_request_elevation()) {
+        // A button that cannot work is not offered; the hint says what to do instead.
+        hint_->setText(texts.no_elevation);
+        restart_btn_->hide();
+    }
 
     connect(close_btn_, &QPushButton::clicked, this, &QDialog::reject);
     connect(continue_btn_, &QPushButton::clicked, this, &QDialog::reject);
@@ -223,7 +245,11 @@ void request_restart_as_admin() {
                                  text);
         return;
     }
-    request_admin({}, true);
+    // A declined or failed request would otherwise end in silence, the dialog already gone.
+    if (const std::string why_not = request_admin_explained({}, true); !why_not.empty()) {
+        message_boxes()->warning(QApplication::activeWindow(), QStringLiteral("KELDO'S OPTIMIZER"),
+                                 QString::fromStdString(why_not));
+    }
 }
 
 bool show_admin_dialog(QWidget* parent) {

@@ -20,6 +20,8 @@ struct AdminDialogTexts {
     QString continue_text;
     QString restart;
     QString hint;
+    // The hint where the system cannot restart the program elevated (no restart button then).
+    QString no_elevation;
 };
 
 // The texts for a language code; any code but "de", "fr" and "es" gives the English ones.

@@ -11,10 +11,20 @@ AdminPromptPresenter& presenter() {
     return current;
 }
 
+bool& shown_this_run() {
+    static bool shown = false;
+    return shown;
+}
+
 }  // namespace
 
 void set_admin_prompt_presenter(AdminPromptPresenter p) {
     presenter() = std::move(p);
+    shown_this_run() = false;
+}
+
+bool admin_prompt_shown_this_run() {
+    return shown_this_run();
 }
 
 bool show_admin_prompt(QWidget* parent) {
@@ -22,7 +32,9 @@ bool show_admin_prompt(QWidget* parent) {
         return false;
     }
     try {
-        return presenter()(parent);
+        const bool shown = presenter()(parent);
+        shown_this_run() = shown_this_run() || shown;
+        return shown;
     } catch (const std::exception&) {
         return false;
     } catch (...) {

@@ -5,8 +5,10 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <exception>
 
 #include "core/logging.h"
+#include "platform/process_runner.h"
 
 namespace keldo {
 
@@ -86,6 +88,15 @@ QThreadPool& background_pool() {
 
 bool wait_for_background_work(int timeout_ms) {
     return background_pool().waitForDone(timeout_ms);
+}
+
+bool end_background_work(int timeout_ms) {
+    try {
+        platform::process_runner()->end_all();
+    } catch (const std::exception& e) {
+        get_logger("Background")->warn("Could not stop the running tools: {}", e.what());
+    }
+    return wait_for_background_work(timeout_ms);
 }
 
 namespace detail {

@@ -33,6 +33,10 @@ QThreadPool& background_pool();
 // Returns false on time-out.
 bool wait_for_background_work(int timeout_ms = -1);
 
+// For the closing program: stops the tools the work is waiting on (a hanging PowerShell, say)
+// and starts no more, then waits for the work to end, at most `timeout_ms`. False on time-out.
+bool end_background_work(int timeout_ms);
+
 // A way back to the interface thread, bound to a context object: calls posted through it run
 // on the context's thread, in order, while the context lives; after that they are dropped.
 // Copies share one channel; safe to use from any thread.

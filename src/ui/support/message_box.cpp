@@ -1,24 +1,52 @@
 #include "ui/support/message_box.h"
 
+#include <QAbstractButton>
+#include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace keldo {
 
 namespace {
 
+// Wide enough for a tweak's details in a few lines rather than a tall narrow column.
+constexpr int kTextWidth = 460;
+
+// A box in the window's own look: the window's sheet styles it, with no stock picture beside
+// the text and no icons on the buttons.
+QMessageBox::StandardButton ask(QWidget* parent, const QString& title, const QString& text,
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton default_button) {
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(QMessageBox::NoIcon);
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(default_button);
+    for (QAbstractButton* button : box.buttons()) {
+        button->setIcon(QIcon());
+        button->setCursor(Qt::PointingHandCursor);
+    }
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        label->setWordWrap(true);
+        label->setMinimumWidth(kTextWidth);
+    }
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 class QtMessageBoxes final : public MessageBoxBackend {
 public:
     void warning(QWidget* parent, const QString& title, const QString& text) override {
-        QMessageBox::warning(parent, title, text);
+        ask(parent, title, text, QMessageBox::Ok, QMessageBox::Ok);
     }
     void information(QWidget* parent, const QString& title, const QString& text) override {
-        QMessageBox::information(parent, title, text);
+        ask(parent, title, text, QMessageBox::Ok, QMessageBox::Ok);
     }
     void critical(QWidget* parent, const QString& title, const QString& text) override {
-        QMessageBox::critical(parent, title, text);
+        ask(parent, title, text, QMessageBox::Ok, QMessageBox::Ok);
     }
     bool question(QWidget* parent, const QString& title, const QString& text) override {
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) ==
+        return ask(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
                QMessageBox::Yes;
     }
 };

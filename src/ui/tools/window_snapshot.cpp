@@ -51,9 +51,11 @@ keldo::SystemInfo sample_machine() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2 && argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s <output.png> [width height [page id | login | welcome]]\n",
-                     argv[0]);
+    if (argc != 2 && argc != 4 && argc != 5 && argc != 6) {
+        std::fprintf(
+            stderr,
+            "usage: %s <output.png> [width height [page id | login | welcome [theme id]]]\n",
+            argv[0]);
         return 2;
     }
     const std::filesystem::path assets = keldo::platform::program_folder() / "assets";
@@ -62,7 +64,8 @@ int main(int argc, char* argv[]) {
     const QString output = QString::fromLocal8Bit(argv[1]);
     const int width = argc >= 4 ? QString::fromLocal8Bit(argv[2]).toInt() : 1280;
     const int height = argc >= 4 ? QString::fromLocal8Bit(argv[3]).toInt() : 800;
-    const QString page_id = argc == 5 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("tweaks");
+    const QString page_id = argc >= 5 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("tweaks");
+    const QString theme_id = argc == 6 ? QString::fromLocal8Bit(argv[5]) : QString();
     if (width < 900 || height < 600) {
         std::fprintf(stderr, "the window is at least 900 x 600\n");
         return 2;
@@ -89,6 +92,15 @@ int main(int argc, char* argv[]) {
         {"window_width", width}, {"window_height", height}, {"check_admin_on_start", false}});
     keldo::ThemeManager theme(QStringLiteral("dark"), QStringLiteral("#3B82F6"),
                               families.isEmpty() ? QString() : families.front());
+    if (!theme_id.isEmpty()) {
+        if (keldo::find_theme(theme_id) == nullptr) {
+            std::fprintf(stderr, "no theme %s\n", qPrintable(theme_id));
+            return 2;
+        }
+        theme.apply_theme_defaults(theme_id);
+        config.update(keldo::Json{{"theme", theme_id.toStdString()},
+                                  {"accent_color", theme.accent().toStdString()}});
+    }
     app.setStyleSheet(theme.build_stylesheet());
 
     // The start-up screens, at the size given.

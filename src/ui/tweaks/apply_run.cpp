@@ -39,6 +39,12 @@ ApplyOutcome run_apply(TweakEngine& engine, const std::vector<std::string>& ids,
     }
     engine.set_progress_callback({});
     engine.set_outcome_callback({});
+    if (const auto point = engine.last_restore_point(); point && !point->made) {
+        outcome.restore_point_failure = QString::fromStdString(point->reason).trimmed();
+        if (outcome.restore_point_failure.isEmpty()) {
+            outcome.restore_point_failure = QStringLiteral("the reason is unknown.");
+        }
+    }
 
     // Read again here, off the interface thread: what did not apply (a PowerShell check takes
     // a while, and the card should show the system's state, not a guess) and every other tweak

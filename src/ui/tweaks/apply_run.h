@@ -27,6 +27,8 @@ struct ApplyOutcome {
     TweakStates states;
     // Set when the run itself failed (not a single tweak).
     QString error;
+    // Set when the run was asked for a restore point and none was made: why not.
+    QString restore_point_failure;
 };
 
 using ApplyProgress = std::function<void(const QString& message, int current, int total)>;

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include "tweaks/tweak_facts.h"
+#include "ui/widgets/toggle_switch.h"
 #include "ui/widgets/wrap_label.h"
 
 namespace keldo {
@@ -21,7 +23,6 @@ namespace keldo {
 namespace {
 
 constexpr const char* kOffColour = "#737373";
-constexpr const char* kCategoryColour = "#737373";
 constexpr const char* kAppliedColour = "#22C55E";
 constexpr const char* kUnknownColour = "#F59E0B";
 
@@ -55,22 +56,15 @@ TweakCard::TweakCard(const BaseTweak* tweak, const std::optional<StateReading>& 
 const QString& TweakCard::style_sheet() {
     // One sheet for all cards, set once on the widget that holds them: 150 cards with sheets
     // of their own would each parse and polish their own copy while the window is built.
+    // Sizes only: the colours come from the window's theme sheet.
     static const QString sheet = QStringLiteral(
-        "#TweakTitle { font-size: 15px; font-weight: 650; color: #F5F5F5;"
-        " background: transparent; }"
-        "#TweakDescription { font-size: 12px; color: #A3A3A3; background: transparent; }"
+        "#TweakTitle { font-size: 15px; font-weight: 650; background: transparent; }"
+        "#TweakDescription { font-size: 12px; background: transparent; }"
+        "#TweakNote { font-size: 12px; background: transparent; }"
         "#TweakStatus { font-size: 12px; font-weight: 600; background: transparent; }"
-        "#TweakStatus[state=\"off\"] { color: #737373; }"
-        "#TweakStatus[state=\"applied\"] { color: #22C55E; }"
-        "#TweakStatus[state=\"unknown\"] { color: #F59E0B; }"
-        "#TweakDetails { font-size: 12px; color: #A3A3A3; text-decoration: underline;"
-        " background: transparent; border: none; padding: 0px; }"
-        "#TweakDetails:hover, #TweakDetails:focus { color: #F5F5F5; }"
-        "QCheckBox#ToggleSwitch { background: transparent; spacing: 0px; }"
-        "QCheckBox#ToggleSwitch::indicator { width: 44px; height: 24px; border-radius: 12px;"
-        " background: #2A2A2A; border: 1px solid rgba(255, 255, 255, 0.1); }"
-        "QCheckBox#ToggleSwitch::indicator:checked { background: #F5F5F5;"
-        " border: 1px solid #F5F5F5; }");
+        "#TweakDetails { font-size: 12px; text-decoration: underline;"
+        " background: transparent; padding: 0px 4px; }"
+        "QCheckBox#ToggleSwitch { background: transparent; spacing: 0px; }");
     return sheet;
 }
 
@@ -92,14 +86,14 @@ void TweakCard::_build() {
 
     title_lbl = new WrapLabel(QString::fromStdString(meta().name), this);
     title_lbl->setObjectName(QStringLiteral("TweakTitle"));
-    // What the painted top row says, for assistive tools.
-    setAccessibleName(title_lbl->text());
-    setAccessibleDescription(QStringLiteral("%1 risk · %2").arg(risk_.level, category_));
     inner->addWidget(title_lbl);
 
     desc_lbl = new WrapLabel(QString::fromStdString(meta().description), this);
     desc_lbl->setObjectName(QStringLiteral("TweakDescription"));
     inner->addWidget(desc_lbl);
+    column_ = inner;
+    preference_only_ = records_preference_only(*tweak_);
+    _show_note();
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 4, 0, 0);
@@ -115,7 +109,7 @@ void TweakCard::_build() {
     info_btn->setAccessibleName(QStringLiteral("Details: %1").arg(title_lbl->text()));
     connect(info_btn, &QPushButton::clicked, this, [this] { emit info_clicked(id_); });
 
-    toggle = new QCheckBox(this);
+    toggle = new ToggleSwitch(this);
     toggle->setObjectName(QStringLiteral("ToggleSwitch"));
     toggle->setCursor(Qt::PointingHandCursor);
     // clicked() is emitted for the user's own switching only; setChecked() does not emit it.
@@ -197,6 +191,51 @@ void TweakCard::_end_working() {
     toggle->setEnabled(true);
 }
 
+void TweakCard::set_twins(const QStringList& names) {
+    if (names == twins_) return;
+    twins_ = names;
+    _show_note();
+}
+
+QString TweakCard::note_text() const {
+    QStringList lines;
+    if (preference_only_) {
+        lines << QStringLiteral("Records a preference only — changes nothing in Windows");
+    }
+    if (!twins_.isEmpty()) {
+        lines
+            << QStringLiteral("Shares its setting with: %1").arg(twins_.join(QStringLiteral(", ")));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Most cards have no note, and 150 labels more would cost the window a few megabytes: the
+// label is made for the cards that need one.
+void TweakCard::_show_note() {
+    const QString text = note_text();
+    if (note_lbl == nullptr && !text.isEmpty()) {
+        note_lbl = new WrapLabel(text, this);
+        note_lbl->setObjectName(QStringLiteral("TweakNote"));
+        note_lbl->setProperty("tone", QStringLiteral("warning"));
+        // At a fractional scale the measured height of wrapped lines falls short of what the
+        // last line's descenders need; a little room keeps them whole.
+        note_lbl->setContentsMargins(0, 0, 0, 3);
+        column_->insertWidget(column_->indexOf(desc_lbl) + 1, note_lbl);
+    } else if (note_lbl != nullptr) {
+        note_lbl->setText(text);
+        note_lbl->setVisible(!text.isEmpty());
+    }
+    // What the painted top row and the note say, for assistive tools.
+    setAccessibleName(preference_only_
+                          ? QStringLiteral("%1 (records a preference only)").arg(title_lbl->text())
+                          : title_lbl->text());
+    QString description = QStringLiteral("%1 risk · %2").arg(risk_.level, category_);
+    if (!text.isEmpty())
+        description +=
+            QStringLiteral(" · ") + QString(text).replace(QLatin1Char('\n'), QStringLiteral(" · "));
+    setAccessibleDescription(description);
+}
+
 QString TweakCard::status_text() const {
     return status_lbl->text();
 }
@@ -243,7 +282,7 @@ void TweakCard::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QFont badge_font = _badge_font();
     painter.setFont(badge_font);
-    painter.setPen(QColor(risk_.colour));
+    painter.setPen(_risk_colour());
     const QString badge = badge_text();
     painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, badge);
 
@@ -254,8 +293,15 @@ void TweakCard::paintEvent(QPaintEvent* event) {
     const QString category =
         QFontMetrics(category_font).elidedText(category_, Qt::ElideRight, room);
     painter.setFont(category_font);
-    painter.setPen(QColor(QLatin1String(kCategoryColour)));
+    painter.setPen(category_colour_);
     painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, category);
+}
+
+QColor TweakCard::_risk_colour() const {
+    // The level's word stays; its colour is the theme's status colour of the same meaning.
+    if (risk_.level == QLatin1String("HIGH")) return high_colour_;
+    if (risk_.level == QLatin1String("ADMIN")) return admin_colour_;
+    return safe_colour_;
 }
 
 void TweakCard::_set_status(const QString& text, const QString& colour) {

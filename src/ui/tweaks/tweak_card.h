@@ -4,8 +4,10 @@
 // "Details" button and a switch. Switching it on asks the page to apply the tweak; switching it
 // off asks the page to restore it.
 
+#include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -17,6 +19,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSpacerItem;
+class QVBoxLayout;
 
 namespace keldo {
 
@@ -29,6 +32,11 @@ RiskLevel risk_level(const TweakMeta& meta);
 
 class TweakCard : public GlassCard {
     Q_OBJECT
+    // The painted badge and category take the theme's colours from the style sheet.
+    Q_PROPERTY(QColor safeColor MEMBER safe_colour_)
+    Q_PROPERTY(QColor adminColor MEMBER admin_colour_)
+    Q_PROPERTY(QColor highColor MEMBER high_colour_)
+    Q_PROPERTY(QColor categoryColor MEMBER category_colour_)
 
 public:
     // Reads the tweak's state on the calling thread.
@@ -59,6 +67,14 @@ public:
     std::optional<TweakStatus> shown_state() const { return shown_state_; }
     bool shows_applied() const { return shown_state_ == TweakStatus::APPLIED; }
 
+    // Whether switching the tweak only records the user's choice (see the note on the card).
+    bool preference_only() const { return preference_only_; }
+    // The names of the tweaks that set the same thing, named on the card; empty for none.
+    void set_twins(const QStringList& names);
+    // The card's note: what a preference-only tweak does and which tweaks share its setting;
+    // empty when there is nothing to say.
+    QString note_text() const;
+
     QString status_text() const;
     QString status_colour() const { return status_colour_; }
     QString badge_text() const;
@@ -71,6 +87,7 @@ public:
     QLabel* status_lbl = nullptr;
     QPushButton* info_btn = nullptr;
     QCheckBox* toggle = nullptr;
+    QLabel* note_lbl = nullptr;  // made only for a card with a note
     QCheckBox* checkbox() const { return toggle; }
 
 signals:
@@ -91,10 +108,12 @@ private:
     QFont _badge_font() const;
     QFont _category_font() const;
     void _size_top_row();
+    QColor _risk_colour() const;
     void _set_status(const QString& text, const QString& colour);
     void _on_user_switch(bool on);
     void _end_working();
     void _name_switch();
+    void _show_note();
 
     const BaseTweak* tweak_;
     QString id_;
@@ -104,6 +123,13 @@ private:
     QString status_colour_;
     std::optional<TweakStatus> shown_state_;
     bool working_ = false;
+    QColor safe_colour_{QStringLiteral("#22C55E")};
+    QColor admin_colour_{QStringLiteral("#F59E0B")};
+    QColor high_colour_{QStringLiteral("#EF4444")};
+    QColor category_colour_{QStringLiteral("#737373")};
+    bool preference_only_ = false;
+    QStringList twins_;
+    QVBoxLayout* column_ = nullptr;
 };
 
 }  // namespace keldo

@@ -23,6 +23,14 @@ QString first_upper(const QString& letter) {
 
 }  // namespace
 
+QString user_handle(const QString& username) {
+    QString handle;
+    for (const QChar c : username) {
+        if (!c.isSpace()) handle += c;
+    }
+    return handle.isEmpty() ? QString() : QStringLiteral("@") + handle.toLower();
+}
+
 QString avatar_letter(const QString& name) {
     for (uint point : name.toUcs4()) {
         const char32_t cp = point;

@@ -18,6 +18,10 @@ QPixmap make_circular(const QPixmap& picture, int size);
 // The first letter or digit of a name, "?" when it has none.
 QString avatar_letter(const QString& name);
 
+// The handle shown under a name: "@" and the user name in lower case without blanks (a name
+// typed at the login, "Grace Hopper", becomes "@gracehopper"); empty for an empty name.
+QString user_handle(const QString& username);
+
 class AvatarLabel : public QLabel {
     Q_OBJECT
 

@@ -27,9 +27,10 @@ void IconButton::_apply_sheet() {
     const QString sheet =
         QStringLiteral(
             "QPushButton { background: transparent; border: none; border-radius: 12px; }") +
-        (hover ? QStringLiteral("QPushButton:hover { background: rgba(255,255,255,0.06); }")
+        // A grey wash shows on dark and light bars alike.
+        (hover ? QStringLiteral("QPushButton:hover { background: rgba(128,128,128,0.16); }")
                : QString()) +
-        QStringLiteral("QPushButton[active=\"true\"] { background: rgba(255,255,255,0.12); }");
+        QStringLiteral("QPushButton[active=\"true\"] { background: rgba(128,128,128,0.28); }");
     if (sheet != styleSheet()) setStyleSheet(sheet);
     update();
 }
@@ -39,8 +40,8 @@ bool IconButton::is_active() const {
 }
 
 QColor IconButton::icon_color() const {
-    if (is_active()) return QColor(QStringLiteral("#FFFFFF"));
-    return QColor(hovered_ ? QStringLiteral("#E5E5E5") : QStringLiteral("#A3A3A3"));
+    if (is_active()) return icon_active_;
+    return hovered_ ? icon_hover_ : icon_color_;
 }
 
 void IconButton::enterEvent(QEnterEvent* event) {
@@ -60,6 +61,12 @@ void IconButton::paintEvent(QPaintEvent* event) {
 
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
+    if (hasFocus()) {
+        // The keyboard's place, in the button's rounded shape.
+        p.setPen(QPen(focus_ring_, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
+    }
     const QColor color = icon_color();
     QPen pen(color, 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);

@@ -19,7 +19,8 @@ ModernButton::ModernButton(const QString& text, QWidget* parent, bool primary, b
     }
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(40);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab like any other action; the sheet draws the focus ring.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void ModernButton::set_scale(qreal value) {

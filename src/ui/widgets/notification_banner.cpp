@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 
+#include <algorithm>
+
 #include "ui/support/interface_effects.h"
 
 namespace keldo {
@@ -63,6 +65,7 @@ NotificationBanner::NotificationBanner(const QString& message, const QString& le
         "color: #FAFAFA; font-size: 14px; font-weight: 600; background: transparent;"));
     row->addWidget(icon_);
     row->addWidget(text_, 1);
+    _fit_text();
 
     opacity_effect_ = new QGraphicsOpacityEffect(this);
     opacity_effect_->setOpacity(0.0);
@@ -71,6 +74,22 @@ NotificationBanner::NotificationBanner(const QString& message, const QString& le
     fade_ = new QPropertyAnimation(opacity_effect_, "opacity", this);
     fade_->setDuration(kFadeMs);
     fade_->setEasingCurve(QEasingCurve::OutCubic);
+}
+
+void NotificationBanner::_fit_text() {
+    // The sheets set the fonts when polished; the sizes below are measured in them.
+    ensurePolished();
+    icon_->ensurePolished();
+    text_->ensurePolished();
+    const QMargins margins = layout()->contentsMargins();
+    constexpr int kBorder = 2;  // the sheet's 1 px border on either side
+    const int chrome = margins.left() + margins.right() + icon_->sizeHint().width() +
+                       layout()->spacing() + kBorder;
+    const int natural = text_->fontMetrics().horizontalAdvance(text_->text()) + 2 + chrome;
+    const int width = std::clamp(natural, minimumWidth(), maximumWidth());
+    const int text_height = text_->heightForWidth(width - chrome);
+    setFixedSize(width, std::max(text_height, icon_->sizeHint().height()) + margins.top() +
+                            margins.bottom() + kBorder);
 }
 
 void NotificationBanner::fade_in() {

@@ -43,6 +43,10 @@ public:
     const QString& level() const { return level_; }
 
 private:
+    // As wide as the text wants within the banner's limits, and as tall as the wrapped text
+    // then needs: a wrapped line is never cut.
+    void _fit_text();
+
     QString level_;
     QString message_;
     QLabel* icon_ = nullptr;

@@ -13,8 +13,15 @@ class QWidget;
 
 namespace keldo {
 
-// Room at the end of a page's scroll area for the floating bottom bar and profile chip.
-inline constexpr int kOverlayRoom = 100;
+// A little room at the end of a page's scroll area, so its last row does not touch the
+// edge. The floating bottom bar and profile chip have a strip of their own below the pages.
+inline constexpr int kOverlayRoom = 16;
+
+// The floating bars' distance from the window's bottom edge, and the height of the strip the
+// main window keeps free for them below the pages: the taller bar (62) and its margin (18),
+// with a gap above.
+inline constexpr int kOverlayMargin = 18;
+inline constexpr int kOverlayStrip = 62 + kOverlayMargin + 8;
 
 struct PageScroll {
     QScrollArea* area = nullptr;

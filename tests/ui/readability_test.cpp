@@ -1,0 +1,398 @@
+// The window as a reader and a keyboard user meet it: text that stands out from what it is
+// drawn on in every theme, every action reachable with Tab and marked when it has the focus,
+// and no control under the floating bars.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/config_manager.h"
+#include "core/tweak_engine.h"
+#include "fake_system.h"
+#include "support/fake_tweak.h"
+#include "ui/pages/page.h"
+#include "ui/shell/bottom_nav.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/profile_chip.h"
+#include "ui/style/contrast.h"
+#include "ui/style/theme_manager.h"
+#include "ui/support/interface_effects.h"
+#include "ui/tweaks/tweak_card.h"
+#include "ui/widgets/toggle_switch.h"
+
+namespace keldo {
+namespace {
+
+using testing::fake_meta;
+using testing::FakeSystem;
+using testing::FakeTweak;
+
+// ---- The palettes and the colours derived from them ----
+
+struct TextRole {
+    const char* text;
+    std::vector<const char*> surfaces;
+    double minimum;
+};
+
+// What each colour is drawn on. `card_hover` and `menu` are opaque mixes of the translucent
+// palette colours over the window.
+QColor surface(const ThemeManager& theme, const QString& name) {
+    const QColor window = palette_color(theme.get("bg_primary"));
+    if (name == "window") return window;
+    if (name == "card") return composite(palette_color(theme.get("bg_card")), window);
+    if (name == "card_hover") return composite(palette_color(theme.get("bg_card_hover")), window);
+    if (name == "input") return palette_color(theme.get("bg_tertiary"));
+    if (name == "menu") return palette_color(theme.get("surface_opaque"));
+    return palette_color(theme.get(name));
+}
+
+const std::vector<TextRole>& text_roles() {
+    static const std::vector<TextRole> roles = {
+        {"text_primary", {"window", "card", "card_hover", "input", "menu"}, kBodyContrast},
+        {"text_secondary", {"window", "card", "card_hover", "menu"}, kLargeContrast},
+        {"text_muted", {"window", "card", "card_hover", "input", "menu"}, kLargeContrast},
+        {"success", {"window", "card", "card_hover"}, kLargeContrast},
+        {"warning", {"window", "card", "card_hover"}, kLargeContrast},
+        {"error", {"window", "card", "card_hover"}, kLargeContrast},
+        {"info", {"window", "card", "card_hover"}, kLargeContrast},
+        {"accent_fg", {"window", "card", "card_hover"}, kLargeContrast},
+        {"accent_text", {"accent"}, kBodyContrast},
+        {"error_text", {"error"}, kBodyContrast},
+        {"control_outline", {"window", "card", "input"}, kLargeContrast},
+        {"focus_ring", {"window", "card"}, kLargeContrast},
+        {"focus_ring_on_fill", {"accent"}, kLargeContrast},
+    };
+    return roles;
+}
+
+TEST(Contrast, RatioMatchesKnownPairs) {
+    EXPECT_NEAR(contrast_ratio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(contrast_ratio(Qt::white, Qt::white), 1.0, 1e-9);
+    EXPECT_NEAR(contrast_ratio(QColor("#767676"), Qt::white), 4.54, 0.01);
+    // Order does not matter.
+    EXPECT_DOUBLE_EQ(contrast_ratio(QColor("#2563EB"), QColor("#F8FAFC")),
+                     contrast_ratio(QColor("#F8FAFC"), QColor("#2563EB")));
+    // Half-transparent white on black is mid grey.
+    EXPECT_EQ(composite(palette_color("rgba(255, 255, 255, 0.5)"), Qt::black),
+              QColor(128, 128, 128));
+    EXPECT_FALSE(palette_color("rgba(300, 0, 0, 0.5)").isValid());
+    EXPECT_FALSE(palette_color("red").isValid());
+}
+
+// Every theme with its own accent and with accents a user may pick: the default blue,
+// white, yellow, mid grey and near black.
+TEST(Contrast, EveryTextColourStandsOutFromWhatItIsDrawnOnInEveryTheme) {
+    const QStringList accents = {QString(), "#3B82F6", "#FFFFFF", "#FACC15", "#777777", "#111111"};
+    for (const ThemePalette& palette : THEMES) {
+        for (const QString& accent : accents) {
+            ThemeManager theme(palette.id);
+            theme.apply_theme_defaults(palette.id);
+            if (!accent.isEmpty()) theme.set_accent(accent);
+            for (const TextRole& role : text_roles()) {
+                const QColor text = palette_color(theme.get(role.text));
+                ASSERT_TRUE(text.isValid()) << role.text;
+                for (const char* under : role.surfaces) {
+                    const double ratio = contrast_ratio(text, surface(theme, under));
+                    EXPECT_GE(ratio, role.minimum)
+                        << palette.id.toStdString() << " accent " << theme.accent().toStdString()
+                        << ": " << role.text << " " << theme.get(role.text).toStdString() << " on "
+                        << under << " is " << ratio << ":1";
+                }
+            }
+        }
+    }
+}
+
+TEST(Contrast, MarksOnTheAccentAndTheInputsTakeTheVariantThatShows) {
+    ThemeManager dark("dark", "#FFFFFF");
+    EXPECT_EQ(dark.get("accent_text"), "#000000") << "no white text on a white accent";
+    EXPECT_TRUE(dark.build_stylesheet().contains("check_dark.png"));
+    EXPECT_TRUE(dark.build_stylesheet().contains("arrow_down_light.png"));
+    ThemeManager light("light", "#2563EB");
+    EXPECT_EQ(light.get("accent_text"), "#FFFFFF");
+    EXPECT_TRUE(light.build_stylesheet().contains("check_light.png"));
+    EXPECT_TRUE(light.build_stylesheet().contains("arrow_down_dark.png"));
+    // The images are in the program itself.
+    EXPECT_FALSE(QImage(":/style/images/check_light.png").isNull());
+    EXPECT_FALSE(QImage(":/style/images/arrow_up_dark.png").isNull());
+}
+
+// ---- The window ----
+
+class WindowTest : public ::testing::Test, protected FakeSystem {
+protected:
+    WindowTest() : saved_(interface_effects().switches()) {
+        config.reset();
+        config.set("check_admin_on_start", false);
+        // Pages appear at once: a fade would be caught half drawn.
+        config.set("animations_enabled", false);
+    }
+    ~WindowTest() override { interface_effects().set(saved_); }
+
+    std::unique_ptr<MainWindow> make_window(const QString& theme_id, QSize size) {
+        theme.apply_theme_defaults(theme_id);
+        LoadedTweaks tweaks;
+        tweaks.engine = std::make_unique<TweakEngine>();
+        for (const char* id : {"first", "second", "third", "fourth", "fifth", "sixth"}) {
+            tweaks.engine->register_tweak(std::make_unique<FakeTweak>(fake_meta(id)));
+        }
+        auto window = std::make_unique<MainWindow>(AppServices{config, theme}, std::move(tweaks));
+        window->resize(size);
+        window->show();
+        QApplication::processEvents();
+        return window;
+    }
+
+    // The page shown and settled: its first look-ups done, their answers shown.
+    static void show(MainWindow& window, const QString& page_id) {
+        window.show_page(page_id);
+        QApplication::processEvents();
+        wait_for_background_work(10000);
+        QApplication::processEvents();
+    }
+
+    ConfigManager config;
+    ThemeManager theme;
+    EffectSwitches saved_;
+};
+
+// The most frequent colour of a widget's place in the window's picture: with text in it
+// only a few pixels are the text, the rest is what it is drawn on. Colours are counted in
+// coarse steps, so a gradient fill counts as one colour, and the mean of the winning step is
+// returned.
+QColor colour_under(const QImage& picture, const QRect& area) {
+    struct Sum {
+        int count = 0;
+        long r = 0, g = 0, b = 0;
+    };
+    std::map<QRgb, Sum> steps;
+    const QRect inside = area.intersected(picture.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            Sum& sum = steps[pixel & 0xF0F0F0];
+            ++sum.count;
+            sum.r += qRed(pixel);
+            sum.g += qGreen(pixel);
+            sum.b += qBlue(pixel);
+        }
+    }
+    const Sum* best = nullptr;
+    for (const auto& [step, sum] : steps) {
+        if (best == nullptr || sum.count > best->count) best = &sum;
+    }
+    if (best == nullptr) return {};
+    return QColor(static_cast<int>(best->r / best->count), static_cast<int>(best->g / best->count),
+                  static_cast<int>(best->b / best->count));
+}
+
+// The part of `widget` the window shows, in the window's coordinates (empty when scrolled
+// away or hidden).
+QRect shown_rect(const QWidget* widget, const QWidget* window) {
+    const QRegion region = widget->visibleRegion();
+    if (!widget->isVisible() || region.isEmpty()) return {};
+    const QRect local = region.boundingRect();
+    return QRect(widget->mapTo(window, local.topLeft()), local.size());
+}
+
+QString widget_text(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        if (label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text())) return {};
+        return label->text().trimmed();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        return button->text().trimmed();
+    }
+    return {};
+}
+
+TEST_F(WindowTest, EveryTextOnEveryPageStandsOutFromItsBackgroundInEveryTheme) {
+    for (const ThemePalette& palette : THEMES) {
+        auto window = make_window(palette.id, QSize(1280, 800));
+        const QColor body = palette_color(theme.get("text_primary"));
+        int checked = 0;
+        for (const QString& id : window->page_ids()) {
+            show(*window, id);
+            const QImage picture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            std::vector<QWidget*> widgets;
+            for (QWidget* w : window->page(id)->findChildren<QWidget*>()) widgets.push_back(w);
+            for (QWidget* w : window->findChild<ProfileChip*>()->findChildren<QWidget*>()) {
+                widgets.push_back(w);
+            }
+            for (QWidget* widget : widgets) {
+                const QString text = widget_text(widget);
+                const QRect area = shown_rect(widget, window.get());
+                if (text.isEmpty() || area.width() < 4 || area.height() < 4) continue;
+                const QColor fg = widget->palette().color(widget->foregroundRole());
+                const QColor bg = colour_under(picture, area);
+                const double needed = fg == body ? kBodyContrast : kLargeContrast;
+                const double ratio = contrast_ratio(fg, bg);
+                ++checked;
+                EXPECT_GE(ratio, needed)
+                    << palette.id.toStdString() << " / " << id.toStdString() << ": \""
+                    << text.left(40).toStdString() << "\" " << fg.name().toStdString() << " on "
+                    << bg.name().toStdString() << " is " << ratio << ":1";
+            }
+        }
+        EXPECT_GT(checked, 40) << palette.id.toStdString() << ": the pages showed their texts";
+    }
+}
+
+TEST_F(WindowTest, TheSwitchShowsItsSideAndTakesTheThemesColours) {
+    auto window = make_window("light", QSize(1280, 800));
+    show(*window, "tweaks");
+    auto* card = window->findChild<TweakCard*>();
+    ASSERT_NE(card, nullptr);
+    auto* toggle = qobject_cast<ToggleSwitch*>(card->toggle);
+    ASSERT_NE(toggle, nullptr);
+    toggle->setChecked(false);
+    const qreal off_x = toggle->knob_centre().x();
+    toggle->setChecked(true);
+    EXPECT_GT(toggle->knob_centre().x(), toggle->width() / 2.0) << "on: the knob on the right";
+    EXPECT_LT(off_x, toggle->width() / 2.0) << "off: the knob on the left";
+    EXPECT_EQ(toggle->property("trackOn").value<QColor>(), QColor(theme.get("accent")));
+    // Off is a hollow outlined track in the Light theme, not a dark pill that reads as on.
+    const QColor off = toggle->property("trackOff").value<QColor>();
+    EXPECT_GT(relative_luminance(off), 0.5) << off.name().toStdString();
+    toggle->setChecked(false);
+}
+
+// What Tab reaches, starting from the bottom bar and going round once.
+std::vector<QWidget*> tab_chain(QWidget& window, QWidget* start) {
+    std::vector<QWidget*> seen;
+    start->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    for (int i = 0; i < 400; ++i) {
+        QWidget* now = QApplication::focusWidget();
+        if (now == nullptr) break;
+        if (!seen.empty() && now == seen.front()) break;
+        seen.push_back(now);
+        QTest::keyClick(now, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    (void)window;
+    return seen;
+}
+
+// A control of its own: the line edit inside a spin box or a drop-down is part of that one.
+bool is_action(const QWidget* w) {
+    const QWidget* parent = w->parentWidget();
+    if (qobject_cast<const QAbstractSpinBox*>(parent) || qobject_cast<const QComboBox*>(parent)) {
+        return false;
+    }
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QSlider*>(w);
+}
+
+TEST_F(WindowTest, TabReachesEveryActionOfEveryPageAndMarksWhereItIs) {
+    auto window = make_window("dark", QSize(1280, 800));
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* bar = window->findChild<BottomNav*>();
+    for (const QString& id : window->page_ids()) {
+        show(*window, id);
+        std::vector<QWidget*> actions;
+        for (QWidget* w : window->page(id)->findChildren<QWidget*>()) {
+            if (is_action(w) && w->isVisibleTo(window.get()) && w->isEnabled()) {
+                actions.push_back(w);
+            }
+        }
+        for (QWidget* w : bar->findChildren<QAbstractButton*>()) actions.push_back(w);
+        QWidget* first = bar->findChildren<QAbstractButton*>().front();
+        const std::vector<QWidget*> chain = tab_chain(*window, first);
+        std::map<QWidget*, QImage> focused;
+        for (QWidget* w : chain) {
+            w->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            focused[w] = w->grab().toImage();
+        }
+        window->setFocus();
+        first->clearFocus();
+        QApplication::processEvents();
+
+        for (QWidget* action : actions) {
+            const auto found = focused.find(action);
+            const std::string name = (id + ": " + action->metaObject()->className() + " \"" +
+                                      widget_text(action) + "\" " + action->accessibleName())
+                                         .toStdString();
+            if (found == focused.end()) {
+                ADD_FAILURE() << "Tab never reaches " << name;
+                continue;
+            }
+            if (action->focusProxy() != nullptr) continue;
+            // The picture with the focus differs from the one without: a mark is drawn.
+            if (action->hasFocus()) action->clearFocus();
+            QApplication::processEvents();
+            EXPECT_TRUE(found->second != action->grab().toImage()) << "no focus mark on " << name;
+        }
+    }
+}
+
+// Where the floating bars are, and every enabled control's shown part beside them, with each
+// scroll area of the page at its top, middle and end.
+void expect_nothing_under_the_bars(MainWindow& window, const std::string& where) {
+    const QRect chip = window.findChild<ProfileChip*>()->geometry();
+    const QRect bar = window.findChild<BottomNav*>()->geometry();
+    for (const QString& id : window.page_ids()) {
+        window.show_page(id);
+        QApplication::processEvents();
+        const auto areas = window.page(id)->findChildren<QScrollArea*>();
+        for (double at : {0.0, 0.5, 1.0}) {
+            for (QScrollArea* area : areas) {
+                QScrollBar* scroll = area->verticalScrollBar();
+                scroll->setValue(scroll->minimum() +
+                                 static_cast<int>((scroll->maximum() - scroll->minimum()) * at));
+            }
+            QApplication::processEvents();
+            for (QWidget* w : window.page(id)->findChildren<QWidget*>()) {
+                if (!is_action(w) || !w->isEnabled()) continue;
+                const QRect shown = shown_rect(w, &window);
+                if (shown.isEmpty()) continue;
+                const std::string name =
+                    where + " / " + id.toStdString() + ": \"" + widget_text(w).toStdString() + "\"";
+                EXPECT_FALSE(shown.intersects(chip)) << name << " lies under the profile chip";
+                EXPECT_FALSE(shown.intersects(bar)) << name << " lies under the bottom bar";
+            }
+        }
+    }
+}
+
+TEST_F(WindowTest, NoEnabledControlLiesUnderTheProfileChipOrTheBottomBar) {
+    // The smallest window, the default one, and the room a 1.5 scale factor leaves on a
+    // 1600 x 1000 screen (Qt lays out in those logical pixels).
+    for (const QSize size : {QSize(900, 600), QSize(1280, 800), QSize(1066, 666)}) {
+        auto window = make_window("dark", size);
+        expect_nothing_under_the_bars(
+            *window,
+            QStringLiteral("%1 x %2").arg(window->width()).arg(window->height()).toStdString());
+    }
+}
+
+TEST_F(WindowTest, TheFloatingBarsAreOpaque) {
+    for (const char* id : {"dark", "light", "violet"}) {
+        theme.apply_theme_defaults(id);
+        EXPECT_EQ(palette_color(theme.get("surface_opaque")).alpha(), 255) << id;
+        EXPECT_TRUE(theme.build_stylesheet().contains("#ProfileChip {\n    background: " +
+                                                      theme.get("surface_opaque")))
+            << id;
+    }
+}
+
+}  // namespace
+}  // namespace keldo
