@@ -8,6 +8,8 @@ if(WIN32 AND NOT CMAKE_CROSSCOMPILING)
     set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION .)
     set(CMAKE_INSTALL_UCRT_LIBRARIES OFF)
     include(InstallRequiredSystemLibraries)
+elseif(MINGW AND KELDO_SHARED_CXX_RUNTIME)
+    keldo_install_mingw_cxx_runtime()
 endif()
 
 set(CPACK_PACKAGE_NAME "keldos-optimizer")
@@ -16,8 +18,13 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Tunes Windows 10 and 11 for gaming, responsiveness and privacy")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Keldos Optimizer")
+# Windows names the 64-bit x86 processor AMD64, a cross build x86_64: one name for both ZIPs.
+set(keldo_package_processor "${CMAKE_SYSTEM_PROCESSOR}")
+if(WIN32 AND keldo_package_processor STREQUAL "x86_64")
+    set(keldo_package_processor AMD64)
+endif()
 set(CPACK_PACKAGE_FILE_NAME
-    "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
+    "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CMAKE_SYSTEM_NAME}-${keldo_package_processor}")
 string(TOLOWER "${CPACK_PACKAGE_FILE_NAME}" CPACK_PACKAGE_FILE_NAME)
 # The ZIP unpacks into one folder of that name: the program folder.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)

@@ -80,7 +80,8 @@ cli apply --no-restore-point "${tweaks[@]}" >"$work/apply.txt" 2>"$work/apply-pr
 grep -q 'Completed\.' "$work/apply-progress.txt" || fail "no progress on standard error"
 
 status=$(cli status "${tweaks[@]}" | tr -d '\r')
-[ "$(grep -c ' applied$' <<<"$status")" = 2 ] || fail "status after apply: $status"
+# A tweak may carry a note after its state ("applied  preference only").
+[ "$(grep -cE ' applied( |$)' <<<"$status")" = 2 ] || fail "status after apply: $status"
 
 [ "$(cli backups | tr -d '\r' | grep -c '\.json')" = 2 ] || fail "expected two value backups"
 

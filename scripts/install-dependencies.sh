@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages the build needs, and only those that are missing.
 #
 #   scripts/install-dependencies.sh run     the program and the command-line tool
-#   scripts/install-dependencies.sh test    additionally the test libraries, mingw-w64 and Wine
+#   scripts/install-dependencies.sh test    additionally the test libraries, mingw-w64, Wine, Xvfb,
+#                                           ccache, and dpkg-dev for the source of Qt for mingw
 #   scripts/install-dependencies.sh bench   the program's libraries and Google Benchmark
 #   scripts/install-dependencies.sh fuzz    the program's libraries, clang and libFuzzer
 #
@@ -16,7 +17,7 @@ packages=(cmake ninja-build g++ pkg-config
           googletest libgtest-dev libgmock-dev fonts-inter)
 case "$mode" in
     run) ;;
-    test) packages+=(g++-mingw-w64-x86-64 wine wine64) ;;
+    test) packages+=(g++-mingw-w64-x86-64 wine wine64 ccache xvfb xauth dpkg-dev) ;;
     bench) packages+=(libbenchmark-dev libxcb1-dev xvfb) ;;
     fuzz) packages+=(clang libclang-rt-14-dev python3) ;;
     *)

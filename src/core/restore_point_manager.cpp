@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <string>
 
 #include "core/admin_rights.h"
 #include "core/logging.h"
@@ -91,9 +92,14 @@ std::pair<bool, std::string> RestorePointManager::create_restore_point(
             log->info("System Restore Point created: {}", used);
             return {true, "System Restore Point created successfully."};
         }
+        // A PowerShell that runs but answers nothing (a stripped-down system, or Wine's) still
+        // gets its failure named, in the log as on the screen.
+        if (text.empty()) {
+            text = "powershell ended with exit code " + std::to_string(result.exit_code) +
+                   " and printed nothing";
+        }
         log->warn("Restore point creation failed: {}", text);
-        return {false,
-                "Could not create restore point: " + (text.empty() ? "Unknown error" : text)};
+        return {false, "Could not create restore point: " + text};
     } catch (const std::exception& e) {
         log->error("Restore point creation error: {}", e.what());
         return {false, std::string("Error creating restore point: ") + e.what()};

@@ -212,6 +212,22 @@ INSTANTIATE_TEST_SUITE_P(
                 false, "ipconfig did not finish"}),
     [](const auto& info) { return info.param.name; });
 
+// With the system's own tools. Wine's netsh lists no interfaces and its PowerShell knows no
+// Get-NetAdapter, so under Wine (as on Linux, which has neither tool) no adapter is found:
+// the apply must say so in words and change nothing. On Windows itself the test would change
+// the machine's DNS servers, so there it runs under Wine only.
+TEST_F(DnsTest, WithTheSystemsOwnToolsAndNoAdapterTheApplySaysSo) {
+    if (testing::on_real_windows()) {
+        GTEST_SKIP() << "would change the DNS servers of this Windows machine";
+    }
+    platform::ScopedProcessRunner real(platform::make_system_process_runner());
+    EXPECT_TRUE(list_adapters().empty());
+    const ApplyReport report = apply_dns_report("cloudflare", "");
+    EXPECT_FALSE(report.success);
+    EXPECT_EQ(report.message, kNoAdaptersMessage);
+    EXPECT_TRUE(report.adapters.empty());
+}
+
 TEST_F(DnsTest, RunStartsOnlyTheSystemTools) {
     EXPECT_FALSE(_run({}).first);
     const auto [ok, text] = _run({"cmd", "/c", "echo"});

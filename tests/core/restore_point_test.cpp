@@ -6,6 +6,7 @@
 
 #include "support/fake_admin.h"
 #include "support/fake_process_runner.h"
+#include "support/fake_tools.h"
 
 namespace keldo {
 namespace {
@@ -123,13 +124,34 @@ INSTANTIATE_TEST_SUITE_P(
                    FakeProcessRunner::exited(0, " ERROR: System Restore is turned off \n", " more"),
                    false,
                    "Could not create restore point: ERROR: System Restore is turned offmore"},
-        OutcomeRow{"NothingPrinted", FakeProcessRunner::exited(0, "  \n"), false,
-                   "Could not create restore point: Unknown error"},
+        OutcomeRow{"NothingPrinted", FakeProcessRunner::exited(3, "  \n"), false,
+                   "Could not create restore point: powershell ended with exit code 3 and "
+                   "printed nothing"},
         OutcomeRow{"TimedOut", FakeProcessRunner::timed_out(), false,
                    "Restore point creation timed out."},
         OutcomeRow{"CannotStart", FakeProcessRunner::not_started("powershell cannot be started"),
                    false, "Error creating restore point: powershell cannot be started"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// With the system's own PowerShell. Wine's makes no restore point (Wine has no System
+// Restore), and Linux has no PowerShell at all: either way the failure must reach the user
+// with its reason in words. On Windows itself the test would make a real restore point, so
+// there it runs under Wine only.
+TEST_F(RestorePointTest, WithTheSystemsOwnToolsAFailureNamesItsReason) {
+    if (testing::on_real_windows()) {
+        GTEST_SKIP() << "would create a real restore point on this Windows machine";
+    }
+    platform::ScopedProcessRunner real(platform::make_system_process_runner());
+    auto [ok, message] = RestorePointManager().create_restore_point("x");
+    EXPECT_FALSE(ok);
+    const auto reason = message.find(": ");
+    ASSERT_NE(reason, std::string::npos) << message;
+    EXPECT_TRUE(message.starts_with("Could not create restore point: ") ||
+                message.starts_with("Error creating restore point: "))
+        << message;
+    EXPECT_GT(message.size(), reason + 2 + 10) << "a reason in words: " << message;
+    EXPECT_EQ(message.find("Unknown error"), std::string::npos) << message;
+}
 
 }  // namespace
 }  // namespace keldo

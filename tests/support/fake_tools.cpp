@@ -2,6 +2,10 @@
 
 #include <atomic>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "platform/program_folder.h"
 
 namespace keldo::testing {
@@ -38,6 +42,16 @@ std::string hex(const std::string& bytes) {
         out.push_back(digits[c & 15]);
     }
     return out;
+}
+
+bool on_real_windows() {
+#ifdef _WIN32
+    // Wine's ntdll exports its version; Windows' does not.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr;
+#else
+    return false;
+#endif
 }
 
 }  // namespace keldo::testing

@@ -31,4 +31,8 @@ private:
 // Hex form of bytes, for the fake tool's --out and --err.
 std::string hex(const std::string& bytes);
 
+// True on Windows itself; false under Wine and on other systems. A test that would change the
+// machine through the real tools (a restore point) runs only where it cannot.
+bool on_real_windows();
+
 }  // namespace keldo::testing
