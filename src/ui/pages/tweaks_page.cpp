@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -84,6 +85,23 @@ void TweaksPage::_ensure_cards() const {
     if (!self->drift_.reports.empty()) self->show_drift(self->drift_);
     self->pending_states_.clear();
     self->_select_category(self->_active_category);
+}
+
+void TweaksPage::resizeEvent(QResizeEvent* event) {
+    Page::resizeEvent(event);
+    _fit_header();
+}
+
+void TweaksPage::_fit_header() {
+    if (header_row_ == nullptr) return;
+    // The title column needs room for its counts in two lines; where the search and the
+    // buttons would leave it less, they go below it instead of squeezing it.
+    constexpr int kTitleRoom = 360;
+    const QMargins m = header_row_->contentsMargins();
+    const int wanted = m.left() + kTitleRoom + header_row_->spacing() +
+                       header_controls_->sizeHint().width() + m.right();
+    const auto direction = width() < wanted ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (header_row_->direction() != direction) header_row_->setDirection(direction);
 }
 
 void TweaksPage::showEvent(QShowEvent* event) {
@@ -186,8 +204,12 @@ void TweaksPage::_build() {
     header->setObjectName(QStringLiteral("TweaksHeader"));
     header->setStyleSheet(QStringLiteral("#TweaksHeader { background: transparent; }"));
     auto* header_row = new QHBoxLayout(header);
+    header_row_ = header_row;
     header_row->setContentsMargins(28, 22, 28, 12);
     header_row->setSpacing(12);
+    auto* controls = new QHBoxLayout;
+    header_controls_ = controls;
+    controls->setSpacing(12);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
     auto* overline = new QLabel(QStringLiteral("Optimizations"), header);
@@ -228,7 +250,7 @@ void TweaksPage::_build() {
     connect(search_edit_, &QLineEdit::textChanged, this,
             [this] { _select_category(_active_category, false); });
     search_edit_->installEventFilter(this);  // Esc clears it
-    header_row->addWidget(search_edit_, 0, Qt::AlignTop);
+    controls->addWidget(search_edit_, 0, Qt::AlignTop);
 
     apply_selected_btn_ = new ModernButton(QStringLiteral("Apply selected"), header, true);
     apply_selected_btn_->setFixedHeight(40);
@@ -244,9 +266,11 @@ void TweaksPage::_build() {
     undo_all_btn_->setToolTip(
         QStringLiteral("Restore every tweak this program applied to how it was before"));
     connect(undo_all_btn_, &QPushButton::clicked, this, &TweaksPage::_undo_all);
-    header_row->addWidget(apply_selected_btn_, 0, Qt::AlignTop);
-    header_row->addWidget(quick_btn_, 0, Qt::AlignTop);
-    header_row->addWidget(undo_all_btn_, 0, Qt::AlignTop);
+    controls->addWidget(apply_selected_btn_, 0, Qt::AlignTop);
+    controls->addWidget(quick_btn_, 0, Qt::AlignTop);
+    controls->addWidget(undo_all_btn_, 0, Qt::AlignTop);
+    header_row->addLayout(controls);
+    header_row->setAlignment(controls, Qt::AlignLeft | Qt::AlignTop);
     root->addWidget(header);
 
     auto* body = new QHBoxLayout;

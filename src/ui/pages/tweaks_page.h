@@ -21,7 +21,9 @@
 #include "ui/tweaks/progress_dialog.h"
 #include "ui/tweaks/undo_all_run.h"
 
+class QBoxLayout;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -100,6 +102,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // `to_top`: the list starts at its beginning (a new category); a refresh keeps its place.
@@ -114,6 +117,8 @@ private:
     void _ensure_cards() const;
     void _name_twins();
     void _build();
+    // One row of titles and controls where the page is wide enough, two rows where it is not.
+    void _fit_header();
     void _populate(StateSource source, const TweakStates& states);
     void _filter(const QString& category);
     void _on_select(const QString& id, bool selected);
@@ -149,6 +154,8 @@ private:
     QString restoring_;
     QPointer<ProgressDialog> _progress_dialog;
 
+    QBoxLayout* header_row_ = nullptr;
+    QHBoxLayout* header_controls_ = nullptr;
     QLabel* title_lbl_ = nullptr;
     QLabel* subtitle_lbl_ = nullptr;
     QLabel* stats_lbl_ = nullptr;
