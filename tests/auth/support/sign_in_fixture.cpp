@@ -1,5 +1,6 @@
 #include "support/sign_in_fixture.h"
 
+#include <QCoreApplication>
 #include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -149,9 +150,12 @@ RawAnswer raw_exchange(int port, const std::vector<std::string>& chunks,
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (std::chrono::steady_clock::now() < deadline) {
         if (socket.state() == QAbstractSocket::UnconnectedState) break;
+        // What arrived is taken at once: an answer the listener sends just before it resets the
+        // connection (a refused request it did not read whole) is gone once the reset is in.
+        if (socket.waitForReadyRead(5)) answer.bytes += socket.readAll().toStdString();
         // Serving the thread's events meanwhile: the answer to a callback waits for the token
         // exchange with the fake provider, which lives on this thread.
-        QTest::qWait(5);
+        QCoreApplication::processEvents();
         answer.bytes += socket.readAll().toStdString();
     }
     answer.bytes += socket.readAll().toStdString();
