@@ -10,6 +10,7 @@
 #include "platform/program_folder.h"
 #include "platform/registry_user_hive.h"
 #include "platform/session_users.h"
+#include "platform/text_encoding.h"
 
 namespace keldo {
 
@@ -19,11 +20,6 @@ namespace {
 
 auto logger() {
     return get_logger("AppliedRecord");
-}
-
-std::string utf8_from_path(const fs::path& path) {
-    auto text = path.u8string();
-    return std::string(text.begin(), text.end());
 }
 
 // A text field of `object`, or nothing when it is missing or not a text.
@@ -88,7 +84,7 @@ AppliedRecordFile AppliedRecord::load() const {
         auto tweaks = document.is_object() ? document.find("tweaks") : document.end();
         if (!document.is_object() || tweaks == document.end() || !tweaks->is_array()) {
             out.status = AppliedRecordStatus::Damaged;
-            out.error = utf8_from_path(file_) + ": not a record of applied tweaks";
+            out.error = platform::path_to_utf8(file_) + ": not a record of applied tweaks";
             return out;
         }
         out.status = AppliedRecordStatus::Ok;
@@ -101,7 +97,7 @@ AppliedRecordFile AppliedRecord::load() const {
                 out.entries.push_back(std::move(*entry));
             } else {
                 logger()->warn("Ignoring an entry of {} that is not a recorded tweak",
-                               utf8_from_path(file_.filename()));
+                               platform::path_to_utf8(file_.filename()));
             }
         }
     } catch (const std::exception& e) {

@@ -15,6 +15,7 @@
 #include "platform/json_document.h"
 #include "platform/own_files.h"
 #include "platform/program_folder.h"
+#include "platform/text_encoding.h"
 
 namespace keldo {
 
@@ -24,17 +25,6 @@ namespace {
 
 auto logger() {
     return get_logger("Backup");
-}
-
-// Paths are built from UTF-8 text: a plain std::string would be read in the ANSI code page on
-// Windows.
-fs::path path_from_utf8(const std::string& text) {
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string utf8_from_path(const fs::path& path) {
-    auto text = path.u8string();
-    return std::string(text.begin(), text.end());
 }
 
 // Decodes one UTF-8 sequence at `i`; returns the code point, or -1 for an invalid sequence
@@ -179,12 +169,12 @@ void require_backups_only(const fs::path& folder, const char* what) {
     std::error_code ec;
     if (!fs::exists(folder, ec)) return;
     if (!fs::is_directory(folder, ec)) {
-        throw std::runtime_error(std::string(what) + " is not a folder: " + utf8_from_path(folder));
+        throw std::runtime_error(std::string(what) + " is not a folder: " + platform::path_to_utf8(folder));
     }
     for (const auto& item : fs::directory_iterator(folder)) {
         if (item.is_symlink() || !item.is_regular_file() || item.path().extension() != ".json") {
             throw std::runtime_error(std::string(what) + " holds files other than backups: " +
-                                     utf8_from_path(item.path().filename()));
+                                     platform::path_to_utf8(item.path().filename()));
         }
     }
 }
@@ -325,18 +315,18 @@ std::vector<std::string> BackupListing::all_names() const {
 
 std::vector<fs::path> BackupListing::of(const std::string& tweak_id) const {
     std::vector<fs::path> paths;
-    for (const auto& name : names_of(tweak_id)) paths.push_back(folder_ / path_from_utf8(name));
+    for (const auto& name : names_of(tweak_id)) paths.push_back(folder_ / platform::path_from_utf8(name));
     return paths;
 }
 
 std::vector<fs::path> BackupListing::all() const {
     std::vector<fs::path> paths;
-    for (const auto& name : all_names()) paths.push_back(folder_ / path_from_utf8(name));
+    for (const auto& name : all_names()) paths.push_back(folder_ / platform::path_from_utf8(name));
     return paths;
 }
 
 void BackupListing::add(const fs::path& path) {
-    const std::string name = utf8_from_path(path.filename());
+    const std::string name = platform::path_to_utf8(path.filename());
     std::string_view safe;
     std::string_view stamp;
     if (!split_backup_name(name, safe, stamp)) return;
@@ -367,7 +357,7 @@ std::vector<std::string> BackupListing::stamps(const std::string& safe_id) const
 }
 
 fs::path BackupListing::file(const std::string& safe_id, const std::string& stamp) const {
-    return folder_ / path_from_utf8(safe_id + "_" + stamp + ".json");
+    return folder_ / platform::path_from_utf8(safe_id + "_" + stamp + ".json");
 }
 
 BackupListing BackupManager::list_folder(const std::vector<std::string>& tweak_ids) const {
@@ -491,7 +481,7 @@ std::optional<fs::path> BackupManager::create_backup(const std::string& tweak_id
     try {
         Stamp stamp = now_stamp();
         std::string file_name = backup_safe_id(tweak_id) + "_" + stamp.file_part + ".json";
-        fs::path path = folder_ / path_from_utf8(file_name);
+        fs::path path = folder_ / platform::path_from_utf8(file_name);
 
         // A backup holds the values from before an apply; a second apply within the same
         // second would only record what the first one set, so the older file is kept. A link
@@ -533,9 +523,9 @@ std::optional<fs::path> BackupManager::create_backup(const std::string& tweak_id
 std::optional<Json> BackupManager::load_backup(const fs::path& path) const {
     try {
         return backup_from(platform::load_json_file(path, platform::kSmallJsonFileLimits),
-                           utf8_from_path(path));
+                           platform::path_to_utf8(path));
     } catch (const std::exception& e) {
-        logger()->error("Failed to load backup {}: {}", utf8_from_path(path), e.what());
+        logger()->error("Failed to load backup {}: {}", platform::path_to_utf8(path), e.what());
         return std::nullopt;
     }
 }
@@ -597,7 +587,7 @@ int BackupManager::clear_old_backups(int keep_newest, const std::vector<std::str
             for (const auto& [owner, paths] : by_owner) {
                 // The first one holds the values from before the program first changed them.
                 for (std::size_t i = 1; i + keep < paths.size(); ++i) {
-                    const std::string name = utf8_from_path(paths[i].filename());
+                    const std::string name = platform::path_to_utf8(paths[i].filename());
                     if (std::find(keep_names.begin(), keep_names.end(), name) != keep_names.end()) {
                         continue;
                     }
