@@ -1,6 +1,7 @@
 #include "ui/tweaks/change_plan_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QIcon>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,12 +29,14 @@ ChangePlanDialog::ChangePlanDialog(const ChangePlan& plan, const QString& title,
     intro->setWordWrap(true);
     plan_view = new QPlainTextEdit(change_plan_text(plan), this);
     plan_view->setReadOnly(true);
-    plan_view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Value keys are longer than the dialog is wide: wrapped, every key can be read whole.
+    plan_view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     plan_view->setAccessibleName(QStringLiteral("What will change"));
     auto* buttons = new QDialogButtonBox(this);
     confirm_button = buttons->addButton(confirm_caption, QDialogButtonBox::AcceptRole);
     cancel_button = buttons->addButton(QDialogButtonBox::Cancel);
     cancel_button->setDefault(true);  // Enter alone never changes the system
+    cancel_button->setIcon(QIcon());  // the window's buttons carry words, not stock icons
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(intro);
