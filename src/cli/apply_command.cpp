@@ -191,7 +191,7 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
     TweakEngine& engine = ctx.engine();
     std::ostream& err = ctx.err;
     engine.set_progress_callback([&err](const std::string& message, int current, int total) {
-        err << '[' << current << '/' << total << "] " << printable(message) << '\n';
+        err << progress_line(current, total, message);
         err.flush();
     });
     engine.set_backups_kept_per_tweak(read_stored_setting(settings::backups_kept_per_tweak));
@@ -199,7 +199,7 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
     engine.set_progress_callback(nullptr);
     // On the error stream, beside the progress: the result on standard output keeps its form.
     if (const auto point = engine.last_restore_point(); point && !point->made) {
-        err << "No restore point was made: " << printable(point->reason) << '\n';
+        err << ("No restore point was made: " + printable(point->reason) + '\n');
     }
 
     bool all_ok = results.size() == ids.size();

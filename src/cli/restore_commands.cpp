@@ -87,7 +87,7 @@ int restore_all(CommandContext& ctx, const ParsedArguments& parsed) {
 
     std::ostream& err = ctx.err;
     engine.set_progress_callback([&err](const std::string& message, int current, int total) {
-        err << '[' << current << '/' << total << "] " << printable(message) << '\n';
+        err << progress_line(current, total, message);
         err.flush();
     });
     const std::vector<UndoOutcome> outcomes = engine.restore_all(restore_point);

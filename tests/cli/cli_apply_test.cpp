@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
+#include <streambuf>
 
 #include "cli_fixture.h"
 #include "core/system_connection.h"
@@ -15,11 +17,45 @@ namespace {
 
 using CliApplyTest = CliTest;
 
+// Keeps each piece the stream hands on separately: on an unbuffered error stream every piece
+// is a write of its own.
+class PieceRecorder : public std::streambuf {
+public:
+    std::vector<std::string> pieces;
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        pieces.emplace_back(s, static_cast<std::size_t>(n));
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        if (c != traits_type::eof()) pieces.emplace_back(1, traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+};
+
 std::string status_of(const Json& list, const std::string& id) {
     for (const auto& t : list) {
         if (t["id"] == id) return t["status"];
     }
     return "missing";
+}
+
+TEST_F(CliApplyTest, EachLineOnTheErrorStreamIsOneWrite) {
+    cli::CliEnvironment env;
+    env.make_catalog = make_cli_test_catalog;
+    PieceRecorder recorder;
+    std::ostream err(&recorder);
+    err.setf(std::ios::unitbuf);
+    std::ostringstream out;
+    // Progress lines, the refused restore point's line, and a usage error's two lines.
+    cli::run_cli({"apply", "test_reg", "test_svc"}, out, err, env);
+    EXPECT_NE(cli::run_cli({"apply", "no_such_tweak"}, out, err, env), 0);
+    ASSERT_GE(recorder.pieces.size(), 6u);
+    for (const std::string& piece : recorder.pieces) {
+        ASSERT_FALSE(piece.empty());
+        EXPECT_EQ(piece.find('\n'), piece.size() - 1) << '"' << piece << '"';
+    }
 }
 
 TEST_F(CliApplyTest, ApplyStatusRestoreRoundTrip) {
