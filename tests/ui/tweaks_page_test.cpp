@@ -836,7 +836,10 @@ protected:
             engine.register_tweak(std::make_unique<FakeTweak>(meta));
         }
         page().resize(900, 600);
+        // The check of the applied tweaks that the first showing starts ends first.
+        QSignalSpy checked(&page(), &TweaksPage::drift_checked);
         page().show();
+        EXPECT_TRUE(checked.wait(10000));
         QCoreApplication::processEvents();
     }
 

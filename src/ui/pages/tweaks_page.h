@@ -19,6 +19,7 @@
 #include "ui/pages/page.h"
 #include "ui/tweaks/apply_run.h"
 #include "ui/tweaks/progress_dialog.h"
+#include "ui/tweaks/tweak_card_grid.h"
 #include "ui/tweaks/undo_all_run.h"
 
 class QBoxLayout;
@@ -33,7 +34,6 @@ namespace keldo {
 class ConfigManager;
 class ModernButton;
 class TweakCard;
-class TweakCardGrid;
 class TweakEngine;
 struct AppContext;
 

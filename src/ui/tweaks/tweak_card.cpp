@@ -255,8 +255,8 @@ void TweakCard::_show_drift_mark() {
         drift_lbl->setText(drift_text());
         drift_lbl->setVisible(drift_.has_value());
     }
-    setAccessibleName(drift_ ? QStringLiteral("%1, %2").arg(title_lbl->text(), drift_text())
-                             : title_lbl->text());
+    setAccessibleName(drift_ ? QStringLiteral("%1, %2").arg(_accessible_title(), drift_text())
+                             : _accessible_title());
 }
 
 QString TweakCard::drift_text() const {
@@ -312,14 +312,18 @@ void TweakCard::_show_note() {
         note_lbl->setVisible(!text.isEmpty());
     }
     // What the painted top row and the note say, for assistive tools.
-    setAccessibleName(preference_only_
-                          ? QStringLiteral("%1 (records a preference only)").arg(title_lbl->text())
-                          : title_lbl->text());
+    setAccessibleName(_accessible_title());
     QString description = QStringLiteral("%1 risk · %2").arg(risk_.level, category_);
     if (!text.isEmpty())
         description +=
             QStringLiteral(" · ") + QString(text).replace(QLatin1Char('\n'), QStringLiteral(" · "));
     setAccessibleDescription(description);
+}
+
+QString TweakCard::_accessible_title() const {
+    return preference_only_
+               ? QStringLiteral("%1 (records a preference only)").arg(title_lbl->text())
+               : title_lbl->text();
 }
 
 QString TweakCard::status_text() const {

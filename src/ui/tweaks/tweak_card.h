@@ -146,6 +146,8 @@ private:
     void _name_switch();
     void _show_note();
     void _show_drift_mark();
+    // The name, and that the tweak only records a preference where it does.
+    QString _accessible_title() const;
     void _show_texts();
 
     const BaseTweak* tweak_ = nullptr;
