@@ -2,7 +2,10 @@
 // click to the new content painted and any fade finished, beside two yardsticks measured in the
 // same run: an idle event loop, and a switch between two empty pages of a plain window.
 //
-//     keldo_stall_benchmark [runs]      prints one line per case: median and worst of the runs
+//     keldo_stall_benchmark [runs] [no-fade]
+//
+// prints one line per case: median and worst of the runs; "no-fade" switches the page fade off,
+// to tell its share of a page switch.
 //
 // Run under a real X server for the figures a user sees (xvfb-run), or offscreen.
 
@@ -24,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/config_manager.h"
@@ -142,6 +146,9 @@ int main(int argc, char** argv) {
 
     keldo::ConfigManager config;
     config.set(keldo::settings::check_admin_on_start, false);
+    if (argc > 2 && std::string(argv[2]) == "no-fade") {
+        config.set(keldo::settings::page_animations, false);
+    }
     keldo::ThemeManager theme;
     app.setStyleSheet(theme.build_stylesheet());
     keldo::MainWindow window(keldo::AppServices{config, theme}, keldo::load_tweaks());

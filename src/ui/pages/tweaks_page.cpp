@@ -300,23 +300,23 @@ void TweaksPage::_build() {
     list_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* list_holder = new QWidget(list_scroll);
     list_holder->setObjectName(QStringLiteral("TweakCategoryList"));
-    list_holder->setStyleSheet(QStringLiteral("#TweakCategoryList { background: transparent; }"));
+    // Shape only; the colours and the focus ring come from the window's theme sheet. One sheet
+    // on the list for all its buttons: a sheet of each button's own is parsed and kept apart.
+    list_holder->setStyleSheet(QStringLiteral(
+        "#TweakCategoryList { background: transparent; }"
+        "#TweakCategoryList QPushButton { text-align: left; padding: 8px 10px;"
+        " border-radius: 10px; font-size: 13px; font-weight: 600; }"));
     auto* list = new QVBoxLayout(list_holder);
     list->setContentsMargins(0, 0, 0, kOverlayRoom);
     list->setSpacing(4);
     list_scroll->setWidget(list_holder);
     side->addWidget(list_scroll, 1);
 
-    // Shape only; the colours and the focus ring come from the window's theme sheet.
-    const QString button_sheet = QStringLiteral(
-        "QPushButton { text-align: left; padding: 8px 10px; border-radius: 10px;"
-        " font-size: 13px; font-weight: 600; }");
     auto add_category = [&](const QString& key, const QString& label, int count) {
         auto* button = new QPushButton(_category_label(label, count), list_holder);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setProperty("cat_key", key);
-        button->setStyleSheet(button_sheet);
         connect(button, &QPushButton::clicked, this, [this, key] { _select_category(key, true); });
         button->setAccessibleName(count == 1
                                       ? QStringLiteral("%1, 1 tweak").arg(label)

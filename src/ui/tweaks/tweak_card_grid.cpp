@@ -20,6 +20,7 @@ constexpr int kEdge = 2;  // room around the rows for the cards' focus marks
 constexpr int kSpares = 4;
 // Cards handed out by card() that stay bound: a test or a caller may hold a few at once.
 constexpr int kAskedKept = 8;
+constexpr int kBoundMargin = 160;
 
 // The parts of a card's state that change its height.
 bool same_shape(const CardState& a, const CardState& b) {
@@ -216,10 +217,11 @@ void TweakCardGrid::_place(const QString& id, TweakCard* card) const {
 }
 
 void TweakCardGrid::_update_bound() {
-    // The part of the rows in view, and half a screen around it for a quick scroll.
+    // The part of the rows in view, and about a row around it, so that a step of the wheel
+    // mostly finds its cards bound already.
     const int view_top = -y();
     const int view_height = std::max(scroll_->viewport()->height(), 1);
-    const int margin = std::max(view_height / 2, 200);
+    const int margin = kBoundMargin;
     const int from = view_top - margin;
     const int to = view_top + view_height + margin;
 
