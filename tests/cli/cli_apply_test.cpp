@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <streambuf>
@@ -41,7 +42,7 @@ std::string status_of(const Json& list, const std::string& id) {
     return "missing";
 }
 
-TEST_F(CliApplyTest, EachLineOnTheErrorStreamIsOneWrite) {
+TEST_F(CliApplyTest, TheErrorStreamGetsWholeLinesInFewWrites) {
     cli::CliEnvironment env;
     env.make_catalog = make_cli_test_catalog;
     PieceRecorder recorder;
@@ -51,11 +52,18 @@ TEST_F(CliApplyTest, EachLineOnTheErrorStreamIsOneWrite) {
     // Progress lines, the refused restore point's line, and a usage error's two lines.
     cli::run_cli({"apply", "test_reg", "test_svc"}, out, err, env);
     EXPECT_NE(cli::run_cli({"apply", "no_such_tweak"}, out, err, env), 0);
-    ASSERT_GE(recorder.pieces.size(), 6u);
+    std::string all;
     for (const std::string& piece : recorder.pieces) {
         ASSERT_FALSE(piece.empty());
-        EXPECT_EQ(piece.find('\n'), piece.size() - 1) << '"' << piece << '"';
+        EXPECT_EQ(piece.back(), '\n') << '"' << piece << '"';
+        all += piece;
     }
+    const auto lines = std::count(all.begin(), all.end(), '\n');
+    EXPECT_GE(lines, 9) << all;
+    // The progress of a quick run is gathered: far fewer writes than lines.
+    EXPECT_LE(recorder.pieces.size(), 5u) << all;
+    EXPECT_NE(all.find("[1/2] Preparing: Visual Effects"), std::string::npos) << all;
+    EXPECT_NE(all.find("[2/2] Completed."), std::string::npos) << all;
 }
 
 TEST_F(CliApplyTest, ApplyStatusRestoreRoundTrip) {
