@@ -953,6 +953,18 @@ TEST_F(TweaksPoolTest, ASearchForOneCardAndBack) {
     EXPECT_LT(page().card_grid()->bound_cards().size(), kCount / 2);
 }
 
+TEST_F(TweaksPoolTest, TheFocusedCardKeepsItsWidgetAndTheFocusWhileScrolledAway) {
+    QWidget* focused = bound_widget(page(), qid(1))->toggle;
+    focused->setFocus(Qt::TabFocusReason);
+    scroll_to(scroll_bar()->maximum());
+    EXPECT_FALSE(on_screen(qid(1)));
+    EXPECT_EQ(page().window()->focusWidget(), focused);
+    scroll_to(0);
+    ASSERT_NE(bound_widget(page(), qid(1)), nullptr);
+    EXPECT_EQ(bound_widget(page(), qid(1))->toggle, focused);
+    EXPECT_EQ(page().window()->focusWidget(), focused);
+}
+
 TEST_F(TweaksPoolTest, TabWalksEveryCardInOrderScrollingEachIn) {
     bound_widget(page(), qid(0))->info_btn->setFocus(Qt::TabFocusReason);
     for (int i = 0; i < kCount; ++i) {
