@@ -694,8 +694,11 @@ TEST_F(TweaksPageTest, DetailsShowTheTweaksTexts) {
         html.startsWith("<b>Tweak info</b><br><br><b>What it does:</b> Description of info"));
     EXPECT_TRUE(html.contains("<b>Why:</b> Because &lt;of&gt; reasons"));
     EXPECT_TRUE(
-        html.endsWith("<b>Admin required:</b> Yes<br><b>Restart required:</b> No<br>"
+        html.contains("<b>Admin required:</b> Yes<br><b>Restart required:</b> No<br>"
                       "<b>Reversible:</b> Yes"));
+    // Then what switching it on would do, from the same plan as a run's preview.
+    EXPECT_TRUE(html.endsWith("<b>What it will change:</b><br>Runs its own apply step."))
+        << html.toStdString();
 }
 
 TEST_F(TweaksPageTest, StatesReadElsewhereReachTheCardsAfterTheyAreBuilt) {
