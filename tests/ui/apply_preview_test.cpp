@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -172,14 +173,12 @@ protected:
         config.reset();
         std::error_code ec;
         fs::remove_all(platform::program_folder() / "backups", ec);
-        folder_ = fs::temp_directory_path() / "keldo_preview_test";
-        fs::create_directories(folder_, ec);
+        folder_ = fs::path(temp_.path().toStdString());
     }
     ~PagePreviewTest() override {
         page_.reset();
         wait_for_background_work(30000);
         std::error_code ec;
-        fs::remove_all(folder_, ec);
         fs::remove_all(platform::program_folder() / "backups", ec);
     }
 
@@ -236,6 +235,7 @@ protected:
         return file;
     }
 
+    QTemporaryDir temp_;  // the profiles of this test alone
     ConfigManager config;
     TweakEngine engine;
     QStringList notices;

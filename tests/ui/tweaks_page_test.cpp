@@ -198,6 +198,8 @@ TEST_P(TweaksPageRun, OneSummaryAndEachCardShowsItsOwnOutcome) {
         }
     }
 
+    // The user takes in the tweaks already applied, so each kind of outcome is run.
+    previews->answer = testing::FakeApplyPreview::Answer::Everything;
     page().quick_button()->click();
     wait_for_run();
 
