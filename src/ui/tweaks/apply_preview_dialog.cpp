@@ -91,9 +91,11 @@ ApplyPreviewDialog::ApplyPreviewDialog(const ApplyPreviewRequest& request, QWidg
     tree->setObjectName(QStringLiteral("ApplyPreviewList"));
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);
-    tree->setWordWrap(true);
-    tree->setUniformRowHeights(false);
-    tree->header()->setStretchLastSection(true);
+    // Value keys are longer than the dialog is wide: the list scrolls sideways, so every key
+    // can be read whole.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tree->setAccessibleName(tr("Tweaks to apply"));
     tree->setAccessibleDescription(
         tr("Tick a tweak to apply it; expand it to see the values it changes."));
@@ -108,6 +110,7 @@ ApplyPreviewDialog::ApplyPreviewDialog(const ApplyPreviewRequest& request, QWidg
         for (const QString& line : planned_change_lines(planned)) {
             auto* child = new QTreeWidgetItem(item);
             child->setText(0, line);
+            child->setToolTip(0, line);
             child->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         }
         items_.push_back(item);
