@@ -21,7 +21,6 @@
 #include "core/config_manager.h"
 #include "core/logging.h"
 #include "core/tweak_engine.h"
-#include "tweaks/change_plan.h"
 #include "tweaks/tweak_facts.h"
 #include "ui/pages/app_context.h"
 #include "ui/support/background.h"
@@ -662,26 +661,15 @@ std::optional<std::vector<std::string>> TweaksPage::_confirm(const std::vector<s
         return ids;
     }
     // What the cards show is what the user sees: the preview marks the same tweaks applied.
-    TweakStates shown;
+    QStringList applied;
     for (const std::string& id : ids) {
         if (TweakCard* card = cards_.value(q(id)); card != nullptr && card->shows_applied()) {
-            shown[id] = StateReading{TweakStatus::APPLIED, {}};
-        } else {
-            shown[id] = StateReading{TweakStatus::DEFAULT, {}};
+            applied << q(id);
         }
     }
-    ApplyPreviewRequest request;
-    request.plan =
-        plan_apply(*engine_, ids, config_.get(settings::auto_restore_point) && is_admin(), shown);
-    request.unknown_ids = unknown;
-    request.title = title;
-    QStringList notes;
-    if (config_.get(settings::auto_backup)) {
-        notes << tr("A backup will be created automatically.");
-    }
-    notes << tr("Some changes may require a restart.");
-    request.intro =
-        tr("Nothing is changed until you go on.") + QLatin1Char(' ') + notes.join(QLatin1Char(' '));
+    const ApplyPreviewRequest request = make_apply_preview(
+        *engine_, ids, applied, config_.get(settings::auto_restore_point) && is_admin(),
+        config_.get(settings::auto_backup), title, unknown);
     return apply_preview()->choose(this, request);
 }
 
@@ -1064,23 +1052,9 @@ void TweaksPage::_show_info(const QString& id) {
             .arg(text(m.name), text(m.description), text(m.why_it_exists), text(m.what_it_changes),
                  text(m.expected_benefit), text(m.potential_downside), yes_no(m.requires_admin),
                  yes_no(m.restart_required), yes_no(m.reversible));
-    // What switching it on would write, read now: the same plan the preview of a run shows.
-    TweakStates shown;
     const TweakCard* card = cards_.value(id);
-    shown[m.id] = StateReading{
-        card != nullptr && card->shows_applied() ? TweakStatus::APPLIED : TweakStatus::DEFAULT, {}};
-    const ChangePlan plan = plan_apply(*engine_, {m.id}, false, shown);
-    QString changes;
-    if (!plan.tweaks.empty()) {
-        const PlannedTweak& planned = plan.tweaks.front();
-        QStringList lines;
-        if (planned.already_applied)
-            lines << tr("It is applied: switching it on again changes nothing.");
-        for (const QString& line : planned_change_lines(planned)) lines << line.toHtmlEscaped();
-        changes = QStringLiteral("<br><br><b>%1</b><br>%2")
-                      .arg(tr("What it will change:").toHtmlEscaped(),
-                           lines.join(QStringLiteral("<br>")));
-    }
+    const QString changes =
+        planned_change_html(*engine_, m.id, card != nullptr && card->shows_applied());
     message_boxes()->information(this, QStringLiteral("Tweak Information"), html + changes);
 }
 

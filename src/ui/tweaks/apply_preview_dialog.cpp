@@ -61,6 +61,44 @@ QStringList planned_change_lines(const PlannedTweak& tweak) {
     return lines;
 }
 
+ApplyPreviewRequest make_apply_preview(const TweakEngine& engine,
+                                       const std::vector<std::string>& ids,
+                                       const QStringList& applied, bool restore_point,
+                                       bool value_backup, const QString& title,
+                                       const QStringList& unknown_ids) {
+    TweakStates shown;
+    for (const std::string& id : ids) {
+        shown[id] =
+            StateReading{applied.contains(q(id)) ? TweakStatus::APPLIED : TweakStatus::DEFAULT, {}};
+    }
+    ApplyPreviewRequest request;
+    request.plan = plan_apply(engine, ids, restore_point, shown);
+    request.unknown_ids = unknown_ids;
+    request.title = title;
+    QStringList notes;
+    notes << tr_preview("Nothing is changed until you go on.");
+    if (value_backup) notes << tr_preview("A backup will be created automatically.");
+    notes << tr_preview("Some changes may require a restart.");
+    request.intro = notes.join(QLatin1Char(' '));
+    return request;
+}
+
+QString planned_change_html(const TweakEngine& engine, const std::string& id, bool applied) {
+    const TweakStates shown = {
+        {id, StateReading{applied ? TweakStatus::APPLIED : TweakStatus::DEFAULT, {}}}};
+    const ChangePlan plan = plan_apply(engine, {id}, false, shown);
+    if (plan.tweaks.empty()) return {};
+    const PlannedTweak& planned = plan.tweaks.front();
+    QStringList lines;
+    if (planned.already_applied) {
+        lines << tr_preview("It is applied: switching it on again changes nothing.");
+    }
+    for (const QString& line : planned_change_lines(planned)) lines << line.toHtmlEscaped();
+    return QStringLiteral("<br><br><b>%1</b><br>%2")
+        .arg(tr_preview("What it will change:").toHtmlEscaped(),
+             lines.join(QStringLiteral("<br>")));
+}
+
 ApplyPreviewDialog::ApplyPreviewDialog(const ApplyPreviewRequest& request, QWidget* parent)
     : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("ApplyPreviewDialog"));

@@ -33,9 +33,21 @@ struct ApplyPreviewRequest {
     QString intro;
 };
 
+// The preview of applying `ids`, with `applied` the ids whose cards show them in effect (the
+// plan marks the same ones, and reads no state of its own).
+ApplyPreviewRequest make_apply_preview(const TweakEngine& engine,
+                                       const std::vector<std::string>& ids,
+                                       const QStringList& applied, bool restore_point,
+                                       bool value_backup, const QString& title,
+                                       const QStringList& unknown_ids = {});
+
 // The lines of one tweak's plan as the preview and a card's details show them:
 // "key: now → new (type)", the start type, the script, the entries switched along.
 QStringList planned_change_lines(const PlannedTweak& tweak);
+
+// What switching one tweak on would change, read now, as the end of its card's details:
+// "<br><br><b>What it will change:</b><br>" and its lines, in HTML; empty for an unknown id.
+QString planned_change_html(const TweakEngine& engine, const std::string& id, bool applied);
 
 class ApplyPreviewDialog : public QDialog {
     Q_OBJECT
