@@ -27,6 +27,7 @@
 #include "ui/support/admin_dialog.h"
 #include "ui/support/background.h"
 #include "ui/support/interface_effects.h"
+#include "ui/support/interface_language.h"
 #include "ui/support/message_box.h"
 
 namespace {
@@ -71,6 +72,8 @@ int run(int argc, char* argv[]) {
     keldo::ConfigManager config;
     const std::string language = config.get(keldo::settings::language);
     keldo::set_language(language.empty() ? "en" : language);
+    // From here on every language change also swaps the window's translators.
+    keldo::follow_interface_language();
 
     keldo::SessionManager session;
 
