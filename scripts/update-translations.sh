@@ -22,7 +22,7 @@ fi
 # The window's sources. The tweak catalog's texts are data and stay English; the welcome page
 # and the administrator prompt speak the system's language from tables of their own.
 sources=("$root/src/ui" "$root/src/main.cpp")
-options=(-silent -locations none -no-obsolete -extensions cpp,h)
+options=(-silent -locations none -no-obsolete -extensions cpp,h -I "$root/src")
 
 "$lupdate" "${options[@]}" "${sources[@]}" -target-language de -ts "$out/keldo_de.ts"
 "$lupdate" "${options[@]}" -pluralonly "${sources[@]}" -target-language en -ts "$out/keldo_en.ts"
