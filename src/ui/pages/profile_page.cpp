@@ -60,8 +60,6 @@ ProfilePage::ProfilePage(SessionManager* session, QString discord_cdn, QWidget* 
     : Page(parent), session_(session), discord_cdn_(std::move(discord_cdn)) {
     _build();
     refresh();
-    // After the first refresh: the user's lines follow a language change as well.
-    texts_->add([this] { refresh(); });
 }
 
 void ProfilePage::_build() {
@@ -128,15 +126,16 @@ void ProfilePage::_build() {
         recent->setText(tr("Recent actions"));
         details->setText(tr("Session details"));
         _show_activity();
+        // The picture stays; only the lines change language.
+        _show_user_lines();
     });
 }
 
-void ProfilePage::refresh() {
+void ProfilePage::_show_user_lines() {
     if (session_ == nullptr || !session_->user()) {
         name_lbl_->setText(QString::fromStdString(t("guest")));
         handle_lbl_->setText(QString::fromStdString(t("not_signed_in")));
         provider_lbl_->setText(tr("Sign in from the login screen to link an account."));
-        big_avatar_->load_url(QString(), QStringLiteral("?"));
         return;
     }
     const User& user = *session_->user();
@@ -148,6 +147,16 @@ void ProfilePage::refresh() {
     provider_lbl_->setText(
         tr("Signed in with %1")
             .arg(capitalised(QString::fromLatin1(provider_name(user.provider())))));
+}
+
+void ProfilePage::refresh() {
+    _show_user_lines();
+    if (session_ == nullptr || !session_->user()) {
+        big_avatar_->load_url(QString(), QStringLiteral("?"));
+        return;
+    }
+    const User& user = *session_->user();
+    const QString name = name_lbl_->text();
     QString url;
     try {
         if (const auto address = user.avatar_url(discord_cdn_.toStdString())) {

@@ -53,6 +53,8 @@ private:
     void _build();
     // The activity and session lines, from the history and the session.
     void _show_activity();
+    // The name, handle and provider lines of the session's user, or of the guest.
+    void _show_user_lines();
 
     SessionManager* session_;
     QString discord_cdn_;
