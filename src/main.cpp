@@ -2,6 +2,7 @@
 // over to the start-up shell, which opens the main window.
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
 
 #include <cstdio>
@@ -114,8 +115,9 @@ int report_startup_failure(int argc, char* argv[], const char* what) {
         if (QApplication::instance() == nullptr) {
             own = std::make_unique<QApplication>(argc, argv);
         }
-        keldo::message_boxes()->critical(nullptr, QStringLiteral("KELDO'S OPTIMIZER — Error"),
-                                         QString::fromUtf8(what));
+        keldo::message_boxes()->critical(
+            nullptr, QCoreApplication::translate("Main", "KELDO'S OPTIMIZER — Error"),
+            QString::fromUtf8(what));
     } catch (...) {
         // Nothing more can be shown; the exit code still tells.
     }

@@ -51,6 +51,13 @@
     </message>
 </context>
 <context>
+    <name>Main</name>
+    <message>
+        <source>KELDO&apos;S OPTIMIZER — Error</source>
+        <translation>KELDO'S OPTIMIZER – Fehler</translation>
+    </message>
+</context>
+<context>
     <name>PageTable</name>
     <message>
         <source>Dashboard</source>

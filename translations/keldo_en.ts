@@ -57,8 +57,8 @@
     <message numerus="yes">
         <source>%n log file(s) could not be deleted: a log in use, such as this run&apos;s own, is kept.</source>
         <translation>
-            <numerusform>%n log file could not be deleted: a log in use, such as this run's own, is kept.</numerusform>
-            <numerusform>%n log files could not be deleted: a log in use, such as this run's own, is kept.</numerusform>
+            <numerusform>%n log file could not be deleted: a log in use, such as this run&apos;s own, is kept.</numerusform>
+            <numerusform>%n log files could not be deleted: a log in use, such as this run&apos;s own, is kept.</numerusform>
         </translation>
     </message>
 </context>

@@ -82,7 +82,7 @@ QSet<QString> words_of(const QString& text) {
 
 TranslationWords read_translation_words() {
     TranslationWords words;
-    QFile file(QStringLiteral(KELDO_TRANSLATIONS_DIR "/keldo_de.ts"));
+    QFile file(QStringLiteral(":/translation_sources/keldo_de.ts"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     QXmlStreamReader xml(&file);
     while (!xml.atEnd()) {
