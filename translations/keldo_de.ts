@@ -54,7 +54,7 @@
     <name>Main</name>
     <message>
         <source>KELDO&apos;S OPTIMIZER — Error</source>
-        <translation>KELDO'S OPTIMIZER – Fehler</translation>
+        <translation>KELDO&apos;S OPTIMIZER – Fehler</translation>
     </message>
 </context>
 <context>
@@ -427,6 +427,13 @@
         <translation>
             <numerusform>%n Tweak erneut angewendet</numerusform>
             <numerusform>%n Tweaks erneut angewendet</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tweak(s) loaded</source>
+        <translation>
+            <numerusform>%n Tweak geladen</numerusform>
+            <numerusform>%n Tweaks geladen</numerusform>
         </translation>
     </message>
 </context>

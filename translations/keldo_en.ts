@@ -34,6 +34,13 @@
             <numerusform>Applied %n tweaks again</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n tweak(s) loaded</source>
+        <translation>
+            <numerusform>%n tweak loaded</numerusform>
+            <numerusform>%n tweaks loaded</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>keldo::ProfilePage</name>

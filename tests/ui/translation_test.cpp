@@ -32,11 +32,13 @@
 #include "ui/shell/sidebar.h"
 #include "ui/style/theme_manager.h"
 #include "ui/support/interface_language.h"
+#include "ui/support/wait_until.h"
 #include "ui/widgets/icon_button.h"
 
 namespace keldo {
 namespace {
 
+using test::wait_until;
 using testing::fake_meta;
 using testing::FakeSystem;
 using testing::FakeTweak;
@@ -244,6 +246,8 @@ TEST_F(TranslationTest, GermanPagesShowNoEnglish) {
     QSet<QString> data_words;
     auto* dashboard = qobject_cast<DashboardPage*>(window->page(QStringLiteral("dashboard")));
     ASSERT_NE(dashboard, nullptr);
+    // The facts gathered, so the dashboard shows all its lines.
+    ASSERT_TRUE(wait_until([&] { return !dashboard->refreshing(); }, 10000));
     const SystemInfo& info = dashboard->info();
     for (const std::string& text :
          {info.windows_version, info.cpu_name, info.gpu_name, info.windows_build}) {

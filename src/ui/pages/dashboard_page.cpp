@@ -105,8 +105,10 @@ DashboardTexts dashboard_texts(const SystemInfo& info, std::size_t tweak_count) 
         texts.privilege = QStringLiteral("\u25cb ") + tr_key("admin_no");
         texts.privilege_colour = QStringLiteral("#FBBF24");
     }
+    // A count with its plural form: "1 tweak loaded", "150 Tweaks geladen".
+    const int loaded = static_cast<int>(tweak_count);
     texts.tweak_count =
-        QString::number(tweak_count) + QLatin1Char(' ') + tr_key("tweaks_status").toLower();
+        QCoreApplication::translate("keldo::DashboardPage", "%n tweak(s) loaded", nullptr, loaded);
 
     texts.cpu = info.cpu_name.empty() ? kNone : q(info.cpu_name);
     texts.gpu = info.gpu_name.empty() ? kNone : q(info.gpu_name);
