@@ -812,7 +812,7 @@ TEST_F(TweaksPageTest, UndoAllChangesPreviewsThenRestoresEveryCard) {
     EXPECT_EQ(card("one").status_text(), QStringLiteral("Off"));
     EXPECT_EQ(card("two").status_text(), QStringLiteral("Off"));
     EXPECT_NE(std::find(notices.begin(), notices.end(),
-                        Notice{QStringLiteral("✓  2 tweak(s) restored to how they were."),
+                        Notice{QStringLiteral("✓  2 tweaks restored to how they were."),
                                QStringLiteral("success")}),
               notices.end());
     EXPECT_TRUE(engine.applied_entries().empty());

@@ -6,10 +6,11 @@
 // "welcome" gives that screen of a first start instead of the window; "status" gives the
 // dashboard's optimization status card alone, with a sample record of twelve applied tweaks of
 // which two were changed back since; "preview" gives the preview of Quick Optimize over the
-// tweaks page, with one of its tweaks already applied and the first one opened.
+// tweaks page, with one of its tweaks already applied and the first one opened. A language
+// ("de") after the theme id ("-" for the default theme) shows the window in that language.
 //
 // Usage: keldo-window-snapshot <output.png> [width height [page id | status | preview
-//        [theme id]]]
+//        [theme id | - [language]]]]
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include "core/admin_rights.h"
 #include "core/applied_record.h"
 #include "core/config_manager.h"
+#include "core/strings.h"
 #include "core/system_info.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
@@ -40,6 +42,7 @@
 #include "ui/pages/dashboard_page.h"
 #include "ui/shell/main_window.h"
 #include "ui/style/theme_manager.h"
+#include "ui/support/interface_language.h"
 #include "ui/tweaks/apply_preview_dialog.h"
 #include "ui/widgets/glass_card.h"
 
@@ -89,10 +92,10 @@ void sample_record() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2 && argc != 4 && argc != 5 && argc != 6) {
+    if (argc != 2 && argc != 4 && argc != 5 && argc != 6 && argc != 7) {
         std::fprintf(stderr,
                      "usage: %s <output.png> [width height [page id | login | welcome | status "
-                     "| preview [theme id]]]\n",
+                     "| preview [theme id | - [language]]]]\n",
                      argv[0]);
         return 2;
     }
@@ -103,7 +106,9 @@ int main(int argc, char* argv[]) {
     const int width = argc >= 4 ? QString::fromLocal8Bit(argv[2]).toInt() : 1280;
     const int height = argc >= 4 ? QString::fromLocal8Bit(argv[3]).toInt() : 800;
     QString page_id = argc >= 5 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("tweaks");
-    const QString theme_id = argc == 6 ? QString::fromLocal8Bit(argv[5]) : QString();
+    QString theme_id = argc >= 6 ? QString::fromLocal8Bit(argv[5]) : QString();
+    if (theme_id == QStringLiteral("-")) theme_id.clear();
+    const std::string language = argc == 7 ? argv[6] : "en";
     const bool status_card = page_id == QStringLiteral("status");
     if (status_card) page_id = QStringLiteral("dashboard");
     const bool preview = page_id == QStringLiteral("preview");
@@ -145,6 +150,9 @@ int main(int argc, char* argv[]) {
                                   {"accent_color", theme.accent().toStdString()}});
     }
     app.setStyleSheet(theme.build_stylesheet());
+    config.set(keldo::settings::language, language);
+    keldo::set_language(language);
+    keldo::follow_interface_language();
 
     // The start-up screens, at the size given.
     keldo::SessionManager session;
