@@ -3,8 +3,9 @@
 # login and welcome screens of a first start, under a virtual X server (xvfb-run) and writes
 # docs/dashboard.png, docs/screenshot.png, docs/settings.png, docs/login.png,
 # docs/welcome.png and docs/status_card.png (the dashboard's optimization status card),
-# and the tweaks page and the dashboard in the Light theme as docs/tweaks-light.png and
-# docs/dashboard-light.png.
+# the tweaks page and the dashboard in the Light theme as docs/tweaks-light.png and
+# docs/dashboard-light.png, and the login and welcome screens in the Light theme as
+# docs/login-light.png and docs/welcome-light.png.
 # Usage: scripts/screenshot.sh [build folder]
 set -eu
 
@@ -33,4 +34,9 @@ for page in tweaks dashboard; do
     xvfb-run -a -s "-screen 0 1440x900x24" \
         "$build/keldo-window-snapshot" "$root/docs/$page-light.png" 1280 800 "$page" light
     echo "wrote $root/docs/$page-light.png"
+done
+for screen in login welcome; do
+    xvfb-run -a -s "-screen 0 1440x900x24" \
+        "$build/keldo-window-snapshot" "$root/docs/$screen-light.png" 1100 720 "$screen" light
+    echo "wrote $root/docs/$screen-light.png"
 done
