@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/config_manager.h"
@@ -73,6 +74,7 @@ QColor surface(const ThemeManager& theme, const QString& name) {
     if (name == "card_hover") return composite(palette_color(theme.get("bg_card_hover")), window);
     if (name == "input") return palette_color(theme.get("bg_tertiary"));
     if (name == "menu") return palette_color(theme.get("surface_opaque"));
+    if (name == "brand") return QColor("#5865F2");  // the sign-in provider's button
     return palette_color(theme.get(name));
 }
 
@@ -90,7 +92,10 @@ const std::vector<TextRole>& text_roles() {
         {"error_text", {"error"}, kBodyContrast},
         {"control_outline", {"window", "card", "input"}, kLargeContrast},
         {"focus_ring", {"window", "card"}, kLargeContrast},
+        // The ring on a filled button stands out from the fill it replaces at the edge.
         {"focus_ring_on_fill", {"accent"}, kLargeContrast},
+        {"focus_ring_on_error", {"error"}, kLargeContrast},
+        {"focus_ring_on_brand", {"brand"}, kLargeContrast},
         // Notices: the words on each level's wash, and the level's mark and border on it.
         {"text_primary",
          {"notice_success", "notice_warning", "notice_error", "notice_info"},
@@ -172,6 +177,37 @@ TEST(Contrast, NoticeLevelsKeepDistinctColoursInEveryTheme) {
             }
         }
     }
+}
+
+// Where a colour can stand out from the fill and the page at once, the ring on a filled
+// button does: in the Light theme a white ring on the blue buttons was lost in the page.
+TEST(Contrast, TheRingOnAFilledButtonAlsoStandsOutFromAPageWhereItCan) {
+    for (const ThemePalette& palette : THEMES) {
+        ThemeManager theme(palette.id);
+        theme.apply_theme_defaults(palette.id);
+        const QColor window = surface(theme, "window");
+        const QColor card = surface(theme, "card");
+        for (const auto& [ring, fill] : {std::pair{"focus_ring_on_fill", theme.get("accent")},
+                                         std::pair{"focus_ring_on_error", theme.get("error")},
+                                         std::pair{"focus_ring_on_brand", QString("#5865F2")}}) {
+            const QColor colour = palette_color(theme.get(ring));
+            bool possible = false;
+            for (int level = 0; level < 256 && !possible; ++level) {
+                const QColor grey(level, level, level);
+                possible = std::min({contrast_ratio(grey, palette_color(fill)),
+                                     contrast_ratio(grey, window), contrast_ratio(grey, card)}) >=
+                           kLargeContrast;
+            }
+            if (!possible) continue;
+            EXPECT_GE(std::min(contrast_ratio(colour, window), contrast_ratio(colour, card)),
+                      kLargeContrast)
+                << palette.id.toStdString() << ": " << ring << " " << colour.name().toStdString();
+        }
+    }
+    ThemeManager light("light");
+    light.apply_theme_defaults("light");
+    EXPECT_LT(relative_luminance(palette_color(light.get("focus_ring_on_fill"))), 0.2)
+        << "a dark ring on the blue buttons of the light page";
 }
 
 TEST(Contrast, MarksOnTheAccentAndTheInputsTakeTheVariantThatShows) {
@@ -262,20 +298,25 @@ int distance(QRgb pixel, const QColor& colour) {
            std::abs(qBlue(pixel) - colour.blue());
 }
 
-// Whether the marks in `area` (the pixels that are not its background `bg`) lie nearer to
-// `one` than to `other` more often than not.
-bool drawn_in(const QImage& picture, const QRect& area, const QColor& bg, const QColor& one,
-              const QColor& other) {
-    int votes = 0;
+// How many pixels of `area` lie clearly on the way from its background `bg` to `colour`:
+// the marks drawn in that colour, with their softened edges.
+int marks_toward(const QImage& picture, const QRect& area, const QColor& bg, const QColor& colour) {
+    const QRgb ground = bg.rgb();
+    int count = 0;
     const QRect inside = area.intersected(picture.rect());
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         for (int x = inside.left(); x <= inside.right(); ++x) {
             const QRgb pixel = picture.pixel(x, y);
-            if (distance(pixel, bg) <= 48) continue;
-            votes += distance(pixel, one) < distance(pixel, other) ? 1 : -1;
+            if (distance(pixel, colour) + 48 < distance(ground, colour)) ++count;
         }
     }
-    return votes > 0;
+    return count;
+}
+
+// Whether the marks in `area` are drawn in `one` rather than in `other`.
+bool drawn_in(const QImage& picture, const QRect& area, const QColor& bg, const QColor& one,
+              const QColor& other) {
+    return marks_toward(picture, area, bg, one) > marks_toward(picture, area, bg, other);
 }
 
 // The part of `widget` the window shows, in the window's coordinates (empty when scrolled
@@ -317,7 +358,9 @@ int expect_readable(const QImage& picture, const QWidget* top, const std::vector
         if (const auto* button = qobject_cast<const QPushButton*>(widget);
             button != nullptr && button->isDefault()) {
             const QColor accent_words = palette_color(theme.get("accent_text"));
-            on_accent = accent_words != fg && drawn_in(picture, area, bg, accent_words, fg);
+            // Inside its border, where a focus ring would be counted as words.
+            on_accent = accent_words != fg &&
+                        drawn_in(picture, area.adjusted(3, 3, -3, -3), bg, accent_words, fg);
             if (on_accent) fg = accent_words;
         }
         const double needed = fg == body || on_accent ? kBodyContrast : kLargeContrast;

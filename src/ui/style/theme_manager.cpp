@@ -25,6 +25,8 @@ namespace keldo {
 namespace {
 
 const QString kDefaultAccent = QStringLiteral("#3B82F6");
+// The sign-in provider's own button colour, the same in every theme.
+const QString kDiscordBlue = QStringLiteral("#5865F2");
 
 // Reads the first six characters after any leading '#' marks as three hexadecimal pairs.
 bool parse_rgb(const QString& hex_color, int rgb[3]) {
@@ -206,8 +208,38 @@ void ThemeManager::_derive_readable_colors() {
         accent.isValid() ? readable_everywhere(accent, {window, card, hover}) : text;
     colors_.insert(QStringLiteral("accent_fg"), name(accent_fg));
     colors_.insert(QStringLiteral("focus_ring"), name(accent_fg));
-    colors_.insert(QStringLiteral("focus_ring_on_fill"), name(on_accent));
+    // The ring on a filled button must stand out from the fill it replaces at the edge, and
+    // where it can from the page around it too: a white ring on a blue button vanishes into
+    // a light page. The words' colour or the text colour when one does both, else the colour
+    // (those two or a grey) that does best beside the page while still standing out from the
+    // fill.
+    auto ring_for = [&](const QColor& fill) {
+        const QColor words = contrast_ratio(ink, fill) > contrast_ratio(white, fill) ? ink : white;
+        auto beside_page = [&](const QColor& ring) {
+            return std::min(contrast_ratio(ring, window), contrast_ratio(ring, card));
+        };
+        auto worst = [&](const QColor& ring) {
+            return std::min(contrast_ratio(ring, fill), beside_page(ring));
+        };
+        for (const QColor& first : {words, text}) {
+            if (worst(first) >= kLargeContrast) return first;
+        }
+        QColor best = words;
+        auto consider = [&](const QColor& ring) {
+            if (contrast_ratio(ring, fill) >= kLargeContrast &&
+                beside_page(ring) > beside_page(best)) {
+                best = ring;
+            }
+        };
+        consider(text);
+        for (int level = 0; level < 256; ++level) consider(QColor(level, level, level));
+        return best;
+    };
     const QColor error = palette_color(colors_.value(QStringLiteral("error")));
+    colors_.insert(QStringLiteral("focus_ring_on_fill"),
+                   name(accent.isValid() ? ring_for(accent) : on_accent));
+    colors_.insert(QStringLiteral("focus_ring_on_error"), name(ring_for(error)));
+    colors_.insert(QStringLiteral("focus_ring_on_brand"), name(ring_for(QColor(kDiscordBlue))));
     colors_.insert(QStringLiteral("error_text"),
                    name(contrast_ratio(ink, error) > contrast_ratio(white, error) ? ink : white));
     // Outlines of inputs, check boxes and switches must be seen against the page.
@@ -332,12 +364,13 @@ QString ThemeManager::build_stylesheet() const {
     // The keyboard's place: a ring in the button's own rounded shape, in a colour that stands
     // out from both the button and the page. Qt's own dotted square is turned off.
     add_rule(s, "QAbstractButton, QLabel", {"outline: none"});
-    add_rule(s, "#PrimaryButton:focus, #DangerButton:focus, #DiscordButton:focus",
-             {"border: 2px solid " + c("focus_ring_on_fill")});
+    add_rule(s, "#PrimaryButton:focus", {"border: 2px solid " + c("focus_ring_on_fill")});
+    add_rule(s, "#DangerButton:focus", {"border: 2px solid " + c("focus_ring_on_error")});
+    add_rule(s, "#DiscordButton:focus", {"border: 2px solid " + c("focus_ring_on_brand")});
     add_rule(s, "#SecondaryButton:focus", {"border: 2px solid " + c("accent_fg")});
     add_rule(s, "#DiscordButton",
-             {"background: #5865F2", "color: white", "border: 2px solid transparent", radius(12),
-              "padding: 12px 26px", "font-weight: 700", "font-size: 15px"});
+             {"background: " + kDiscordBlue, "color: white", "border: 2px solid transparent",
+              radius(12), "padding: 12px 26px", "font-weight: 700", "font-size: 15px"});
     if (hover) {
         add_rule(s, "#DiscordButton:hover", {"background: #4752C4"});
     }
@@ -521,7 +554,7 @@ QString ThemeManager::build_stylesheet() const {
     add_rule(s, "#AdminRestart",
              {"background: " + c("error"), "color: " + c("error_text"),
               "border: 2px solid transparent", radius(12)});
-    add_rule(s, "#AdminRestart:focus", {"border-color: " + c("error_text")});
+    add_rule(s, "#AdminRestart:focus", {"border-color: " + c("focus_ring_on_error")});
     // Dialogs opened over the window (questions, information, the colour picker) in its
     // colours rather than the platform's, whose dark-on-dark would be unreadable here.
     add_rule(s, "QDialog, QMessageBox", {"background: " + c("surface_opaque")});
