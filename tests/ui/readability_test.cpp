@@ -376,6 +376,10 @@ int expect_readable(const QImage& picture, const QWidget* top, const std::vector
 // `top` shown on its own, settled and pictured; its texts checked as above.
 int expect_readable_window(QWidget& top, const ThemeManager& theme, const std::string& where) {
     top.show();
+    // Active, as a window that has just opened: its first control has the focus, and a
+    // dialog's focused button is its default one.
+    QApplication::setActiveWindow(&top);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&top)) << where;
     QApplication::processEvents();
     const QImage picture = top.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const auto children = top.findChildren<QWidget*>();

@@ -541,17 +541,19 @@ QString ThemeManager::build_stylesheet() const {
               radius(16)});
     add_rule(s, "#AdminBodyText", {"color: " + c("text_primary")});
     add_rule(s, "#AdminHint", {"color: " + c("text_muted")});
-    add_rule(s, "#AdminClose",
+    // Its buttons keep their own look when a dialog makes one of them the default: the
+    // dialogs' default-button fill would otherwise paint the focused close button blue.
+    add_rule(s, "#AdminClose, #AdminClose:default",
              {"background: " + c("tint_hover"), "color: " + c("text_secondary"),
               "border: 2px solid transparent", radius(10)});
     add_rule(s, "#AdminClose:focus",
              {"border-color: " + c("focus_ring"), "color: " + c("text_primary")});
-    add_rule(s, "#AdminContinue",
+    add_rule(s, "#AdminContinue, #AdminContinue:default",
              {"background: " + c("bg_tertiary"), "color: " + c("text_primary"),
               "border: 2px solid " + c("control_outline"), radius(12)});
     if (hover) add_rule(s, "#AdminContinue:hover", {"background: " + c("tint_active")});
     add_rule(s, "#AdminContinue:focus", {"border-color: " + c("focus_ring")});
-    add_rule(s, "#AdminRestart",
+    add_rule(s, "#AdminRestart, #AdminRestart:default",
              {"background: " + c("error"), "color: " + c("error_text"),
               "border: 2px solid transparent", radius(12)});
     add_rule(s, "#AdminRestart:focus", {"border-color: " + c("focus_ring_on_error")});
