@@ -204,6 +204,22 @@ std::vector<int> line_starts(const QLabel& label, int width) {
     return starts;
 }
 
+// Space on the Discord button of an unconfigured copy: the error shows and the keyboard
+// stays on the button, so a second Space does not go on as a guest.
+TEST_F(LoginPageTest, AnImmediateFailureLeavesTheKeyboardOnTheDiscordButton) {
+    config.set(settings::discord_client_id, std::string());
+    auto page = make_page();
+    page->show();
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    page->discord_btn()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page->discord_btn(), Qt::Key_Space);
+    EXPECT_EQ(page->status_look(), LoginPage::StatusLook::Error);
+    EXPECT_TRUE(page->discord_btn()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(skipped, 0);
+}
+
 TEST_F(LoginPageTest, AFileNameInTheStatusStaysOnOneLine) {
     config.set(settings::discord_client_id, std::string());
     auto page = make_page();

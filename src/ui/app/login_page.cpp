@@ -393,6 +393,13 @@ void LoginPage::_start_discord() {
         _set_status(sign_in_refusal_, StatusLook::Error);
         return;
     }
+    // Disabling the button moves the keyboard on to the guest link; a failure that comes at
+    // once gives it back, so a second Space does not go on as a guest unasked.
+    const bool keyboard_on_button = discord_btn_->hasFocus();
+    auto fail_at_once = [this, keyboard_on_button](const QString& message) {
+        _on_discord_err(message);
+        if (keyboard_on_button) discord_btn_->setFocus(Qt::OtherFocusReason);
+    };
     discord_btn_->setEnabled(false);
     login_btn_->setEnabled(false);
     resting_status_ = status_->text();
@@ -414,7 +421,7 @@ void LoginPage::_start_discord() {
         QString::fromStdString(config_.get(settings::discord_client_secret)).trimmed();
     if (id.isEmpty()) {
         // The settings page has no field for it: point to where it is set.
-        _on_discord_err(
+        fail_at_once(
             QStringLiteral("Discord Client ID missing. Put it into discord_client_id in "
                            "config/settings.json (see “Sign-in applications” in the README)."));
         return;
@@ -442,7 +449,7 @@ void LoginPage::_start_discord() {
                 });
             });
     } catch (const std::exception& e) {
-        _on_discord_err(QString::fromUtf8(e.what()));
+        fail_at_once(QString::fromUtf8(e.what()));
     }
 }
 
