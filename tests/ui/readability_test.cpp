@@ -420,15 +420,13 @@ private:
     QString saved_;
 };
 
-// What most of `widget` shows: the colour it lays the rest on.
-QColor ground_of(QWidget& widget) {
+// What most of `part` of `widget` (all of it by default) shows: the colour the rest is laid
+// on. Near enough to `expected` that a soft light over it is still that colour.
+void expect_ground(QWidget& widget, const QColor& expected, const std::string& where,
+                   const QWidget* part = nullptr) {
     const QImage picture = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    return colour_under(picture, picture.rect());
-}
-
-// Near enough to `expected` that a soft light over it is still that colour.
-void expect_ground(QWidget& widget, const QColor& expected, const std::string& where) {
-    const QColor ground = ground_of(widget);
+    const QColor ground =
+        colour_under(picture, part != nullptr ? shown_rect(part, &widget) : picture.rect());
     EXPECT_LE(std::abs(ground.red() - expected.red()) +
                   std::abs(ground.green() - expected.green()) +
                   std::abs(ground.blue() - expected.blue()),
@@ -518,8 +516,9 @@ TEST_F(WindowTest, TheDialogsReadInEveryTheme) {
 
         AdminDialog admin(nullptr, QStringLiteral("en"));
         EXPECT_GE(expect_readable_window(admin, theme, id + " / administrator"), 3) << id;
-        expect_ground(*admin.findChild<QWidget*>(QStringLiteral("AdminCard")), surface,
-                      id + " / administrator");
+        // Around its words, beside the warning's wash.
+        expect_ground(admin, surface, id + " / administrator",
+                      admin.findChild<QWidget*>(QStringLiteral("AdminHint")));
         admin.hide();
     }
 }

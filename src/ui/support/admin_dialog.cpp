@@ -146,6 +146,9 @@ AdminDialog::AdminDialog(QWidget* parent, const QString& language) : QDialog(par
     title_->setObjectName(QStringLiteral("AdminTitle"));
     title_->setStyleSheet(
         QStringLiteral("font-size: 18px; font-weight: 700; background: transparent;"));
+    // A long title (a translation, a wide fallback font) wraps instead of pushing the close
+    // button under it.
+    title_->setWordWrap(true);
     header->addWidget(title_, 1);
     close_btn_ = new QPushButton(QStringLiteral("×"), card);
     close_btn_->setFixedSize(34, 34);
