@@ -516,6 +516,9 @@ TEST_F(WindowTest, TheDialogsReadInEveryTheme) {
 
         AdminDialog admin(nullptr, QStringLiteral("en"));
         EXPECT_GE(expect_readable_window(admin, theme, id + " / administrator"), 3) << id;
+        // Its close button keeps its square under the sheet's button sizes.
+        EXPECT_EQ(admin.findChild<QWidget*>(QStringLiteral("AdminClose"))->size(), QSize(34, 34))
+            << id;
         // Around its words, beside the warning's wash.
         expect_ground(admin, surface, id + " / administrator",
                       admin.findChild<QWidget*>(QStringLiteral("AdminHint")));

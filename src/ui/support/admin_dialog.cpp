@@ -155,8 +155,11 @@ AdminDialog::AdminDialog(QWidget* parent, const QString& language) : QDialog(par
     close_btn_->setCursor(Qt::PointingHandCursor);
     close_btn_->setAccessibleName(QStringLiteral("Close"));
     close_btn_->setObjectName(QStringLiteral("AdminClose"));
+    // The sheet's sizes would override the fixed size: its contents are 30 px square, within
+    // the 2 px ring the focus fills in.
     close_btn_->setStyleSheet(
-        QStringLiteral("QPushButton { font-size: 18px; padding: 0; min-width: 0; }"));
+        QStringLiteral("QPushButton { font-size: 18px; padding: 0; min-width: 30px; "
+                       "max-width: 30px; min-height: 30px; max-height: 30px; }"));
     header->addWidget(close_btn_);
     content->addLayout(header);
 
