@@ -1,5 +1,6 @@
 #include "ui/app/welcome_page.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -287,18 +288,26 @@ void WelcomePage::_offer_admin() {
 void WelcomePage::_create_restore_point() {
     if (restore_running_) return;
     restore_running_ = true;
+    // Disabling the button sends the keyboard elsewhere; it comes back when the answer is
+    // in, unless the user has moved it on meanwhile.
+    const bool keyboard_on_button = restore_btn_->hasFocus();
     restore_btn_->setEnabled(false);
+    const QPointer<QWidget> moved_to = QApplication::focusWidget();
     set_tone(restore_status_, "secondary");
     restore_status_->setText(welcome_strings(language_).working);
     restore_status_->show();
     // Without administrator rights nothing is run and the answer says they are needed.
-    create_restore_point_in_background(this, nullptr, [this](bool ok, const QString& message) {
-        restore_running_ = false;
-        restore_btn_->setEnabled(true);
-        set_tone(restore_status_, ok ? "success" : "error");
-        restore_status_->setText(message);
-        emit restore_done(ok);
-    });
+    create_restore_point_in_background(
+        this, nullptr, [this, keyboard_on_button, moved_to](bool ok, const QString& message) {
+            restore_running_ = false;
+            restore_btn_->setEnabled(true);
+            if (keyboard_on_button && QApplication::focusWidget() == moved_to.data()) {
+                restore_btn_->setFocus(Qt::OtherFocusReason);
+            }
+            set_tone(restore_status_, ok ? "success" : "error");
+            restore_status_->setText(message);
+            emit restore_done(ok);
+        });
 }
 
 }  // namespace keldo
