@@ -23,20 +23,17 @@ jobs=${KELDO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 status=0
 started=$(date +%s)
 # The processor time (user and system) of every finished process the run started, which on a
-# shared or smaller machine says more than the time on the clock: `times` in this shell itself,
-# not in a subshell, which would count none of them.
+# shared or smaller machine says more than the time on the clock. `times` runs in this shell
+# itself: in a subshell it would count none of them.
 times_file=$(mktemp)
 trap 'rm -f "$times_file"' EXIT
-cpu_seconds() {
-    times >"$times_file"
-    tail -n 1 "$times_file" |
-        awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] }
-               printf "%d", t }'
-}
 stage() {
     local now cpu
     now=$(date +%s)
-    cpu=$(cpu_seconds)
+    times >"$times_file"
+    cpu=$(tail -n 1 "$times_file" |
+        awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] }
+               printf "%d", t }')
     printf '== [%d:%02d, processor time %d:%02d] %s\n' $(((now - started) / 60)) \
         $(((now - started) % 60)) $((cpu / 60)) $((cpu % 60)) "$*"
 }
