@@ -14,6 +14,7 @@ mode=${1:-test}
 
 packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev libfontconfig-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libsodium-dev
+          qt6-l10n-tools qt6-translations-l10n
           googletest libgtest-dev libgmock-dev fonts-inter)
 case "$mode" in
     run) ;;

@@ -3,8 +3,9 @@
 # login and welcome screens of a first start, under a virtual X server (xvfb-run) and writes
 # docs/dashboard.png, docs/screenshot.png, docs/settings.png, docs/login.png,
 # docs/welcome.png and docs/status_card.png (the dashboard's optimization status card),
-# and the tweaks page and the dashboard in the Light theme as docs/tweaks-light.png and
-# docs/dashboard-light.png.
+# the tweaks page and the dashboard in the Light theme as docs/tweaks-light.png and
+# docs/dashboard-light.png, the preview of Quick Optimize as docs/preview.png, and the
+# settings page in German as docs/settings-de.png.
 # Usage: scripts/screenshot.sh [build folder]
 set -eu
 
@@ -24,6 +25,9 @@ done
 xvfb-run -a -s "-screen 0 1440x900x24" \
     "$build/keldo-window-snapshot" "$root/docs/status_card.png" 1280 800 status
 echo "wrote $root/docs/status_card.png"
+xvfb-run -a -s "-screen 0 1440x900x24" \
+    "$build/keldo-window-snapshot" "$root/docs/preview.png" 1280 800 preview
+echo "wrote $root/docs/preview.png"
 for screen in login welcome; do
     xvfb-run -a -s "-screen 0 1440x900x24" \
         "$build/keldo-window-snapshot" "$root/docs/$screen.png" 1100 720 "$screen"
@@ -34,3 +38,6 @@ for page in tweaks dashboard; do
         "$build/keldo-window-snapshot" "$root/docs/$page-light.png" 1280 800 "$page" light
     echo "wrote $root/docs/$page-light.png"
 done
+xvfb-run -a -s "-screen 0 1440x900x24" \
+    "$build/keldo-window-snapshot" "$root/docs/settings-de.png" 1280 800 settings - de
+echo "wrote $root/docs/settings-de.png"

@@ -2,6 +2,7 @@
 // over to the start-up shell, which opens the main window.
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
 
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "ui/support/admin_dialog.h"
 #include "ui/support/background.h"
 #include "ui/support/interface_effects.h"
+#include "ui/support/interface_language.h"
 #include "ui/support/message_box.h"
 
 namespace {
@@ -71,6 +73,8 @@ int run(int argc, char* argv[]) {
     keldo::ConfigManager config;
     const std::string language = config.get(keldo::settings::language);
     keldo::set_language(language.empty() ? "en" : language);
+    // From here on every language change also swaps the window's translators.
+    keldo::follow_interface_language();
 
     keldo::SessionManager session;
 
@@ -111,8 +115,9 @@ int report_startup_failure(int argc, char* argv[], const char* what) {
         if (QApplication::instance() == nullptr) {
             own = std::make_unique<QApplication>(argc, argv);
         }
-        keldo::message_boxes()->critical(nullptr, QStringLiteral("KELDO'S OPTIMIZER — Error"),
-                                         QString::fromUtf8(what));
+        keldo::message_boxes()->critical(
+            nullptr, QCoreApplication::translate("Main", "KELDO'S OPTIMIZER — Error"),
+            QString::fromUtf8(what));
     } catch (...) {
         // Nothing more can be shown; the exit code still tells.
     }

@@ -9,6 +9,7 @@
 #include "core/config_manager.h"
 #include "platform/registry_user_hive.h"
 #include "platform/text_encoding.h"
+#include "tweaks/change_plan.h"
 #include "tweaks/powershell_tweak.h"
 #include "tweaks/registry_helpers.h"
 #include "tweaks/registry_tweak.h"
@@ -52,6 +53,7 @@ int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool resto
     const bool admin = is_admin();
     const bool redirected = platform::user_hive()->redirected();
     const bool will_create_point = restore_point && admin;
+    const ChangePlan change_plan = plan_apply(ctx.engine(), ids, will_create_point);
     Json plan = Json::array();
     std::ostream& out = ctx.out;
 
@@ -61,17 +63,26 @@ int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool resto
             out << "A System Restore point would be created first.\n";
         }
     }
-    for (const auto& id : ids) {
-        const BaseTweak& t = *ctx.engine().get(id);
+    for (const PlannedTweak& planned : change_plan.tweaks) {
+        const BaseTweak& t = *ctx.engine().get(planned.id);
         const std::string refused = refusal(t, admin);
         const bool backup = value_backup && t.meta.backup_available && refused.empty();
-        Json entry = {
-            {"id", t.meta.id},        {"name", t.meta.name},
-            {"kind", kind_name(t)},   {"refused", refused.empty() ? Json() : Json(refused)},
-            {"value_backup", backup}, {"writes", Json::array()},
-            {"script", nullptr},      {"commands", Json::array()}};
+        Json entry = {{"id", t.meta.id},
+                      {"name", t.meta.name},
+                      {"kind", kind_name(t)},
+                      {"refused", refused.empty() ? Json() : Json(refused)},
+                      {"value_backup", backup},
+                      {"writes", Json::array()},
+                      {"script", nullptr},
+                      {"commands", Json::array()},
+                      {"already_applied", planned.already_applied},
+                      {"turns_on", twins_json(planned.turns_on)},
+                      {"turns_off", twins_json(planned.turns_off)}};
         if (!json) {
             out << '\n' << t.meta.id << ": " << t.meta.name << '\n';
+            if (planned.already_applied) {
+                out << "  already applied: applying it again changes nothing\n";
+            }
             if (!refused.empty()) {
                 out << "  refused: " << refused << '\n';
             } else if (backup) {
@@ -79,30 +90,32 @@ int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool resto
             }
         }
 
-        if (const auto* reg = tweak_as<RegistryTweak>(t)) {
-            for (const auto& v : reg->placed_values()) {
-                const Json current = read_registry(v.hive, v.path, v.name);
-                entry["writes"].push_back({{"value_key", v.value_key()},
-                                           {"current", current},
-                                           {"new", v.value},
-                                           {"type", registry_type_name(v.reg_type)}});
+        if (tweak_as<RegistryTweak>(t) != nullptr) {
+            for (const PlannedValue& v : planned.values) {
+                entry["writes"].push_back(
+                    {{"value_key", v.key}, {"current", v.now}, {"new", v.after}, {"type", v.type}});
                 if (!json) {
-                    out << "  " << v.value_key() << ": " << printable(display_value(current))
-                        << " -> " << display_value(v.value) << " ("
-                        << registry_type_name(v.reg_type) << ")\n";
+                    out << "  " << v.key << ": " << printable(display_value(v.now)) << " -> "
+                        << display_value(v.after) << " (" << v.type << ")\n";
                 }
             }
         } else if (const auto* ps = tweak_as<PowerShellTweak>(t)) {
-            entry["script"] = ps->apply_script;
+            entry["script"] = planned.script;
             // A script runs as the process's account: it cannot be pointed at another hive.
             const bool elevating_account = redirected && ps->acts_per_user();
             entry["note"] = elevating_account ? Json(kElevatingAccountNote) : Json();
             if (!json) {
                 if (elevating_account) out << "  " << kElevatingAccountNote << '\n';
                 out << "  would run this PowerShell script:\n";
-                print_indented(out, ps->apply_script, "    ");
+                print_indented(out, planned.script, "    ");
             }
         } else if (const auto* svc = tweak_as<ServiceTweak>(t)) {
+            entry["start_type"] = {{"now", planned.start_type_now},
+                                   {"new", planned.start_type_after}};
+            if (!json) {
+                out << "  start type: " << planned.start_type_now << " -> "
+                    << planned.start_type_after << '\n';
+            }
             // The same arguments the tweak passes: "start=" and the type are two words.
             const std::vector<std::vector<std::string>> commands = {
                 {"sc", "config", svc->service_name,
@@ -116,6 +129,14 @@ int dry_run(CommandContext& ctx, const std::vector<std::string>& ids, bool resto
                     for (const auto& word : c) line += (line.empty() ? "" : " ") + word;
                     out << "  would run: " << line << '\n';
                 }
+            }
+        }
+        if (!json) {
+            if (!planned.turns_on.empty()) {
+                out << "  also turns on: " << printable(twin_names(planned.turns_on)) << '\n';
+            }
+            if (!planned.turns_off.empty()) {
+                out << "  also turns off: " << printable(twin_names(planned.turns_off)) << '\n';
             }
         }
         plan.push_back(std::move(entry));

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <utility>
 
 namespace keldo {
 
@@ -53,11 +54,21 @@ constexpr std::array<Entry, 30> kStrings{{
 // Read and written by the interface thread only; atomic so a stray read elsewhere is harmless.
 std::atomic<bool> german{false};
 
+std::function<void(const std::string&)>& language_listener() {
+    static std::function<void(const std::string&)> listener;
+    return listener;
+}
+
 }  // namespace
 
 void set_language(std::string_view code) {
     german = code.size() >= 2 && (code[0] == 'd' || code[0] == 'D') &&
              (code[1] == 'e' || code[1] == 'E');
+    if (language_listener()) language_listener()(get_language());
+}
+
+void set_language_listener(std::function<void(const std::string&)> listener) {
+    language_listener() = std::move(listener);
 }
 
 std::string get_language() {

@@ -1,12 +1,15 @@
 #include "tweaks/change_plan.h"
 
 #include <algorithm>
+#include <cctype>
+#include <unordered_map>
 
 #include "platform/registry_user_hive.h"
 #include "tweaks/powershell_tweak.h"
 #include "tweaks/registry_helpers.h"
 #include "tweaks/registry_tweak.h"
 #include "tweaks/service_tweak.h"
+#include "tweaks/tweak_facts.h"
 
 namespace keldo {
 
@@ -112,6 +115,139 @@ ChangePlan plan_undo_all(TweakEngine& engine, bool create_restore_point) {
     return plan;
 }
 
+namespace {
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+PlannedTwin twin(const BaseTweak& tweak) {
+    return {tweak.meta.id, tweak.meta.name};
+}
+
+// The catalog looked up once for a whole plan: which entries share a setting, and which
+// registry entries take their state from a value key (their first value).
+struct SettingIndex {
+    explicit SettingIndex(const std::vector<const BaseTweak*>& all) {
+        for (const BaseTweak* tweak : all) {
+            const std::string key = shared_setting_key(*tweak);
+            if (!key.empty()) by_setting[key].push_back(tweak);
+            if (const auto* reg = tweak_as<RegistryTweak>(*tweak);
+                reg != nullptr && !reg->values_to_set.empty()) {
+                by_state_key[lowered(reg->values_to_set.front().value_key())].push_back(reg);
+            }
+        }
+    }
+    std::unordered_map<std::string, std::vector<const BaseTweak*>> by_setting;
+    std::unordered_map<std::string, std::vector<const RegistryTweak*>> by_state_key;
+};
+
+void plan_registry_apply(const RegistryTweak& tweak, const SettingIndex& index, PlannedTweak& out) {
+    const std::vector<RegistryValue> placed = tweak.placed_values();
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const RegistryValue& entry = placed[i];
+        PlannedValue value = planned(entry, entry.value, registry_type_name(entry.reg_type));
+        // An entry whose state is this value and that wants other data than this tweak writes
+        // reads applied now and no longer does afterwards.
+        const std::string state_key = lowered(tweak.values_to_set[i].value_key());
+        if (auto found = index.by_state_key.find(state_key); found != index.by_state_key.end()) {
+            for (const RegistryTweak* other : found->second) {
+                if (other == &tweak) continue;
+                const RegistryValue& wanted = other->values_to_set.front();
+                if (wanted.reg_type == entry.reg_type && wanted.value == entry.value) continue;
+                if (same_registry_value(value.now, wanted.value)) {
+                    out.turns_off.push_back(twin(*other));
+                }
+            }
+        }
+        out.values.push_back(std::move(value));
+    }
+}
+
+}  // namespace
+
+ChangePlan plan_apply(const TweakEngine& engine, const std::vector<std::string>& ids,
+                      bool create_restore_point, const TweakStates& states) {
+    ChangePlan plan;
+    plan.restore_point = create_restore_point;
+    std::vector<const BaseTweak*> tweaks;
+    std::vector<const BaseTweak*> unread;
+    for (const std::string& id : ids) {
+        const BaseTweak* tweak = engine.get(id);
+        if (tweak == nullptr) continue;
+        tweaks.push_back(tweak);
+        if (!states.contains(id)) unread.push_back(tweak);
+    }
+    const TweakStates read = read_states_in_parallel(unread);
+    const SettingIndex index(engine.get_all());
+
+    for (const BaseTweak* tweak : tweaks) {
+        PlannedTweak out;
+        out.id = tweak->meta.id;
+        out.name = tweak->meta.name;
+        out.kind = std::string(to_string(tweak->kind()));
+        const StateReading* reading = nullptr;
+        if (auto given = states.find(out.id); given != states.end()) {
+            reading = &given->second;
+        } else if (auto fresh = read.find(out.id); fresh != read.end()) {
+            reading = &fresh->second;
+        }
+        out.already_applied = reading != nullptr && reading->status == TweakStatus::APPLIED;
+        if (const auto* reg = tweak_as<RegistryTweak>(*tweak)) {
+            plan_registry_apply(*reg, index, out);
+        } else if (const auto* ps = tweak_as<PowerShellTweak>(*tweak)) {
+            out.action = PlannedAction::Script;
+            out.script = ps->apply_script;
+            out.note = "Runs PowerShell.";
+        } else if (const auto* svc = tweak_as<ServiceTweak>(*tweak)) {
+            out.action = PlannedAction::Script;
+            out.start_type_now = svc->current_start_type();
+            out.start_type_after = svc->desired_start_type;
+            out.note = "Sets the start type of service '" + svc->service_name + "'.";
+        } else {
+            out.action = PlannedAction::Script;
+            out.note = "Runs its own apply step.";
+        }
+        // Entries that test the same setting for the same value read applied with it; when
+        // this one is in effect already, they do too and nothing changes for them.
+        if (!out.already_applied) {
+            if (auto group = index.by_setting.find(shared_setting_key(*tweak));
+                group != index.by_setting.end()) {
+                for (const BaseTweak* other : group->second) {
+                    if (other != tweak) out.turns_on.push_back(twin(*other));
+                }
+            }
+        }
+        plan.tweaks.push_back(std::move(out));
+    }
+    return plan;
+}
+
+Json twins_json(const std::vector<PlannedTwin>& twins) {
+    Json list = Json::array();
+    for (const PlannedTwin& twin : twins) list.push_back({{"id", twin.id}, {"name", twin.name}});
+    return list;
+}
+
+namespace {
+
+Json start_type_json(const PlannedTweak& tweak) {
+    if (tweak.start_type_after.empty()) return nullptr;
+    return {{"now", tweak.start_type_now}, {"new", tweak.start_type_after}};
+}
+
+}  // namespace
+
+std::string twin_names(const std::vector<PlannedTwin>& twins) {
+    std::string names;
+    for (const PlannedTwin& twin : twins) {
+        names += (names.empty() ? "" : ", ") + twin.name + " (" + twin.id + ")";
+    }
+    return names;
+}
+
 Json plan_to_json(const ChangePlan& plan) {
     Json tweaks = Json::array();
     for (const auto& tweak : plan.tweaks) {
@@ -128,7 +264,12 @@ Json plan_to_json(const ChangePlan& plan) {
                           {"kind", tweak.kind},
                           {"action", std::string(to_string(tweak.action))},
                           {"note", tweak.note},
-                          {"values", std::move(values)}});
+                          {"values", std::move(values)},
+                          {"already_applied", tweak.already_applied},
+                          {"script", tweak.script.empty() ? Json() : Json(tweak.script)},
+                          {"start_type", start_type_json(tweak)},
+                          {"turns_on", twins_json(tweak.turns_on)},
+                          {"turns_off", twins_json(tweak.turns_off)}});
     }
     return {{"restore_point", plan.restore_point}, {"tweaks", std::move(tweaks)}};
 }
@@ -137,12 +278,30 @@ void print_plan(std::ostream& out, const ChangePlan& plan) {
     if (plan.restore_point) out << "A System Restore point would be created first.\n";
     for (const auto& tweak : plan.tweaks) {
         out << '\n' << tweak.id << ": " << tweak.name << '\n';
+        if (tweak.already_applied) out << "  already applied: applying it again changes nothing\n";
         if (!tweak.note.empty()) out << "  " << tweak.note << '\n';
+        if (!tweak.start_type_after.empty()) {
+            out << "  start type: " << tweak.start_type_now << " -> " << tweak.start_type_after
+                << '\n';
+        }
         for (const auto& value : tweak.values) {
             out << "  " << value.key << ": " << shown_value(value.now) << " -> "
                 << (value.deleted ? std::string("deleted")
                                   : shown_value(value.after) + " (" + value.type + ")")
                 << '\n';
+        }
+        if (!tweak.script.empty()) {
+            std::string line;
+            for (std::size_t at = 0; at <= tweak.script.size();) {
+                const std::size_t end = std::min(tweak.script.find('\n', at), tweak.script.size());
+                out << "    " << tweak.script.substr(at, end - at) << '\n';
+                at = end + 1;
+            }
+        }
+        if (!tweak.turns_on.empty())
+            out << "  also turns on: " << twin_names(tweak.turns_on) << '\n';
+        if (!tweak.turns_off.empty()) {
+            out << "  also turns off: " << twin_names(tweak.turns_off) << '\n';
         }
     }
 }

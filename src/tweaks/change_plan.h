@@ -12,6 +12,7 @@
 
 #include "core/json.h"
 #include "core/tweak_engine.h"
+#include "tweaks/state_reader.h"
 
 namespace keldo {
 
@@ -33,6 +34,12 @@ enum class PlannedAction {
 // "values", "script", "keep", "nothing"
 std::string_view to_string(PlannedAction action);
 
+// Another catalog entry that the run switches along, because it tests the same setting.
+struct PlannedTwin {
+    std::string id;
+    std::string name;
+};
+
 struct PlannedTweak {
     std::string id;
     std::string name;
@@ -40,6 +47,13 @@ struct PlannedTweak {
     PlannedAction action = PlannedAction::Values;
     std::string note;  // a sentence for the person, empty when the values say it all
     std::vector<PlannedValue> values;
+    // Only in the plan of an apply: it is in effect now, so applying it changes nothing.
+    bool already_applied = false;
+    std::string script;                 // the PowerShell the tweak runs; empty for other kinds
+    std::string start_type_now;         // a service's start type now ("auto", "manual", "disabled",
+    std::string start_type_after;       // "unknown"), and the one it will have; empty otherwise
+    std::vector<PlannedTwin> turns_on;  // entries that read applied afterwards
+    std::vector<PlannedTwin> turns_off;  // entries applied now that no longer read so
 };
 
 struct ChangePlan {
@@ -51,7 +65,17 @@ struct ChangePlan {
 // first), each from the backup it would use.
 ChangePlan plan_undo_all(TweakEngine& engine, bool create_restore_point);
 
+// The plan of TweakEngine::apply_tweaks for `ids` (known ids, each once), in their order.
+// Whether a tweak is applied comes from `states` where it holds the tweak, and is read
+// otherwise (the slow checks in parallel).
+ChangePlan plan_apply(const TweakEngine& engine, const std::vector<std::string>& ids,
+                      bool create_restore_point, const TweakStates& states = {});
+
 Json plan_to_json(const ChangePlan& plan);
+// [{"id", "name"}, ...]
+Json twins_json(const std::vector<PlannedTwin>& twins);
+// "Name (id), Name (id)"
+std::string twin_names(const std::vector<PlannedTwin>& twins);
 // One paragraph per tweak: "id: name", then one line per value ("key: now -> after (type)").
 void print_plan(std::ostream& out, const ChangePlan& plan);
 

@@ -53,6 +53,16 @@ Json ServiceTweak::get_current_values() const {
     return values;
 }
 
+std::string ServiceTweak::current_start_type() const {
+    auto [ok, text] = _run_sc({"qc", service_name});
+    if (!ok) return "unknown";
+    const std::string query = lower(text);
+    if (query.find("auto_start") != std::string::npos) return "auto";
+    if (query.find("demand_start") != std::string::npos) return "manual";
+    if (query.find("disabled") != std::string::npos) return "disabled";
+    return "unknown";
+}
+
 TweakStatus ServiceTweak::get_current_state() const {
     auto [ok, text] = _run_sc({"qc", service_name});
     if (!ok) return TweakStatus::UNKNOWN;

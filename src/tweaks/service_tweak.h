@@ -22,6 +22,9 @@ public:
     Json get_current_values() const override;
     TweakResult apply() const override;
     TweakResult restore(const Json& original_values) const override;
+    // The start type `sc qc` reports now: "auto", "manual", "disabled", or "unknown" when
+    // the query fails or names another one.
+    std::string current_start_type() const;
 
     const std::string service_name;
     const std::string desired_start_type;

@@ -111,11 +111,39 @@ TEST_F(CliApplyTest, DryRunChangesNothingAndShowsEveryWrite) {
                               "current": null, "new": "fast", "type": "REG_SZ"})"));
     EXPECT_EQ(plan["tweaks"][1]["script"], "Set-Thing -On; Write-Output 'APPLIED'");
 
-    // No write, no backup, and no tool started: no restore point, no script, no sc.
+    // No write and no backup; the tools only answer questions (the script's state check and
+    // `sc qc`): no restore point, no apply script, no `sc config`.
     EXPECT_EQ(read("HKCU", kAlphaKey, "Value"), 7);
     EXPECT_TRUE(read("HKCU", kAlphaKey, "Mode").is_null());
     EXPECT_TRUE(backup_files().empty());
-    EXPECT_TRUE(runner_->calls().empty());
+    for (const auto& call : runner_->calls()) {
+        if (call.tool == platform::Tool::Sc) {
+            EXPECT_EQ(call.args.at(0), "qc");
+        } else {
+            EXPECT_NE(call.args.back().find("Get-Thing"), std::string::npos) << call.args.back();
+        }
+    }
+}
+
+TEST_F(CliApplyTest, DryRunNamesTheTwinsTheAppliedAndTheServiceStartType) {
+    ASSERT_TRUE(write_registry("HKCU", kAlphaKey, "Value", 1, platform::kRegDword));
+    ASSERT_TRUE(write_registry("HKCU", kAlphaKey, "Mode", "fast", platform::kRegSz));
+    runner_->set_handler([](const FakeProcessRunner::Call&) {
+        return FakeProcessRunner::exited(0, "        START_TYPE         : 4   DISABLED\n");
+    });
+
+    const CliRun text = run({"apply", "--dry-run", "test_reg", "test_svc"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("test_reg: Visual Effects \u2192 Test\n  already applied"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("  start type: disabled -> disabled\n"), std::string::npos);
+
+    const Json plan = run_json({"apply", "--dry-run", "--json", "test_reg", "test_svc"});
+    EXPECT_EQ(plan["tweaks"][0]["already_applied"], true);
+    EXPECT_EQ(plan["tweaks"][0]["turns_on"], Json::array());
+    EXPECT_EQ(plan["tweaks"][1]["start_type"], (Json{{"now", "disabled"}, {"new", "disabled"}}));
+    EXPECT_EQ(plan["tweaks"][1]["commands"].size(), 2u) << "the fields it printed before stay";
 }
 
 TEST_F(CliApplyTest, DryRunWithoutRightsNamesTheRefusal) {

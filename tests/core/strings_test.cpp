@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace keldo {
 namespace {
 
@@ -54,6 +57,18 @@ TEST(Strings, LooksUpTheCurrentLanguageWithFallbacks) {
     EXPECT_EQ(t("admin_no"), "Standardbenutzer");
     EXPECT_EQ(t("no_such_key"), "no_such_key");
     EXPECT_EQ(t(""), "");
+}
+
+TEST(Strings, TheListenerHearsEveryChangeAsTheLanguageItChose) {
+    LanguageGuard guard;
+    std::vector<std::string> heard;
+    set_language_listener([&heard](const std::string& language) { heard.push_back(language); });
+    set_language("de-AT");
+    set_language("fr");
+    set_language("de");
+    set_language_listener({});
+    set_language("en");  // no one listens any more
+    EXPECT_EQ(heard, (std::vector<std::string>{"de", "en", "de"}));
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ TEST_F(DashboardPageTest, ShowsEachRecordAsTheDashboardComputesIt) {
         {"tweak count", [](SystemInfo&) {}, "tweaks", "3 tweaks loaded"},
         {"German privilege", [](SystemInfo& i) { i.is_admin = false; }, "privilege",
          "\u25cb Standardbenutzer", "de"},
-        {"German tweak count", [](SystemInfo&) {}, "tweaks", "3 tweaks geladen", "de"},
+        {"German tweak count", [](SystemInfo&) {}, "tweaks", "3 Tweaks geladen", "de"},
     };
     DashboardPage& shown = refreshed_page();
     for (const TextRow& row : rows) {
@@ -342,7 +342,7 @@ TEST_F(DashboardPageTest, TheWindowOpensOnTheDashboardRefreshesItWhenShownAndFol
     auto* dashboard = qobject_cast<DashboardPage*>(window.page(QStringLiteral("dashboard")));
     ASSERT_NE(dashboard, nullptr);
     ASSERT_TRUE(wait_until([&] { return !dashboard->refreshing(); }, 10000));
-    EXPECT_EQ(dashboard->hero_tweaks()->text(), QStringLiteral("1 tweaks loaded"));
+    EXPECT_EQ(dashboard->hero_tweaks()->text(), QStringLiteral("1 tweak loaded"));
 
     dashboard->tweaks_button()->click();
     EXPECT_EQ(window.current_page_id(), QStringLiteral("tweaks"));

@@ -17,6 +17,7 @@
 #include "support/fake_admin.h"
 #include "support/fake_process_runner.h"
 #include "ui/support/background.h"
+#include "ui/tweaks/apply_preview_dialog.h"
 #include "ui/tweaks/change_plan_dialog.h"
 
 namespace keldo::testing {
@@ -31,6 +32,25 @@ public:
     }
     bool answer = true;
     std::vector<ChangePlan> plans;
+};
+
+// Answers the preview of an apply run without a dialog, as a user would who leaves the
+// boxes as they come (already applied tweaks left out), cancels, or takes in everything.
+class FakeApplyPreview : public ApplyPreview {
+public:
+    enum class Answer { Defaults, Everything, Cancel };
+    std::optional<std::vector<std::string>> choose(QWidget*,
+                                                   const ApplyPreviewRequest& request) override {
+        requests.push_back(request);
+        if (answer == Answer::Cancel) return std::nullopt;
+        std::vector<std::string> ids;
+        for (const PlannedTweak& tweak : request.plan.tweaks) {
+            if (answer == Answer::Everything || !tweak.already_applied) ids.push_back(tweak.id);
+        }
+        return ids;
+    }
+    Answer answer = Answer::Defaults;
+    std::vector<ApplyPreviewRequest> requests;
 };
 
 struct FakeSystem {
@@ -52,6 +72,8 @@ struct FakeSystem {
     ScopedMessageBoxBackend boxes_guard{boxes};
     std::shared_ptr<FakePlanConfirmation> plans = std::make_shared<FakePlanConfirmation>();
     ScopedPlanConfirmation plans_guard{plans};
+    std::shared_ptr<FakeApplyPreview> previews = std::make_shared<FakeApplyPreview>();
+    ScopedApplyPreview previews_guard{previews};
 };
 
 }  // namespace keldo::testing

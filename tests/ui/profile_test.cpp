@@ -157,7 +157,7 @@ TEST_F(ProfileTest, TheHistoryKeepsTheThirtyNewestLines) {
     ASSERT_TRUE(first.hasMatch()) << lines.front().toStdString();
     EXPECT_EQ(first.captured(1), QStringLiteral("35")) << "newest first";
     EXPECT_EQ(stamped.match(lines.back()).captured(1), QStringLiteral("6"));
-    EXPECT_EQ(page.stats_text(), QStringLiteral("30 action(s) recorded this session."));
+    EXPECT_EQ(page.stats_text(), QStringLiteral("30 actions recorded this session."));
     const QStringList details = page.details_text().split(QLatin1Char('\n'));
     ASSERT_EQ(details.size(), 4);
     EXPECT_EQ(details[0], QStringLiteral("Signed in: Yes"));
@@ -170,7 +170,7 @@ TEST_F(ProfileTest, TheHistoryKeepsTheThirtyNewestLines) {
     session.clear();
     admin->set_admin(false);
     page.refresh();
-    EXPECT_EQ(page.stats_text(), QStringLiteral("30 action(s) recorded this session."));
+    EXPECT_EQ(page.stats_text(), QStringLiteral("30 actions recorded this session."));
     page.add_history(QStringLiteral("Applied 1 tweak(s), 1 failed"));
     EXPECT_TRUE(page.details_text().startsWith(
         QStringLiteral("Signed in: No (guest)\nPrivileges: Standard user\n")));

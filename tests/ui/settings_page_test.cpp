@@ -389,7 +389,7 @@ TEST_F(SettingsPageTest, ClearingTheLogsSaysWhatWasDeletedAndWhatWasNot) {
     EXPECT_EQ(boxes->boxes[0].kind, QStringLiteral("information"));
     EXPECT_EQ(boxes->boxes[0].title, QStringLiteral("Logs"));
     EXPECT_TRUE(
-        boxes->boxes[0].text.startsWith("Cleared 2 log file(s).\n1 log file(s) could not "
+        boxes->boxes[0].text.startsWith("Cleared 2 log files.\n1 log file could not "
                                         "be deleted"))
         << boxes->boxes[0].text.toStdString();
     EXPECT_FALSE(std::filesystem::exists(folder / "keldos_optimizer_20200101.log"));

@@ -198,6 +198,8 @@ TEST_P(TweaksPageRun, OneSummaryAndEachCardShowsItsOwnOutcome) {
         }
     }
 
+    // The user takes in the tweaks already applied, so each kind of outcome is run.
+    previews->answer = testing::FakeApplyPreview::Answer::Everything;
     page().quick_button()->click();
     wait_for_run();
 
@@ -435,7 +437,6 @@ TEST_F(TweaksPageTest, QuickOptimizeLeavesTheSwitchOfAnAppliedTweakOutsideTheSet
     engine.register_tweak(fake_tweak("already", TweakStatus::APPLIED));
     ASSERT_TRUE(card("already").is_selected());
 
-    boxes->answer_yes = true;
     page().quick_button()->click();
     wait_for_run();
     EXPECT_EQ(card("already").status_text(), QStringLiteral("Applied"));
@@ -574,25 +575,29 @@ protected:
     std::vector<std::shared_ptr<testing::FakeTweakLog>> logs;
 };
 
-TEST_F(QuickOptimizeTest, NoChangesNothing) {
-    boxes->answer_yes = false;
+TEST_F(QuickOptimizeTest, CancelChangesNothing) {
+    previews->answer = testing::FakeApplyPreview::Answer::Cancel;
     page().quick_button()->click();
 
-    ASSERT_EQ(boxes->boxes.size(), 1u);
-    EXPECT_EQ(boxes->boxes[0].title, QStringLiteral("Confirm Apply"));
-    EXPECT_TRUE(boxes->boxes[0].text.startsWith("Do you really want to apply 18 tweak(s)?"));
+    EXPECT_TRUE(boxes->boxes.empty());
+    ASSERT_EQ(previews->requests.size(), 1u);
+    EXPECT_EQ(previews->requests[0].title, QStringLiteral("Quick Optimize"));
+    EXPECT_EQ(previews->requests[0].plan.tweaks.size(), 18u);
+    wait_for_background_work(10000);
     EXPECT_EQ(switched_on(), 0);
     EXPECT_TRUE(page().selected().isEmpty());
     EXPECT_FALSE(page().apply_busy());
     EXPECT_EQ(page().progress_dialog(), nullptr);
+    for (const auto& log : logs) EXPECT_EQ(log->applies, 0);
 }
 
-TEST_F(QuickOptimizeTest, YesSwitchesAndAppliesTheFirstEighteenRecommended) {
+TEST_F(QuickOptimizeTest, GoingOnSwitchesAndAppliesTheFirstEighteenRecommended) {
     admin->set_admin(false);
     page().quick_button()->click();
 
-    // Without rights the warning comes first, then the question.
-    EXPECT_EQ(boxes->titles(), (QStringList{"Administrator required", "Confirm Apply"}));
+    // Without rights the warning comes first, then the preview.
+    EXPECT_EQ(boxes->titles(), (QStringList{"Administrator required"}));
+    ASSERT_EQ(previews->requests.size(), 1u);
     EXPECT_EQ(switched_on(), 18);
     EXPECT_EQ(page().selected().size(), 18);
     EXPECT_FALSE(page().card("q0")->is_selected());
@@ -603,24 +608,26 @@ TEST_F(QuickOptimizeTest, YesSwitchesAndAppliesTheFirstEighteenRecommended) {
     }
 }
 
-TEST_F(QuickOptimizeTest, ConfirmationMentionsOnlyWhatWillHappen) {
+TEST_F(QuickOptimizeTest, ThePreviewMentionsOnlyWhatWillHappen) {
     struct Row {
-        bool backup, restore_point;
+        bool backup, restore_point, admin;
     };
-    for (const Row row : {Row{true, true}, Row{false, true}, Row{true, false}, Row{false, false}}) {
-        SCOPED_TRACE(::testing::Message()
-                     << "backup " << row.backup << ", restore point " << row.restore_point);
+    for (const Row row : {Row{true, true, true}, Row{false, true, true}, Row{true, false, true},
+                          Row{false, true, false}}) {
+        SCOPED_TRACE(::testing::Message() << "backup " << row.backup << ", restore point "
+                                          << row.restore_point << ", admin " << row.admin);
         config.update(Json{{"auto_backup", row.backup}, {"auto_restore_point", row.restore_point}});
-        boxes->boxes.clear();
-        boxes->answer_yes = false;
+        admin->set_admin(row.admin);
+        previews->requests.clear();
+        previews->answer = testing::FakeApplyPreview::Answer::Cancel;
         page().quick_button()->click();
-        ASSERT_EQ(boxes->boxes.size(), 1u);
-        const QString& text = boxes->boxes[0].text;
+        ASSERT_EQ(previews->requests.size(), 1u);
+        const QString& text = previews->requests[0].intro;
         EXPECT_EQ(text.contains("A backup will be created automatically."), row.backup);
-        EXPECT_EQ(text.contains("A System Restore Point is created when running as Administrator."),
-                  row.restore_point);
         EXPECT_TRUE(text.contains("Some changes may require a restart."));
-        EXPECT_TRUE(text.endsWith("\n\nContinue?"));
+        // A restore point needs the rights: without them none is promised.
+        EXPECT_EQ(previews->requests[0].plan.restore_point, row.restore_point && row.admin);
+        wait_for_background_work(10000);
     }
 }
 
@@ -629,6 +636,7 @@ TEST_F(QuickOptimizeTest, WithoutConfirmationOnlyTheRightsWarningRemains) {
     admin->set_admin(false);
     page().quick_button()->click();
     EXPECT_EQ(boxes->titles(), QStringList{"Administrator required"});
+    EXPECT_TRUE(previews->requests.empty());
     wait_for_run();
 }
 
@@ -688,8 +696,11 @@ TEST_F(TweaksPageTest, DetailsShowTheTweaksTexts) {
         html.startsWith("<b>Tweak info</b><br><br><b>What it does:</b> Description of info"));
     EXPECT_TRUE(html.contains("<b>Why:</b> Because &lt;of&gt; reasons"));
     EXPECT_TRUE(
-        html.endsWith("<b>Admin required:</b> Yes<br><b>Restart required:</b> No<br>"
+        html.contains("<b>Admin required:</b> Yes<br><b>Restart required:</b> No<br>"
                       "<b>Reversible:</b> Yes"));
+    // Then what switching it on would do, from the same plan as a run's preview.
+    EXPECT_TRUE(html.endsWith("<b>What it will change:</b><br>Runs its own apply step."))
+        << html.toStdString();
 }
 
 TEST_F(TweaksPageTest, StatesReadElsewhereReachTheCardsAfterTheyAreBuilt) {
@@ -801,7 +812,7 @@ TEST_F(TweaksPageTest, UndoAllChangesPreviewsThenRestoresEveryCard) {
     EXPECT_EQ(card("one").status_text(), QStringLiteral("Off"));
     EXPECT_EQ(card("two").status_text(), QStringLiteral("Off"));
     EXPECT_NE(std::find(notices.begin(), notices.end(),
-                        Notice{QStringLiteral("✓  2 tweak(s) restored to how they were."),
+                        Notice{QStringLiteral("✓  2 tweaks restored to how they were."),
                                QStringLiteral("success")}),
               notices.end());
     EXPECT_TRUE(engine.applied_entries().empty());

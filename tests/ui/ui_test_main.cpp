@@ -12,6 +12,7 @@
 #include "platform/program_folder.h"
 #include "platform/registry.h"
 #include "ui/support/background.h"
+#include "ui/support/interface_language.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     }
     keldo::platform::set_program_folder(std::filesystem::path(folder.path().toStdU16String()));
     keldo::platform::ScopedRegistryBackend registry(keldo::platform::make_memory_registry());
+    // As in the program: the translators follow every language change.
+    keldo::follow_interface_language();
 
     const int status = RUN_ALL_TESTS();
     // No pool thread may outlive the application and the fakes.

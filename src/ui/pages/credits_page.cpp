@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "ui/support/retranslated.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/page_scroll.h"
 
@@ -43,7 +44,7 @@ CreditsPage::CreditsPage(QWidget* parent) : Page(parent) {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(28, 24, 28, 24);
     root->setSpacing(16);
-    auto* title = new QLabel(QStringLiteral("Credits"), this);
+    auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("SectionTitle"));
     root->addWidget(title);
 
@@ -59,37 +60,50 @@ CreditsPage::CreditsPage(QWidget* parent) : Page(parent) {
 
     QLabel* product = centred(QStringLiteral("KELDO'S OPTIMIZER"), "SectionTitle");
     product->setWordWrap(true);
-    add_card(
-        {product, centred(QStringLiteral("Owner / Creator"), "MutedLabel"),
-         centred(QStringLiteral("Keldo"), "CardValue"),
-         _p(lines({QStringLiteral("Created and maintained by Keldo."), QString(),
-                   QStringLiteral("Special thanks to everyone who tested, provided "
-                                  "feedback, and helped improve the project."),
-                   QString(),
-                   QStringLiteral("Built with C++20, the Qt 6 Widgets toolkit, and modern "
-                                  "Windows technologies."),
-                   QStringLiteral("Designed for safety, transparency, and reversibility.")}))});
-    add_card({_h(QStringLiteral("Technology")),
-              _p(lines({QStringLiteral("• C++20 or later"),
-                        QStringLiteral("• Qt 6 Widgets (6.2 or later) — user interface"),
-                        QStringLiteral("• Win32 API, IP Helper & WMI — system information"),
-                        QStringLiteral("• Windows Registry & PowerShell — safe system tweaks"),
-                        QStringLiteral("• Discord OAuth2 + PKCE — optional sign-in")}))});
-    add_card({_h(QStringLiteral("Safety philosophy")),
-              _p(lines({QStringLiteral("Every optimization is designed to be non-destructive."),
-                        QStringLiteral("Value backups are created before changes."),
-                        QStringLiteral("System Restore Points can be created when running as "
-                                       "Administrator."),
-                        QStringLiteral("Review the Information page before applying any "
-                                       "tweak.")}))});
-    add_card({_h(QStringLiteral("Thanks")),
-              _p(lines({QStringLiteral("Thank you to early testers and the community for "
-                                       "feedback."),
-                        QStringLiteral("Fonts: Inter (optional) / Segoe UI."),
-                        QStringLiteral("Icons and UI patterns inspired by modern SaaS "
-                                       "dashboards.")}))});
-    add_card({_h(QStringLiteral("Version")), _p(QStringLiteral("KELDO'S OPTIMIZER 1.1.0"))});
+    QLabel* owner = centred(QString(), "MutedLabel");
+    QLabel* about = _p(QString());
+    add_card({product, owner, centred(QStringLiteral("Keldo"), "CardValue"), about});
+    QLabel* technology_title = _h(QString());
+    QLabel* technology = _p(QString());
+    add_card({technology_title, technology});
+    QLabel* safety_title = _h(QString());
+    QLabel* safety = _p(QString());
+    add_card({safety_title, safety});
+    QLabel* thanks_title = _h(QString());
+    QLabel* thanks = _p(QString());
+    add_card({thanks_title, thanks});
+    QLabel* version_title = _h(QString());
+    add_card({version_title, _p(QStringLiteral("KELDO'S OPTIMIZER 1.1.0"))});
     column->addStretch();
+
+    (new Retranslated(this))->add([=] {
+        title->setText(tr("Credits"));
+        owner->setText(tr("Owner / Creator"));
+        about->setText(lines(
+            {tr("Created and maintained by Keldo."), QString(),
+             tr("Special thanks to everyone who tested, provided feedback, and helped improve "
+                "the project."),
+             QString(),
+             tr("Built with C++20, the Qt 6 Widgets toolkit, and modern Windows technologies."),
+             tr("Designed for safety, transparency, and reversibility.")}));
+        technology_title->setText(tr("Technology"));
+        technology->setText(
+            lines({tr("• C++20 or later"), tr("• Qt 6 Widgets (6.2 or later) — user interface"),
+                   tr("• Win32 API, IP Helper & WMI — system information"),
+                   tr("• Windows Registry & PowerShell — safe system tweaks"),
+                   tr("• Discord OAuth2 + PKCE — optional sign-in")}));
+        safety_title->setText(tr("Safety philosophy"));
+        safety->setText(
+            lines({tr("Every optimization is designed to be non-destructive."),
+                   tr("Value backups are created before changes."),
+                   tr("System Restore Points can be created when running as Administrator."),
+                   tr("Review the Information page before applying any tweak.")}));
+        thanks_title->setText(tr("Thanks"));
+        thanks->setText(lines({tr("Thank you to early testers and the community for feedback."),
+                               tr("Fonts: Inter (optional) / Segoe UI."),
+                               tr("Icons and UI patterns inspired by modern SaaS dashboards.")}));
+        version_title->setText(tr("Version"));
+    });
 }
 
 }  // namespace keldo

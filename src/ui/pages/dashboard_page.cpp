@@ -1,5 +1,6 @@
 #include "ui/pages/dashboard_page.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include "ui/support/background.h"
 #include "ui/support/message_box.h"
 #include "ui/support/restore_point_action.h"
+#include "ui/support/retranslated.h"
 #include "ui/support/running_work.h"
 #include "ui/tweaks/progress_dialog.h"
 #include "ui/widgets/glass_card.h"
@@ -92,7 +94,8 @@ DashboardTexts dashboard_texts(const SystemInfo& info, std::size_t tweak_count) 
 
     texts.os = info.windows_version.empty() ? QStringLiteral("Windows") : q(info.windows_version);
     if (!info.windows_build.empty()) {
-        texts.os += QStringLiteral("  \u00b7  Build ") + q(info.windows_build);
+        texts.os += QCoreApplication::translate("keldo::DashboardPage", "  ·  Build %1")
+                        .arg(q(info.windows_build));
     }
 
     if (info.is_admin) {
@@ -102,8 +105,10 @@ DashboardTexts dashboard_texts(const SystemInfo& info, std::size_t tweak_count) 
         texts.privilege = QStringLiteral("\u25cb ") + tr_key("admin_no");
         texts.privilege_colour = QStringLiteral("#FBBF24");
     }
+    // A count with its plural form: "1 tweak loaded", "150 Tweaks geladen".
+    const int loaded = static_cast<int>(tweak_count);
     texts.tweak_count =
-        QString::number(tweak_count) + QLatin1Char(' ') + tr_key("tweaks_status").toLower();
+        QCoreApplication::translate("keldo::DashboardPage", "%n tweak(s) loaded", nullptr, loaded);
 
     texts.cpu = info.cpu_name.empty() ? kNone : q(info.cpu_name);
     texts.gpu = info.gpu_name.empty() ? kNone : q(info.gpu_name);
@@ -166,21 +171,18 @@ void DashboardPage::_build() {
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    title_ = new QLabel(tr_key("dashboard"), this);
+    title_ = new QLabel(this);
     title_->setStyleSheet(
         QStringLiteral("font-size: 28px; font-weight: 800; letter-spacing: -0.6px;"));
-    subtitle_ = new QLabel(tr_key("dashboard_sub"), this);
+    subtitle_ = new QLabel(this);
     subtitle_->setStyleSheet(QStringLiteral("font-size: 13px;"));
     subtitle_->setProperty("tone", QStringLiteral("secondary"));
     subtitle_->setWordWrap(true);
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
     header->addLayout(titles, 1);
-    refresh_caption_ = tr_key("refresh");
-    refresh_btn_ = new ModernButton(refresh_caption_, this, false);
+    refresh_btn_ = new ModernButton(QString(), this, false);
     refresh_btn_->setFixedHeight(40);
-    refresh_btn_->setAccessibleName(refresh_caption_);
-    refresh_btn_->setAccessibleDescription(QStringLiteral("Gathers the system information again"));
     connect(refresh_btn_, &QPushButton::clicked, this, &DashboardPage::refresh);
     header->addWidget(refresh_btn_, 0, Qt::AlignTop);
     root->addLayout(header);
@@ -222,17 +224,11 @@ void DashboardPage::_build() {
 
     auto* actions = new QVBoxLayout;
     actions->setSpacing(8);
-    btn_tweaks_ = new ModernButton(tr_key("open_tweaks"), hero_, true);
+    btn_tweaks_ = new ModernButton(QString(), hero_, true);
     btn_tweaks_->setFixedHeight(40);
-    btn_tweaks_->setAccessibleName(tr_key("open_tweaks"));
-    btn_tweaks_->setAccessibleDescription(QStringLiteral("Shows the tweaks page"));
     connect(btn_tweaks_, &QPushButton::clicked, this, &DashboardPage::open_tweaks);
-    restore_caption_ = tr_key("create_restore");
-    btn_restore_ = new ModernButton(restore_caption_, hero_, false);
+    btn_restore_ = new ModernButton(QString(), hero_, false);
     btn_restore_->setFixedHeight(40);
-    btn_restore_->setAccessibleName(restore_caption_);
-    btn_restore_->setAccessibleDescription(
-        QStringLiteral("Creates a Windows System Restore point (needs administrator rights)"));
     connect(btn_restore_, &QPushButton::clicked, this, &DashboardPage::create_restore);
     actions->addWidget(btn_tweaks_);
     actions->addWidget(btn_restore_);
@@ -246,9 +242,8 @@ void DashboardPage::_build() {
     grid->setHorizontalSpacing(14);
     grid->setVerticalSpacing(14);
     for (const CardPlace& place : kCards) {
-        grid->addWidget(
-            _make_card(QString::fromLatin1(place.key), q(t(place.caption_key)), place.bar),
-            place.row, place.column);
+        grid->addWidget(_make_card(QString::fromLatin1(place.key), place.bar), place.row,
+                        place.column);
     }
     // Three columns of one width, whatever their texts.
     for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
@@ -256,11 +251,55 @@ void DashboardPage::_build() {
     // The only stretch factor of the column: all spare height goes below the cards, none into
     // the cards, whose own stretches would otherwise claim a share.
     column->addStretch(1);
+    (new Retranslated(this))->add([this] { _retranslate(); });
 }
 
-GlassCard* DashboardPage::_make_card(const QString& key, const QString& caption, bool with_bar) {
+// The key table's texts and the page's own, looked up again; what the page shows of the
+// system and of its runs is shown again from what it holds.
+void DashboardPage::_retranslate() {
+    title_->setText(tr_key("dashboard"));
+    subtitle_->setText(tr_key("dashboard_sub"));
+    refresh_caption_ = tr_key("refresh");
+    refresh_btn_->setAccessibleName(refresh_caption_);
+    refresh_btn_->setAccessibleDescription(tr("Gathers the system information again"));
+    _set_refreshing(refreshing_);
+    btn_tweaks_->setText(tr_key("open_tweaks"));
+    btn_tweaks_->setAccessibleName(tr_key("open_tweaks"));
+    btn_tweaks_->setAccessibleDescription(tr("Shows the tweaks page"));
+    restore_caption_ = tr_key("create_restore");
+    btn_restore_->setText(restore_busy_ ? restore_caption_ + QStringLiteral("\u2026")
+                                        : restore_caption_);
+    btn_restore_->setAccessibleName(restore_caption_);
+    btn_restore_->setAccessibleDescription(
+        tr("Creates a Windows System Restore point (needs administrator rights)"));
+    for (const CardPlace& place : kCards) {
+        const QString key = QString::fromLatin1(place.key);
+        const QString caption = tr_key(place.caption_key);
+        if (QLabel* label = captions_.value(key)) label->setText(caption.toUpper());
+        if (QProgressBar* bar = _bars.value(key)) bar->setAccessibleName(caption);
+    }
+    status_caption_->setText(tr("Optimization status").toUpper());
+    status_card_->setAccessibleName(tr("Optimization status"));
+    const auto describe = [](ModernButton* button, const QString& text,
+                             const QString& description) {
+        button->setText(text);
+        button->setAccessibleName(text);
+        button->setAccessibleDescription(description);
+    };
+    describe(btn_apply_again_, tr("Apply again"),
+             tr("Applies the tweaks that were changed back again"));
+    describe(btn_show_drifted_, tr("Show which"), tr("Lists the tweaks that were changed back"));
+    describe(btn_undo_all_, tr("Undo all changes…"),
+             tr("Restores every tweak this program applied to how it was before, after a "
+                "preview"));
+    show_drift(drift_);
+    if (info_shown_) show_info(info_);
+}
+
+GlassCard* DashboardPage::_make_card(const QString& key, bool with_bar) {
     auto* card = new GlassCard(nullptr, false);
-    auto* caption_label = new QLabel(caption.toUpper(), card);
+    auto* caption_label = new QLabel(card);
+    captions_.insert(key, caption_label);
     caption_label->setStyleSheet(
         QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 0.8px;"));
     caption_label->setProperty("tone", QStringLiteral("muted"));
@@ -282,7 +321,6 @@ GlassCard* DashboardPage::_make_card(const QString& key, const QString& caption,
         bar->setValue(0);
         bar->setTextVisible(false);
         bar->setFixedHeight(6);
-        bar->setAccessibleName(caption);
         // The trough and the fill take the theme's colours from the window's sheet.
         bar->setStyleSheet(
             QStringLiteral("QProgressBar, QProgressBar::chunk { border-radius: 3px; }"));
@@ -301,11 +339,11 @@ void DashboardPage::_build_status_card(QVBoxLayout* column, QWidget* content) {
     row->setSpacing(24);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(6);
-    auto* caption = new QLabel(QStringLiteral("Optimization status").toUpper(), status_card_);
-    caption->setStyleSheet(
+    status_caption_ = new QLabel(status_card_);
+    status_caption_->setStyleSheet(
         QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 0.8px;"));
-    caption->setProperty("tone", QStringLiteral("muted"));
-    status_applied_ = new QLabel(QStringLiteral("0 applied by this program"), status_card_);
+    status_caption_->setProperty("tone", QStringLiteral("muted"));
+    status_applied_ = new QLabel(status_card_);
     status_applied_->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
     status_applied_->setWordWrap(true);
     status_drifted_ = new QLabel(status_card_);
@@ -314,7 +352,7 @@ void DashboardPage::_build_status_card(QVBoxLayout* column, QWidget* content) {
     status_drifted_->setProperty("tone", QStringLiteral("warning"));
     status_drifted_->setWordWrap(true);
     status_drifted_->hide();
-    lines->addWidget(caption);
+    lines->addWidget(status_caption_);
     lines->addWidget(status_applied_);
     lines->addWidget(status_drifted_);
     lines->addStretch();
@@ -322,20 +360,14 @@ void DashboardPage::_build_status_card(QVBoxLayout* column, QWidget* content) {
 
     auto* actions = new QVBoxLayout;
     actions->setSpacing(8);
-    auto button = [this](const QString& caption_text, bool primary, const QString& description) {
-        auto* b = new ModernButton(caption_text, status_card_, primary);
+    auto button = [this](bool primary) {
+        auto* b = new ModernButton(QString(), status_card_, primary);
         b->setFixedHeight(40);
-        b->setAccessibleName(caption_text);
-        b->setAccessibleDescription(description);
         return b;
     };
-    btn_apply_again_ = button(QStringLiteral("Apply again"), true,
-                              QStringLiteral("Applies the tweaks that were changed back again"));
-    btn_show_drifted_ = button(QStringLiteral("Show which"), false,
-                               QStringLiteral("Lists the tweaks that were changed back"));
-    btn_undo_all_ = button(QStringLiteral("Undo all changes…"), false,
-                           QStringLiteral("Restores every tweak this program applied to how it "
-                                          "was before, after a preview"));
+    btn_apply_again_ = button(true);
+    btn_show_drifted_ = button(false);
+    btn_undo_all_ = button(false);
     btn_apply_again_->hide();
     btn_show_drifted_->hide();
     btn_undo_all_->setEnabled(false);
@@ -348,7 +380,6 @@ void DashboardPage::_build_status_card(QVBoxLayout* column, QWidget* content) {
     actions->addStretch();
     row->addLayout(actions);
     status_card_->add_layout(row);
-    status_card_->setAccessibleName(QStringLiteral("Optimization status"));
     column->addWidget(status_card_);
 }
 
@@ -372,8 +403,8 @@ void DashboardPage::show_drift(const DriftSummary& summary) {
     drift_ = summary;
     const auto drifted = drift_.drifted();
     const int m = static_cast<int>(drifted.size());
-    status_applied_->setText(QStringLiteral("%1 applied by this program").arg(drift_.applied));
-    status_drifted_->setText(QStringLiteral("%1 changed back since").arg(m));
+    status_applied_->setText(tr("%1 applied by this program").arg(drift_.applied));
+    status_drifted_->setText(tr("%1 changed back since").arg(m));
     status_drifted_->setVisible(m > 0);
     btn_apply_again_->setVisible(m > 0);
     btn_show_drifted_->setVisible(m > 0);
@@ -392,14 +423,13 @@ void DashboardPage::_set_runs_enabled() {
 void DashboardPage::_show_drifted() {
     QStringList lines;
     for (const DriftReport* report : drift_.drifted()) {
-        lines << QStringLiteral("%1 — %2").arg(
-            q(report->name), report->status == DriftStatus::Partial
-                                 ? QStringLiteral("Partly changed back")
-                                 : QStringLiteral("Changed back since you applied it"));
+        lines << QStringLiteral("%1 — %2").arg(q(report->name),
+                                               report->status == DriftStatus::Partial
+                                                   ? tr("Partly changed back")
+                                                   : tr("Changed back since you applied it"));
     }
     if (lines.isEmpty()) return;
-    message_boxes()->information(this, QStringLiteral("Changed back since"),
-                                 lines.join(QLatin1Char('\n')));
+    message_boxes()->information(this, tr("Changed back since"), lines.join(QLatin1Char('\n')));
 }
 
 void DashboardPage::_apply_again() {
@@ -445,19 +475,18 @@ void DashboardPage::_apply_again() {
             }
         }
         if (!outcome.error.isEmpty()) {
-            emit notify(QStringLiteral("Apply error: %1").arg(outcome.error),
-                        QStringLiteral("error"));
+            emit notify(tr("Apply error: %1").arg(outcome.error), QStringLiteral("error"));
         } else if (failed.isEmpty()) {
-            emit notify(QStringLiteral("✓  %1 tweak(s) applied again.").arg(ok),
+            emit notify(tr("✓  %n tweak(s) applied again.", nullptr, ok),
                         QStringLiteral("success"));
         } else {
-            emit notify(QStringLiteral("%1 applied again, %2 failed: %3")
+            emit notify(tr("%1 applied again, %2 failed: %3")
                             .arg(ok)
                             .arg(failed.size())
                             .arg(failed.join(QStringLiteral("; "))),
                         QStringLiteral("warning"));
         }
-        emit history_line(QStringLiteral("Applied %1 tweak(s) again").arg(ok));
+        emit history_line(tr("Applied %n tweak(s) again", nullptr, ok));
         check_drift();
         emit run_done();
     };
@@ -517,6 +546,7 @@ void DashboardPage::refresh() {
 
 void DashboardPage::show_info(const SystemInfo& info) {
     info_ = info;
+    info_shown_ = true;
     const std::size_t count = engine_ ? engine_->get_all().size() : 0;
     const DashboardTexts texts = dashboard_texts(info_, count);
     hero_os_->setText(texts.os);

@@ -113,7 +113,8 @@ signals:
 
 private:
     void _build();
-    GlassCard* _make_card(const QString& key, const QString& caption_key, bool with_bar);
+    void _retranslate();
+    GlassCard* _make_card(const QString& key, bool with_bar);
     void _set_refreshing(bool refreshing);
     void _create_restore_point();
     void _on_restore_point_done(bool ok, const QString& message);
@@ -132,6 +133,7 @@ private:
     bool checking_ = false;
     // The record shown; each refresh gathers a fresh one and replaces it.
     SystemInfo info_;
+    bool info_shown_ = false;
     bool refreshing_ = false;
     bool restore_busy_ = false;
     // The last request was answered without running anything: the process lacks the rights.
@@ -142,6 +144,7 @@ private:
     QString restore_caption_;
     QHash<QString, QLabel*> _values;
     QHash<QString, QProgressBar*> _bars;
+    QHash<QString, QLabel*> captions_;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
     ModernButton* refresh_btn_ = nullptr;
@@ -155,6 +158,7 @@ private:
     GlassCard* status_card_ = nullptr;
     QLabel* status_applied_ = nullptr;
     QLabel* status_drifted_ = nullptr;
+    QLabel* status_caption_ = nullptr;
     ModernButton* btn_apply_again_ = nullptr;
     ModernButton* btn_show_drifted_ = nullptr;
     ModernButton* btn_undo_all_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include "core/tweak.h"
 #include "core/tweak_engine.h"
 #include "ui/pages/app_context.h"
+#include "ui/support/retranslated.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/page_scroll.h"
 
@@ -35,32 +37,48 @@ QString q(const std::string& text) {
 
 QList<std::pair<QString, QString>> information_cards(const TweakMeta& meta) {
     return {
-        {QStringLiteral("What does it do?"), q(meta.description)},
-        {QStringLiteral("Why use it?"), q(meta.why_it_exists)},
-        {QStringLiteral("Expected benefit"), q(meta.expected_benefit)},
-        {QStringLiteral("Potential downside"), q(meta.potential_downside)},
-        {QStringLiteral("What does it modify?"), q(meta.what_it_changes)},
-        {QStringLiteral("Administrator required?"),
-         meta.requires_admin
-             ? QStringLiteral("Yes \u2014 This optimization requires administrator access because "
-                              "Windows restricts modifications to system settings, services, "
-                              "registry keys, or protected configuration areas.")
-             : QStringLiteral("No \u2014 this change only affects the current user and does not "
-                              "require elevation.")},
-        {QStringLiteral("Is it safe?"),
-         QStringLiteral("This tweak is designed to be non-destructive. It does not delete system "
-                        "files or disable critical security features. Always create a restore "
-                        "point if you are unsure.")},
-        {QStringLiteral("Can it be reverted?"),
-         meta.reversible ? QStringLiteral("Yes \u2014 a backup of the original values is created "
-                                          "automatically and a Restore button is available.")
-                         : QStringLiteral("This tweak is not marked as fully reversible.")},
-        {QStringLiteral("Does it require a restart?"),
-         meta.restart_required
-             ? QStringLiteral("Yes \u2014 a restart is required for the change to take full "
-                              "effect.")
-             : QStringLiteral("No \u2014 the change takes effect without a restart (you may need "
-                              "to restart Explorer or the related app).")},
+        {QCoreApplication::translate("keldo::InformationPage", "What does it do?"),
+         q(meta.description)},
+        {QCoreApplication::translate("keldo::InformationPage", "Why use it?"),
+         q(meta.why_it_exists)},
+        {QCoreApplication::translate("keldo::InformationPage", "Expected benefit"),
+         q(meta.expected_benefit)},
+        {QCoreApplication::translate("keldo::InformationPage", "Potential downside"),
+         q(meta.potential_downside)},
+        {QCoreApplication::translate("keldo::InformationPage", "What does it modify?"),
+         q(meta.what_it_changes)},
+        {QCoreApplication::translate("keldo::InformationPage", "Administrator required?"),
+         meta.requires_admin ? QCoreApplication::translate(
+                                   "keldo::InformationPage",
+                                   "Yes — This optimization requires administrator access because "
+                                   "Windows restricts modifications to system settings, services, "
+                                   "registry keys, or protected configuration areas.")
+                             : QCoreApplication::translate(
+                                   "keldo::InformationPage",
+                                   "No — this change only affects the current user and does not "
+                                   "require elevation.")},
+        {QCoreApplication::translate("keldo::InformationPage", "Is it safe?"),
+         QCoreApplication::translate(
+             "keldo::InformationPage",
+             "This tweak is designed to be non-destructive. It does not delete system "
+             "files or disable critical security features. Always create a restore "
+             "point if you are unsure.")},
+        {QCoreApplication::translate("keldo::InformationPage", "Can it be reverted?"),
+         meta.reversible
+             ? QCoreApplication::translate("keldo::InformationPage",
+                                           "Yes — a backup of the original values is created "
+                                           "automatically and a Restore button is available.")
+             : QCoreApplication::translate("keldo::InformationPage",
+                                           "This tweak is not marked as fully reversible.")},
+        {QCoreApplication::translate("keldo::InformationPage", "Does it require a restart?"),
+         meta.restart_required ? QCoreApplication::translate(
+                                     "keldo::InformationPage",
+                                     "Yes — a restart is required for the change to take full "
+                                     "effect.")
+                               : QCoreApplication::translate(
+                                     "keldo::InformationPage",
+                                     "No — the change takes effect without a restart (you may need "
+                                     "to restart Explorer or the related app).")},
     };
 }
 
@@ -93,10 +111,9 @@ void InformationPage::_build() {
     header->setSpacing(16);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    auto* title = new QLabel(QStringLiteral("Information"), this);
+    auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("SectionTitle"));
-    auto* subtitle =
-        new QLabel(QStringLiteral("Detailed explanation of every available optimization"), this);
+    auto* subtitle = new QLabel(this);
     subtitle->setObjectName(QStringLiteral("SectionSubtitle"));
     subtitle->setWordWrap(true);
     titles->addWidget(title);
@@ -104,7 +121,6 @@ void InformationPage::_build() {
     header->addLayout(titles, 1);
 
     tweak_box_ = new QComboBox(this);
-    tweak_box_->setAccessibleName(QStringLiteral("Tweak to explain"));
     // Sized for a typical entry rather than the longest of 150, so the title keeps its room;
     // the open list is as wide as its entries need.
     tweak_box_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -128,7 +144,6 @@ void InformationPage::_build() {
     // the entries that contain it.
     tweak_box_->setEditable(true);
     tweak_box_->setInsertPolicy(QComboBox::NoInsert);
-    tweak_box_->lineEdit()->setPlaceholderText(QStringLiteral("Type to find a tweak"));
     auto* finder = new QCompleter(items, tweak_box_);
     finder->setCaseSensitivity(Qt::CaseInsensitive);
     finder->setFilterMode(Qt::MatchContains);
@@ -156,6 +171,15 @@ void InformationPage::_build() {
 
     // Connected after the items are in, so building emits nothing.
     connect(tweak_box_, &QComboBox::currentIndexChanged, this, &InformationPage::_on_select);
+
+    (new Retranslated(this))->add([this, title, subtitle] {
+        title->setText(tr("Information"));
+        subtitle->setText(tr("Detailed explanation of every available optimization"));
+        tweak_box_->setAccessibleName(tr("Tweak to explain"));
+        tweak_box_->lineEdit()->setPlaceholderText(tr("Type to find a tweak"));
+        // The cards' headings and fixed answers; the catalog's own texts stay as written.
+        if (column_->count() > 0) _show_tweak(tweak_box_->currentData().toString());
+    });
 }
 
 void InformationPage::resizeEvent(QResizeEvent* event) {

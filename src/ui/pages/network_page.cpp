@@ -1,5 +1,6 @@
 #include "ui/pages/network_page.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -8,10 +9,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "core/admin_rights.h"
 #include "ui/pages/app_context.h"
 #include "ui/support/background.h"
+#include "ui/support/retranslated.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/page_scroll.h"
@@ -24,10 +28,23 @@ QString q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-const QString kApply = QStringLiteral("Apply");
+// The presets' texts that are not names, for translation; the provider names stay as they are.
+[[maybe_unused]] constexpr const char* kPresetTexts[] = {
+    QT_TRANSLATE_NOOP("DnsPreset", "Automatic (DHCP)"),
+    QT_TRANSLATE_NOOP("DnsPreset", "Let your router / ISP assign DNS automatically."),
+    QT_TRANSLATE_NOOP("DnsPreset", "Fast, privacy-focused DNS by Cloudflare."),
+    QT_TRANSLATE_NOOP("DnsPreset", "Reliable public DNS by Google."),
+    QT_TRANSLATE_NOOP("DnsPreset", "Security-focused DNS with malware blocking."),
+    QT_TRANSLATE_NOOP("DnsPreset", "DNS with ad & tracker filtering."),
+    QT_TRANSLATE_NOOP("DnsPreset", "Cisco OpenDNS public resolvers."),
+};
+
+QString preset_text(std::string_view text) {
+    return QCoreApplication::translate("DnsPreset", std::string(text).c_str());
+}
 
 QString address_line(const dns::DnsPreset& preset) {
-    if (!preset.primary) return QStringLiteral("Automatic");
+    if (!preset.primary) return QCoreApplication::translate("keldo::NetworkPage", "Automatic");
     QString line = q(*preset.primary);
     if (preset.secondary) line += QStringLiteral("  ·  ") + q(*preset.secondary);
     return line;
@@ -58,10 +75,9 @@ void NetworkPage::_build() {
     root->setContentsMargins(28, 24, 28, 24);
     root->setSpacing(16);
 
-    auto* title = new QLabel(QStringLiteral("Network"), this);
+    auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("SectionTitle"));
-    auto* subtitle = new QLabel(
-        QStringLiteral("DNS presets for lower latency and privacy. Admin required."), this);
+    auto* subtitle = new QLabel(this);
     subtitle->setObjectName(QStringLiteral("SectionSubtitle"));
     subtitle->setWordWrap(true);
     root->addWidget(title);
@@ -72,6 +88,12 @@ void NetworkPage::_build() {
     scroll_ = scroll;
     root->addWidget(scroll, 1);
 
+    texts_ = new Retranslated(this);
+    texts_->add([title, subtitle] {
+        title->setText(tr("Network"));
+        subtitle->setText(tr("DNS presets for lower latency and privacy. Admin required."));
+    });
+
     auto muted = [holder](const QString& text) {
         auto* label = new QLabel(text, holder);
         label->setObjectName(QStringLiteral("MutedLabel"));
@@ -80,13 +102,8 @@ void NetworkPage::_build() {
     };
 
     auto* status = new GlassCard(holder);
-    admin_lbl_ = muted(admin_ ? QStringLiteral("Running as Administrator — DNS changes can be "
-                                               "applied.")
-                       : can_request_elevation()
-                           ? QStringLiteral("Not elevated — restart as Administrator to apply DNS.")
-                           : QStringLiteral("Not elevated — start the program with administrator "
-                                            "rights to apply DNS."));
-    adapters_lbl_ = muted(QStringLiteral("Active adapters: detecting…"));
+    admin_lbl_ = muted(QString());
+    adapters_lbl_ = muted(QString());
     servers_lbl_ = muted(QString());
     servers_lbl_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     servers_lbl_->hide();
@@ -104,19 +121,25 @@ void NetworkPage::_build() {
     for (const dns::DnsPreset& preset : dns::DNS_PRESETS) {
         const QString id = q(preset.id);
         auto* card = new GlassCard(holder);
-        auto* name = new QLabel(q(preset.name), card);
+        auto* name = new QLabel(card);
         name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
         name->setWordWrap(true);
-        auto* description = new QLabel(q(preset.description), card);
+        auto* description = new QLabel(card);
         description->setObjectName(QStringLiteral("MutedLabel"));
         description->setWordWrap(true);
-        auto* addresses = new QLabel(address_line(preset), card);
+        auto* addresses = new QLabel(card);
         addresses->setStyleSheet(QStringLiteral("font-size: 12px;"));
         addresses->setProperty("tone", QStringLiteral("secondary"));
         addresses->setWordWrap(true);
-        auto* button = new ModernButton(kApply, card, true);
-        button->setAccessibleName(QStringLiteral("Apply %1").arg(q(preset.name)));
+        auto* button = new ModernButton(QString(), card, true);
         button->setEnabled(admin_);
+        texts_->add([this, &preset, id, name, description, addresses, button] {
+            name->setText(preset_text(preset.name));
+            description->setText(preset_text(preset.description));
+            addresses->setText(address_line(preset));
+            button->setText(applying_ && applying_id_ == id ? tr("Applying…") : tr("Apply"));
+            button->setAccessibleName(tr("Apply %1").arg(preset_text(preset.name)));
+        });
         connect(button, &QPushButton::clicked, this, [this, id] { _apply(id); });
 
         card->add_widget(name);
@@ -136,6 +159,33 @@ void NetworkPage::_build() {
     result_lbl_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     content->addWidget(result_lbl_);
     content->addStretch(1);
+    texts_->add([this] {
+        _show_status();
+        _show_servers();
+        result_lbl_->setText(result_ ? result_() : QString());
+    });
+}
+
+void NetworkPage::_show_status() {
+    if (admin_) {
+        admin_lbl_->setText(adapters_known_ && no_settable_adapter_
+                                ? tr("Running as Administrator.")
+                                : tr("Running as Administrator — DNS changes can be applied."));
+    } else {
+        admin_lbl_->setText(
+            can_request_elevation()
+                ? tr("Not elevated — restart as Administrator to apply DNS.")
+                : tr("Not elevated — start the program with administrator rights to apply DNS."));
+    }
+    if (!adapters_known_) {
+        adapters_lbl_->setText(tr("Active adapters: detecting…"));
+    } else if (!adapters_.isEmpty()) {
+        adapters_lbl_->setText(tr("Active adapters: %1").arg(adapters_.join(", ")));
+    } else if (no_settable_adapter_) {
+        adapters_lbl_->setText(tr(kNoSettableAdapter));
+    } else {
+        adapters_lbl_->setText(tr("Active adapters: unknown (%1)").arg(adapters_problem_));
+    }
 }
 
 void NetworkPage::_list_adapters() {
@@ -166,19 +216,10 @@ void NetworkPage::_on_listed(const Listing& listing) {
     // and does not contradict the connections the dashboard lists. A tool that did not answer
     // tells nothing about the adapters: unknown, not none, and Apply may try again.
     const bool none = adapters_.isEmpty() && listing.adapters_problem.empty();
-    if (!adapters_.isEmpty()) {
-        adapters_lbl_->setText(QStringLiteral("Active adapters: ") + adapters_.join(", "));
-    } else if (none) {
-        adapters_lbl_->setText(QString::fromLatin1(kNoSettableAdapter));
-    } else {
-        adapters_lbl_->setText(QStringLiteral("Active adapters: unknown (%1)")
-                                   .arg(QString::fromStdString(listing.adapters_problem)));
-    }
+    adapters_problem_ = QString::fromStdString(listing.adapters_problem);
     no_settable_adapter_ = none;
+    _show_status();
     if (!applying_) _set_buttons_enabled(admin_ && !none);
-    if (admin_ && none) {
-        admin_lbl_->setText(QStringLiteral("Running as Administrator."));
-    }
     // A change that ended first has read the servers after this listing did.
     if (!changed_) servers_ = listing.servers;
     _show_servers();
@@ -213,15 +254,16 @@ void NetworkPage::_show_servers() {
     }
     const platform::AdapterDnsServers* shared = servers.ok ? shared_entry(servers) : nullptr;
     if (names.empty() && shared != nullptr) {
-        lines << QStringLiteral("Every adapter: ") +
-                     QString::fromStdString(dns::describe_dns_servers(shared));
+        lines << tr("Every adapter: %1")
+                     .arg(QString::fromStdString(dns::describe_dns_servers(shared)));
     }
     // A check's line already says why its adapter's servers are unknown.
     if (!servers.ok && read_here) {
-        lines << QStringLiteral("They could not be read: ") + QString::fromStdString(servers.error);
+        lines << tr("They could not be read: %1").arg(QString::fromStdString(servers.error));
     }
-    servers_lbl_->setText(
-        lines.isEmpty() ? QString() : QStringLiteral("DNS servers in use:\n") + lines.join('\n'));
+    servers_lbl_->setText(lines.isEmpty()
+                              ? QString()
+                              : tr("DNS servers in use:") + QLatin1Char('\n') + lines.join('\n'));
     servers_lbl_->setVisible(!lines.isEmpty());
 }
 
@@ -231,13 +273,12 @@ void NetworkPage::_apply(const QString& preset_id) {
     applying_id_ = preset_id;
     _set_buttons_enabled(false);
     const dns::DnsPreset* preset = dns::find_dns_preset(preset_id.toStdString());
-    if (ModernButton* button = buttons_.value(preset_id)) {
-        button->setText(QStringLiteral("Applying…"));
-    }
-    result_lbl_->setText(
-        preset != nullptr
-            ? QStringLiteral("Applying %1 to the active adapters…").arg(q(preset->name))
-            : QStringLiteral("Applying…"));
+    if (ModernButton* button = buttons_.value(preset_id)) button->setText(tr("Applying…"));
+    _show_result([preset] {
+        return preset != nullptr
+                   ? tr("Applying %1 to the active adapters…").arg(preset_text(preset->name))
+                   : tr("Applying…");
+    });
 
     const std::string id = preset_id.toStdString();
     run_in_background(
@@ -258,7 +299,7 @@ void NetworkPage::_apply(const QString& preset_id) {
 void NetworkPage::_on_applied(const Change& change) {
     _end_apply();
     const QString message = QString::fromStdString(change.report.message);
-    result_lbl_->setText(message);
+    _show_result([message] { return message; });
     servers_ = change.servers;
     checks_ = change.checks;
     changed_ = true;
@@ -271,18 +312,23 @@ void NetworkPage::_on_applied(const Change& change) {
 
 void NetworkPage::_on_apply_failed(const QString& error) {
     _end_apply();
-    const QString message = QStringLiteral("DNS change failed: %1").arg(error);
-    result_lbl_->setText(message);
+    _show_result([error] { return tr("DNS change failed: %1").arg(error); });
+    const QString message = result_lbl_->text();
     _reveal_result();
     emit notify(message, QStringLiteral("error"));
     emit apply_done();
 }
 
 void NetworkPage::_end_apply() {
-    if (ModernButton* button = buttons_.value(applying_id_)) button->setText(kApply);
+    if (ModernButton* button = buttons_.value(applying_id_)) button->setText(tr("Apply"));
     applying_ = false;
     applying_id_.clear();
     _set_buttons_enabled(admin_ && !no_settable_adapter_);
+}
+
+void NetworkPage::_show_result(std::function<QString()> text) {
+    result_ = std::move(text);
+    result_lbl_->setText(result_());
 }
 
 void NetworkPage::_set_buttons_enabled(bool enabled) {

@@ -5,10 +5,12 @@
 // listing and every change run in the background (each netsh call may take up to 25 s); one
 // change at a time.
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,11 +24,13 @@ class QScrollArea;
 namespace keldo {
 
 class ModernButton;
+class Retranslated;
 struct AppContext;
 
 // What the adapters line says where no adapter can be set.
-inline constexpr const char* kNoSettableAdapter =
-    "DNS cannot be changed on this system: the network tools find no adapter to set.";
+inline constexpr const char* kNoSettableAdapter = QT_TRANSLATE_NOOP(
+    "keldo::NetworkPage",
+    "DNS cannot be changed on this system: the network tools find no adapter to set.");
 
 class NetworkPage : public Page {
     Q_OBJECT
@@ -84,6 +88,10 @@ private:
     void _end_apply();
     void _show_servers();
     void _set_buttons_enabled(bool enabled);
+    // The elevation and adapter lines, from what the page knows.
+    void _show_status();
+    // Shows the result line; `text` makes it again after a language change.
+    void _show_result(std::function<QString()> text);
     void _reveal_result();
 
     bool admin_ = false;
@@ -91,6 +99,9 @@ private:
     bool no_settable_adapter_ = false;  // listed, and none can be set
     bool applying_ = false;
     QStringList adapters_;
+    QString adapters_problem_;
+    std::function<QString()> result_;
+    Retranslated* texts_ = nullptr;
     // The servers last read, and how the adapters of the last change compare with its preset.
     platform::DnsServerList servers_;
     std::vector<dns::AdapterCheck> checks_;

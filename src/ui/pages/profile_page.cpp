@@ -1,5 +1,6 @@
 #include "ui/pages/profile_page.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +14,9 @@
 #include "auth/session_manager.h"
 #include "core/admin_rights.h"
 #include "core/config_manager.h"
+#include "core/strings.h"
 #include "ui/pages/app_context.h"
+#include "ui/support/retranslated.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/page_scroll.h"
@@ -35,7 +38,8 @@ QString describe_platform(const QString& product_type, const QString& product_ve
         // A Windows release Qt does not know by name (Windows 7, as Wine reports itself by
         // default) has a version number all the same.
         if (product_version.isEmpty() || product_version == QStringLiteral("unknown")) {
-            return QStringLiteral("Windows (version %1)").arg(kernel_version);
+            return QCoreApplication::translate("keldo::ProfilePage", "Windows (version %1)")
+                .arg(kernel_version);
         }
         return QStringLiteral("Windows ") + product_version;
     }
@@ -62,9 +66,9 @@ void ProfilePage::_build() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(28, 24, 28, 24);
     root->setSpacing(16);
-    auto* title = new QLabel(QStringLiteral("Profile"), this);
+    auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("SectionTitle"));
-    auto* subtitle = new QLabel(QStringLiteral("Your account and recent activity"), this);
+    auto* subtitle = new QLabel(this);
     subtitle->setObjectName(QStringLiteral("SectionSubtitle"));
     root->addWidget(title);
     root->addWidget(subtitle);
@@ -89,8 +93,8 @@ void ProfilePage::_build() {
     identity_row->addWidget(big_avatar_);
     auto* names = new QVBoxLayout;
     names->setSpacing(4);
-    name_lbl_ = label(QStringLiteral("Guest"), "SectionTitle");
-    handle_lbl_ = label(QStringLiteral("Not signed in"), "MutedLabel");
+    name_lbl_ = label(QString(), "SectionTitle");
+    handle_lbl_ = label(QString(), "MutedLabel");
     provider_lbl_ = label(QString(), "SectionSubtitle");
     names->addWidget(name_lbl_);
     names->addWidget(handle_lbl_);
@@ -99,37 +103,60 @@ void ProfilePage::_build() {
     identity->add_layout(identity_row);
     content->addWidget(identity);
 
-    auto card = [&](const QString& heading, QLabel* body) {
+    auto card = [&](QLabel* body) {
         auto* c = new GlassCard(holder);
-        c->add_widget(label(heading, "CardTitle"));
+        QLabel* heading = label(QString(), "CardTitle");
+        c->add_widget(heading);
         c->add_widget(body);
         content->addWidget(c);
+        return heading;
     };
-    stats_lbl_ = label(QStringLiteral("No tweaks applied this session yet."), "SectionSubtitle");
+    stats_lbl_ = label(QString(), "SectionSubtitle");
     hist_lbl_ = label(QStringLiteral("—"), "MutedLabel");
     detail_lbl_ = label(QStringLiteral("—"), "MutedLabel");
-    card(QStringLiteral("Activity"), stats_lbl_);
-    card(QStringLiteral("Recent actions"), hist_lbl_);
-    card(QStringLiteral("Session details"), detail_lbl_);
+    QLabel* activity = card(stats_lbl_);
+    QLabel* recent = card(hist_lbl_);
+    QLabel* details = card(detail_lbl_);
     content->addStretch();
+    texts_ = new Retranslated(this);
+    texts_->add([this, title, subtitle, activity, recent, details] {
+        title->setText(tr("Profile"));
+        subtitle->setText(tr("Your account and recent activity"));
+        activity->setText(tr("Activity"));
+        recent->setText(tr("Recent actions"));
+        details->setText(tr("Session details"));
+        _show_activity();
+        // The picture stays; only the lines change language.
+        _show_user_lines();
+    });
 }
 
-void ProfilePage::refresh() {
+void ProfilePage::_show_user_lines() {
     if (session_ == nullptr || !session_->user()) {
-        name_lbl_->setText(QStringLiteral("Guest"));
-        handle_lbl_->setText(QStringLiteral("Not signed in"));
-        provider_lbl_->setText(QStringLiteral("Sign in from the login screen to link an account."));
-        big_avatar_->load_url(QString(), QStringLiteral("?"));
+        name_lbl_->setText(QString::fromStdString(t("guest")));
+        handle_lbl_->setText(QString::fromStdString(t("not_signed_in")));
+        provider_lbl_->setText(tr("Sign in from the login screen to link an account."));
         return;
     }
     const User& user = *session_->user();
     QString name = QString::fromStdString(user.display_name());
     if (name.isEmpty()) name = QString::fromStdString(user.username);
-    if (name.isEmpty()) name = QStringLiteral("User");
+    if (name.isEmpty()) name = tr("User");
     name_lbl_->setText(name);
     handle_lbl_->setText(user_handle(QString::fromStdString(user.username)));
-    provider_lbl_->setText(QStringLiteral("Signed in with ") +
-                           capitalised(QString::fromLatin1(provider_name(user.provider()))));
+    provider_lbl_->setText(
+        tr("Signed in with %1")
+            .arg(capitalised(QString::fromLatin1(provider_name(user.provider())))));
+}
+
+void ProfilePage::refresh() {
+    _show_user_lines();
+    if (session_ == nullptr || !session_->user()) {
+        big_avatar_->load_url(QString(), QStringLiteral("?"));
+        return;
+    }
+    const User& user = *session_->user();
+    const QString name = name_lbl_->text();
     QString url;
     try {
         if (const auto address = user.avatar_url(discord_cdn_.toStdString())) {
@@ -146,17 +173,25 @@ void ProfilePage::add_history(const QString& line) {
         QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")), line));
     while (_history.size() > kHistoryLimit) _history.removeLast();
     hist_lbl_->setText(_history.join(QLatin1Char('\n')));
+    _show_activity();
+}
+
+void ProfilePage::_show_activity() {
+    if (_history.isEmpty()) {
+        stats_lbl_->setText(tr("No tweaks applied this session yet."));
+        return;
+    }
     try {
         const bool signed_in = session_ != nullptr && session_->user().has_value();
         detail_lbl_->setText(
-            QStringLiteral("Signed in: %1\nPrivileges: %2\nPlatform: %3\nActions this session: %4")
-                .arg(signed_in ? QStringLiteral("Yes") : QStringLiteral("No (guest)"),
-                     is_admin() ? QStringLiteral("Administrator") : QStringLiteral("Standard user"),
-                     platform_text(), QString::number(_history.size())));
+            tr("Signed in: %1\nPrivileges: %2\nPlatform: %3\nActions this session: %4")
+                .arg(signed_in ? tr("Yes") : tr("No (guest)"),
+                     is_admin() ? tr("Administrator") : tr("Standard user"), platform_text(),
+                     QString::number(_history.size())));
     } catch (const std::exception&) {
         // The details keep what they showed.
     }
-    stats_lbl_->setText(QStringLiteral("%1 action(s) recorded this session.").arg(_history.size()));
+    stats_lbl_->setText(tr("%n action(s) recorded this session.", nullptr, int(_history.size())));
 }
 
 QString ProfilePage::name_text() const {

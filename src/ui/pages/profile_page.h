@@ -13,6 +13,8 @@ class QLabel;
 
 namespace keldo {
 
+class Retranslated;
+
 class AvatarLabel;
 class SessionManager;
 struct AppContext;
@@ -49,10 +51,15 @@ public:
 
 private:
     void _build();
+    // The activity and session lines, from the history and the session.
+    void _show_activity();
+    // The name, handle and provider lines of the session's user, or of the guest.
+    void _show_user_lines();
 
     SessionManager* session_;
     QString discord_cdn_;
     QStringList _history;
+    Retranslated* texts_ = nullptr;
 
     AvatarLabel* big_avatar_ = nullptr;
     QLabel* name_lbl_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@
 #include "ui/style/theme_manager.h"
 #include "ui/support/color_dialog.h"
 #include "ui/support/message_box.h"
+#include "ui/support/retranslated.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/page_scroll.h"
@@ -59,15 +61,15 @@ protected:
     }
 };
 
-QLabel* card_title(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+QLabel* card_title(QWidget* parent) {
+    auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("CardTitle"));
     return label;
 }
 
 // A label at the start of a row; long enough for the longest of them, so the controls line up.
-QLabel* row_label(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+QLabel* row_label(QWidget* parent) {
+    auto* label = new QLabel(parent);
     label->setMinimumWidth(150);
     return label;
 }
@@ -122,9 +124,9 @@ std::optional<Provider> SettingsPage::_signed_in_provider() const {
 void SettingsPage::_name_sign_out() {
     if (sign_out_button_ == nullptr) return;
     const auto provider = _signed_in_provider();
-    sign_out_button_->setText(provider == Provider::Discord  ? QStringLiteral("Sign out Discord")
-                              : provider == Provider::Google ? QStringLiteral("Sign out Google")
-                                                             : QStringLiteral("Sign out"));
+    sign_out_button_->setText(provider == Provider::Discord  ? tr("Sign out Discord")
+                              : provider == Provider::Google ? tr("Sign out Google")
+                                                             : tr("Sign out"));
 }
 
 QCheckBox* SettingsPage::_check_box(const BoolSetting& key) const {
@@ -139,25 +141,30 @@ bool SettingsPage::_checked(const BoolSetting& key) const {
     return box != nullptr && box->isChecked();
 }
 
-QCheckBox* SettingsPage::_add_check(GlassCard* card, const BoolSetting& key, const QString& text) {
-    auto* box = new QCheckBox(text, card);
+QCheckBox* SettingsPage::_add_check(GlassCard* card, const BoolSetting& key, const char* text) {
+    auto* box = new QCheckBox(card);
     box->setObjectName(setting_check_name(key));
+    texts_->add([box, text] { box->setText(tr(text)); });
     card->add_widget(box);
     checks_.emplace_back(key, box);
     return box;
 }
 
 void SettingsPage::_build() {
+    texts_ = new Retranslated(this);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(28, 24, 28, 24);
     root->setSpacing(16);
 
-    auto* title = new QLabel(QStringLiteral("Settings"), this);
+    auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("SectionTitle"));
-    auto* subtitle =
-        new QLabel(QStringLiteral("Customize appearance, motion, and behaviour"), this);
+    auto* subtitle = new QLabel(this);
     subtitle->setObjectName(QStringLiteral("SectionSubtitle"));
     subtitle->setWordWrap(true);
+    texts_->add([title, subtitle] {
+        title->setText(tr("Settings"));
+        subtitle->setText(tr("Customize appearance, motion, and behaviour"));
+    });
     root->addWidget(title);
     root->addWidget(subtitle);
 
@@ -171,35 +178,42 @@ void SettingsPage::_build() {
         control->installEventFilter(wheel_guard);
     };
 
-    // Language.
+    // Language. The heading and the language names stay in both languages, so whoever cannot
+    // read the current one still finds the way back.
     auto* language_card = new GlassCard(content);
-    language_card->add_widget(card_title(QStringLiteral("Language / Sprache"), language_card));
+    QLabel* language_title = card_title(language_card);
+    language_title->setText(QStringLiteral("Language / Sprache"));
+    language_card->add_widget(language_title);
     language_ = new QComboBox(language_card);
     language_->setObjectName(QStringLiteral("LanguageBox"));
-    language_->setAccessibleName(QStringLiteral("Language"));
     language_->addItem(QStringLiteral("English"), QStringLiteral("en"));
     language_->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));
     guard_wheel(language_);
     auto* language_row = new QHBoxLayout;
     language_row->addWidget(language_, 1);
     language_card->add_layout(language_row);
-    auto* hint = new QLabel(QStringLiteral("UI labels · Restart pages to fully refresh some texts"),
-                            language_card);
+    auto* hint = new QLabel(language_card);
     hint->setObjectName(QStringLiteral("MutedLabel"));
     hint->setWordWrap(true);
+    texts_->add([this, hint] {
+        language_->setAccessibleName(tr("Language"));
+        hint->setText(
+            tr("Labels and messages follow this language at once. The tweaks' own names and "
+               "descriptions are in English."));
+    });
     language_card->add_widget(hint);
     column->addWidget(language_card);
 
     // Appearance.
     auto* appearance = new GlassCard(content);
-    appearance->add_widget(card_title(QStringLiteral("Appearance"), appearance));
+    QLabel* appearance_title = card_title(appearance);
+    appearance->add_widget(appearance_title);
     auto* theme_row = new QHBoxLayout;
-    QLabel* theme_label = row_label(QStringLiteral("Theme"), appearance);
+    QLabel* theme_label = row_label(appearance);
     theme_row->addWidget(theme_label);
     theme_ = new QComboBox(appearance);
     theme_->setObjectName(QStringLiteral("ThemeBox"));
     theme_label->setBuddy(theme_);
-    theme_->setAccessibleName(QStringLiteral("Theme"));
     for (const ThemePalette& palette : THEMES) {
         theme_->addItem(palette.colors.value(QStringLiteral("name")), palette.id);
     }
@@ -208,91 +222,120 @@ void SettingsPage::_build() {
     appearance->add_layout(theme_row);
 
     auto* accent_row = new QHBoxLayout;
-    accent_row->addWidget(row_label(QStringLiteral("Accent color"), appearance));
+    QLabel* accent_label = row_label(appearance);
+    accent_row->addWidget(accent_label);
     accent_preview_ = new QLabel(QStringLiteral("  "), appearance);
     accent_preview_->setObjectName(QStringLiteral("AccentPreview"));
     accent_preview_->setFixedSize(28, 28);
-    accent_preview_->setAccessibleName(QStringLiteral("Current accent color"));
     accent_row->addWidget(accent_preview_);
-    choose_color_ = new ModernButton(QStringLiteral("Choose color"), appearance, false);
-    choose_color_->setAccessibleName(QStringLiteral("Choose accent color"));
+    choose_color_ = new ModernButton(QString(), appearance, false);
     accent_row->addWidget(choose_color_);
     accent_row->addStretch();
     appearance->add_layout(accent_row);
+    texts_->add([this, appearance_title, theme_label, accent_label] {
+        appearance_title->setText(tr("Appearance"));
+        theme_label->setText(tr("Theme"));
+        theme_->setAccessibleName(tr("Theme"));
+        // The names as data, so the entry's name follows the language and its id stays.
+        for (int i = 0; i < theme_->count() && i < int(THEMES.size()); ++i) {
+            theme_->setItemText(
+                i,
+                QCoreApplication::translate(
+                    "Theme", THEMES[i].colors.value(QStringLiteral("name")).toUtf8().constData()));
+        }
+        accent_label->setText(tr("Accent color"));
+        accent_preview_->setAccessibleName(tr("Current accent color"));
+        choose_color_->setText(tr("Choose color"));
+        choose_color_->setAccessibleName(tr("Choose accent color"));
+    });
     _add_check(appearance, settings::use_theme_accent,
-               QStringLiteral("Use theme default accent when switching themes"));
+               QT_TR_NOOP("Use theme default accent when switching themes"));
     column->addWidget(appearance);
 
     // Motion and effects.
     auto* motion = new GlassCard(content);
-    motion->add_widget(card_title(QStringLiteral("Motion & effects"), motion));
-    _add_check(motion, settings::animations_enabled, QStringLiteral("Enable animations"));
+    QLabel* motion_title = card_title(motion);
+    motion->add_widget(motion_title);
+    _add_check(motion, settings::animations_enabled, QT_TR_NOOP("Enable animations"));
     auto* intensity_row = new QHBoxLayout;
-    QLabel* intensity_label = row_label(QStringLiteral("Animation intensity"), motion);
+    QLabel* intensity_label = row_label(motion);
     intensity_row->addWidget(intensity_label);
     intensity_ = new QSlider(Qt::Horizontal, motion);
     intensity_->setObjectName(QStringLiteral("IntensitySlider"));
     intensity_label->setBuddy(intensity_);
     intensity_->setRange(20, 100);
-    intensity_->setAccessibleName(QStringLiteral("Animation intensity"));
     guard_wheel(intensity_);
     intensity_row->addWidget(intensity_, 1);
     motion->add_layout(intensity_row);
-    _add_check(motion, settings::page_animations, QStringLiteral("Page switch animations"));
-    _add_check(motion, settings::hover_effects,  // A single "&" would mark a keyboard shortcut and
-                                                 // vanish from the text.
-               QStringLiteral("Hover effects on cards && buttons"));
-    _add_check(motion, settings::smooth_scroll, QStringLiteral("Smooth scroll behaviour"));
-    _add_check(motion, settings::rounded_corners, QStringLiteral("Rounded corners"));
-    _add_check(motion, settings::glow_effects, QStringLiteral("Glow / shadow effects"));
-    _add_check(motion, settings::background_effects, QStringLiteral("Gradient mesh background"));
+    texts_->add([this, motion_title, intensity_label] {
+        motion_title->setText(tr("Motion & effects"));
+        intensity_label->setText(tr("Animation intensity"));
+        intensity_->setAccessibleName(tr("Animation intensity"));
+    });
+    _add_check(motion, settings::page_animations, QT_TR_NOOP("Page switch animations"));
+    // A single "&" would mark a keyboard shortcut and vanish from the text.
+    _add_check(motion, settings::hover_effects, QT_TR_NOOP("Hover effects on cards && buttons"));
+    _add_check(motion, settings::smooth_scroll, QT_TR_NOOP("Smooth scroll behaviour"));
+    _add_check(motion, settings::rounded_corners, QT_TR_NOOP("Rounded corners"));
+    _add_check(motion, settings::glow_effects, QT_TR_NOOP("Glow / shadow effects"));
+    _add_check(motion, settings::background_effects, QT_TR_NOOP("Gradient mesh background"));
     column->addWidget(motion);
 
     // Tweaks.
     auto* tweaks = new GlassCard(content);
-    tweaks->add_widget(card_title(QStringLiteral("Tweaks"), tweaks));
+    QLabel* tweaks_title = card_title(tweaks);
+    tweaks->add_widget(tweaks_title);
     _add_check(tweaks, settings::confirm_before_apply,
-               QStringLiteral("Ask for confirmation before applying"));
-    _add_check(tweaks, settings::auto_backup, QStringLiteral("Automatically create value backups"));
+               QT_TR_NOOP("Ask for confirmation before applying"));
+    _add_check(tweaks, settings::auto_backup, QT_TR_NOOP("Automatically create value backups"));
     _add_check(tweaks, settings::auto_restore_point,
-               QStringLiteral("Create System Restore Point before applying"));
-    _add_check(tweaks, settings::show_detailed_output,
-               QStringLiteral("Show detailed tweak output"));
+               QT_TR_NOOP("Create System Restore Point before applying"));
+    _add_check(tweaks, settings::show_detailed_output, QT_TR_NOOP("Show detailed tweak output"));
     _add_check(tweaks, settings::check_admin_on_start,
-               QStringLiteral("Check administrator privileges on start"));
+               QT_TR_NOOP("Check administrator privileges on start"));
     auto* duration_row = new QHBoxLayout;
-    QLabel* duration_label = row_label(QStringLiteral("Notification duration"), tweaks);
+    QLabel* duration_label = row_label(tweaks);
     duration_row->addWidget(duration_label);
     duration_ = new QSpinBox(tweaks);
     duration_->setObjectName(QStringLiteral("DurationBox"));
     duration_label->setBuddy(duration_);
     duration_->setRange(2, 15);
-    duration_->setSuffix(QStringLiteral(" sec"));
-    duration_->setAccessibleName(QStringLiteral("Notification duration in seconds"));
     // Room for "15 sec" beside the arrows once the sheet's padding is taken.
     duration_->setMinimumWidth(120);
     guard_wheel(duration_);
     duration_row->addWidget(duration_);
     duration_row->addStretch();
     tweaks->add_layout(duration_row);
+    texts_->add([this, tweaks_title, duration_label] {
+        tweaks_title->setText(tr("Tweaks"));
+        duration_label->setText(tr("Notification duration"));
+        duration_->setSuffix(tr(" sec"));
+        duration_->setAccessibleName(tr("Notification duration in seconds"));
+    });
     column->addWidget(tweaks);
 
     // Application.
     auto* application = new GlassCard(content);
-    application->add_widget(card_title(QStringLiteral("Application"), application));
-    _add_check(application, settings::start_minimized, QStringLiteral("Start minimized"));
-    _add_check(application, settings::remember_window_size, QStringLiteral("Remember window size"));
-    _add_check(application, settings::show_login, QStringLiteral("Show login screen on startup"));
+    QLabel* application_title = card_title(application);
+    application->add_widget(application_title);
+    _add_check(application, settings::start_minimized, QT_TR_NOOP("Start minimized"));
+    _add_check(application, settings::remember_window_size, QT_TR_NOOP("Remember window size"));
+    _add_check(application, settings::show_login, QT_TR_NOOP("Show login screen on startup"));
     _add_check(application, settings::show_welcome,
-               QStringLiteral("Show welcome / tutorial on startup"));
+               QT_TR_NOOP("Show welcome / tutorial on startup"));
     _add_check(application, settings::show_loading_message,
-               QStringLiteral("Show \u201Cplease wait\u201D while main UI loads"));
+               QT_TR_NOOP("Show “please wait” while main UI loads"));
     auto* actions = new QHBoxLayout;
-    clear_logs_ = new ModernButton(QStringLiteral("Clear logs"), application, false);
-    reset_ = new ModernButton(QStringLiteral("Reset settings"), application, false);
-    sign_out_button_ = new ModernButton(QStringLiteral("Sign out"), application, false);
+    clear_logs_ = new ModernButton(QString(), application, false);
+    reset_ = new ModernButton(QString(), application, false);
+    sign_out_button_ = new ModernButton(QString(), application, false);
     sign_out_button_->setObjectName(QStringLiteral("SignOutButton"));
-    _name_sign_out();
+    texts_->add([this, application_title] {
+        application_title->setText(tr("Application"));
+        clear_logs_->setText(tr("Clear logs"));
+        reset_->setText(tr("Reset settings"));
+        _name_sign_out();
+    });
     actions->addWidget(clear_logs_);
     actions->addWidget(reset_);
     actions->addWidget(sign_out_button_);
@@ -405,7 +448,7 @@ void SettingsPage::_choose_accent() {
     const QString current = ThemeManager::usable_accent(q(config_.get(settings::accent_color)),
                                                         q(config_.get(settings::theme)));
     const std::optional<QColor> chosen =
-        color_dialogs()->choose(this, QColor(current), QStringLiteral("Accent color"));
+        color_dialogs()->choose(this, QColor(current), tr("Accent color"));
     if (!chosen || !chosen->isValid()) return;
     // QColor names its colours in lower-case #rrggbb.
     const QString accent = chosen->name(QColor::HexRgb);
@@ -425,20 +468,20 @@ void SettingsPage::_on_language() {
 
 void SettingsPage::_clear_logs() {
     const ClearedLogs cleared = clear_log_files();
-    QString text = QStringLiteral("Cleared %1 log file(s).").arg(cleared.deleted);
+    QString text = tr("Cleared %n log file(s).", nullptr, cleared.deleted);
     if (cleared.kept > 0) {
-        text += QStringLiteral(
-                    "\n%1 log file(s) could not be deleted: a log in use, such as this "
-                    "run's own, is kept.")
-                    .arg(cleared.kept);
+        text += QLatin1Char('\n') +
+                tr("%n log file(s) could not be deleted: a log in use, such as this run's own, "
+                   "is kept.",
+                   nullptr, cleared.kept);
     }
-    message_boxes()->information(this, QStringLiteral("Logs"), text);
+    message_boxes()->information(this, tr("Logs"), text);
 }
 
 void SettingsPage::_reset() {
     _ensure_built();
-    if (!message_boxes()->question(this, QStringLiteral("Reset Settings"),
-                                   QStringLiteral("Reset all settings to defaults?"))) {
+    if (!message_boxes()->question(this, tr("Reset Settings"),
+                                   tr("Reset all settings to defaults?"))) {
         return;
     }
     config_.reset();
@@ -460,19 +503,18 @@ void SettingsPage::_logout() {
             SessionManager().clear();
         }
     } catch (const std::exception& e) {
-        message_boxes()->warning(this, QStringLiteral("Sign out"), QString::fromUtf8(e.what()));
+        message_boxes()->warning(this, tr("Sign out"), QString::fromUtf8(e.what()));
         return;
     }
     emit signed_out();
     _name_sign_out();
     // The window shows the guest at once; only the login screen waits for the next start.
-    const QString cleared =
-        provider == Provider::Discord  ? QStringLiteral("Discord session cleared.")
-        : provider == Provider::Google ? QStringLiteral("Google session cleared.")
-                                       : QStringLiteral("You are signed out.");
+    const QString cleared = provider == Provider::Discord  ? tr("Discord session cleared.")
+                            : provider == Provider::Google ? tr("Google session cleared.")
+                                                           : tr("You are signed out.");
     message_boxes()->information(
-        this, QStringLiteral("Signed out"),
-        cleared + QStringLiteral(" The login screen appears at the next start."));
+        this, tr("Signed out"),
+        cleared + QLatin1Char(' ') + tr("The login screen appears at the next start."));
 }
 
 }  // namespace keldo

@@ -27,6 +27,7 @@ namespace keldo {
 class ConfigManager;
 class GlassCard;
 class ModernButton;
+class Retranslated;
 class SessionManager;
 struct AppContext;
 
@@ -74,12 +75,14 @@ private:
     void _build();
     void _load();
     void _show_accent(const QString& accent);
-    QCheckBox* _add_check(GlassCard* card, const BoolSetting& key, const QString& text);
+    // `text` is the untranslated text, marked with QT_TR_NOOP.
+    QCheckBox* _add_check(GlassCard* card, const BoolSetting& key, const char* text);
     bool _checked(const BoolSetting& key) const;
 
     ConfigManager& config_;
     SessionManager* session_ = nullptr;
     bool built_ = false;
+    Retranslated* texts_ = nullptr;
 
     QComboBox* language_ = nullptr;
     QComboBox* theme_ = nullptr;

@@ -26,6 +26,8 @@
 #include "ui/support/background.h"
 #include "ui/support/message_box.h"
 #include "ui/support/running_work.h"
+#include "ui/tweaks/apply_preview_dialog.h"
+#include "ui/tweaks/profile_files.h"
 #include "ui/tweaks/progress_dialog.h"
 #include "ui/tweaks/tweak_card.h"
 #include "ui/widgets/modern_button.h"
@@ -266,9 +268,22 @@ void TweaksPage::_build() {
     undo_all_btn_->setToolTip(
         QStringLiteral("Restore every tweak this program applied to how it was before"));
     connect(undo_all_btn_, &QPushButton::clicked, this, &TweaksPage::_undo_all);
+    export_btn_ = new ModernButton(tr("Export…"), header, false);
+    export_btn_->setFixedHeight(40);
+    export_btn_->setAccessibleName(tr("Export profile"));
+    export_btn_->setToolTip(
+        tr("Save the selected tweaks, or the applied ones when none is selected, as a profile"));
+    connect(export_btn_, &QPushButton::clicked, this, &TweaksPage::_export_profile);
+    import_btn_ = new ModernButton(tr("Import…"), header, false);
+    import_btn_->setFixedHeight(40);
+    import_btn_->setAccessibleName(tr("Import profile"));
+    import_btn_->setToolTip(tr("Apply the tweaks of a profile, after a preview"));
+    connect(import_btn_, &QPushButton::clicked, this, &TweaksPage::_import_profile);
     controls->addWidget(apply_selected_btn_, 0, Qt::AlignTop);
     controls->addWidget(quick_btn_, 0, Qt::AlignTop);
     controls->addWidget(undo_all_btn_, 0, Qt::AlignTop);
+    controls->addWidget(export_btn_, 0, Qt::AlignTop);
+    controls->addWidget(import_btn_, 0, Qt::AlignTop);
     header_row->addLayout(controls);
     header_row->setAlignment(controls, Qt::AlignLeft | Qt::AlignTop);
     root->addWidget(header);
@@ -556,20 +571,29 @@ void TweaksPage::_apply_selected() {
         emit notify(QStringLiteral("No tweaks selected."), QStringLiteral("warning"));
         return;
     }
-    // A selected tweak that is already in effect is left as it is: applying it again would
-    // change nothing, and counting it would tell of changes that were not made.
-    std::vector<std::string> ids;
+    std::vector<std::string> selected;
+    std::vector<std::string> not_applied;
     for (const QString& id : card_order_) {
-        if (selected_.contains(id) && !cards_.value(id)->shows_applied()) {
-            ids.push_back(id.toStdString());
-        }
+        if (!selected_.contains(id)) continue;
+        selected.push_back(id.toStdString());
+        if (!cards_.value(id)->shows_applied()) not_applied.push_back(id.toStdString());
     }
-    if (ids.empty()) {
+    const bool preview = config_.get(settings::confirm_before_apply);
+    // A selected tweak that is already in effect is left as it is: applying it again would
+    // change nothing, and counting it would tell of changes that were not made. The preview
+    // shows it, left out unless the user takes it in.
+    if (not_applied.empty()) {
         emit notify(QStringLiteral("The selected tweaks are already applied — nothing to apply."),
                     QStringLiteral("warning"));
         return;
     }
-    _run_apply(ids);
+    if (busy()) return;  // the header buttons are disabled during a run
+    const auto chosen = _confirm(preview ? selected : not_applied, tr("Apply selected"));
+    if (!chosen) {
+        _show_real_states(selected);
+        return;
+    }
+    _run_apply(*chosen);
 }
 
 void TweaksPage::_apply_recommended() {
@@ -590,27 +614,32 @@ void TweaksPage::_apply_recommended() {
     if (busy()) {
         return;  // the header buttons are disabled during a run
     }
-    // Ask first: the switches and the selection change only once the user has said Yes.
-    if (!_confirm(static_cast<int>(ids.size()))) {
+    // Ask first: the switches and the selection change only once the user has gone on.
+    const auto chosen = _confirm(ids, tr("Quick Optimize"));
+    if (!chosen) {
+        _show_real_states(ids);
         return;
     }
-    QSet<QString> chosen;
-    for (const std::string& id : ids) {
-        chosen.insert(q(id));
+    QSet<QString> chosen_set;
+    for (const std::string& id : *chosen) {
+        chosen_set.insert(q(id));
     }
     // The chosen cards are switched on; every other card keeps the switch its state gives it
     // (an applied tweak outside the set stays on).
     for (const QString& id : card_order_) {
         TweakCard* card = cards_.value(id);
-        card->set_selected(chosen.contains(id) || card->shows_applied());
+        card->set_selected(chosen_set.contains(id) || card->shows_applied());
     }
-    selected_ = chosen;
-    _run_apply(ids, true);
+    selected_ = chosen_set;
+    _run_apply(*chosen);
 }
 
-bool TweaksPage::_confirm(int count) {
-    if (count <= 1) {
-        return true;
+std::optional<std::vector<std::string>> TweaksPage::_confirm(const std::vector<std::string>& ids,
+                                                             const QString& title,
+                                                             const QStringList& unknown,
+                                                             bool always) {
+    if (RunningWork::current()) {
+        return ids;  // the run refuses with the reason; no preview of a run that cannot start
     }
     if (!is_admin()) {
         const QString how = can_request_elevation()
@@ -628,25 +657,91 @@ bool TweaksPage::_confirm(int count) {
                            "elevation will fail.")
                 .arg(how));
     }
-    if (!config_.get(settings::confirm_before_apply)) {
-        return true;
+    if (!always && !config_.get(settings::confirm_before_apply)) {
+        return ids;
     }
-    QStringList notes;
-    if (config_.get(settings::auto_backup)) {
-        notes << QStringLiteral("A backup will be created automatically.");
+    // What the cards show is what the user sees: the preview marks the same tweaks applied.
+    QStringList applied;
+    for (const std::string& id : ids) {
+        if (TweakCard* card = cards_.value(q(id)); card != nullptr && card->shows_applied()) {
+            applied << q(id);
+        }
     }
-    if (config_.get(settings::auto_restore_point)) {
-        notes << QStringLiteral("A System Restore Point is created when running as Administrator.");
-    }
-    notes << QStringLiteral("Some changes may require a restart.");
-    const QString text =
-        QStringLiteral("Do you really want to apply %1 tweak(s)?\n\n%2\n\nContinue?")
-            .arg(count)
-            .arg(notes.join(QLatin1Char('\n')));
-    return message_boxes()->question(this, QStringLiteral("Confirm Apply"), text);
+    const ApplyPreviewRequest request = make_apply_preview(
+        *engine_, ids, applied, config_.get(settings::auto_restore_point) && is_admin(),
+        config_.get(settings::auto_backup), title, unknown);
+    return apply_preview()->choose(this, request);
 }
 
-void TweaksPage::_run_apply(const std::vector<std::string>& ids, bool confirmed) {
+void TweaksPage::_show_real_states(const std::vector<std::string>& ids) {
+    run_in_background(
+        this,
+        [engine = engine_, ids] {
+            return read_states_in_parallel(tweaks_to_read_after(engine->get_all(), ids));
+        },
+        [this](const TweakStates& states) { show_states(states); });
+}
+
+void TweaksPage::_export_profile() {
+    _ensure_cards();
+    // The selection, or what is in effect now when nothing is selected; in the catalog's order.
+    std::vector<std::string> ids;
+    for (const QString& id : card_order_) {
+        if (selected_.contains(id)) ids.push_back(id.toStdString());
+    }
+    if (ids.empty()) {
+        for (const QString& id : card_order_) {
+            if (cards_.value(id)->shows_applied()) ids.push_back(id.toStdString());
+        }
+    }
+    if (ids.empty()) {
+        emit notify(tr("Nothing to export: no tweak is selected or applied."),
+                    QStringLiteral("warning"));
+        return;
+    }
+    const QString path =
+        profile_files()->save_path(this, QStringLiteral("keldos-optimizer-profile.json"));
+    if (path.isEmpty()) return;
+    const QString error = export_profile(path, ids);
+    if (!error.isEmpty()) {
+        message_boxes()->critical(this, tr("Export profile"), error);
+        return;
+    }
+    emit notify(tr("Profile saved with %n tweak(s).", nullptr, static_cast<int>(ids.size())),
+                QStringLiteral("success"));
+}
+
+void TweaksPage::_import_profile() {
+    _ensure_cards();
+    if (_refuse_while_busy()) return;
+    const QString path = profile_files()->open_path(this);
+    if (path.isEmpty()) return;
+    const ImportedProfile imported = import_profile(*engine_, path);
+    if (!imported.error.isEmpty()) {
+        message_boxes()->warning(this, tr("Import profile"), imported.error);
+        return;
+    }
+    if (imported.known.empty()) {
+        QString text = tr("The profile holds no tweak this program knows: nothing to apply.");
+        if (!imported.unknown.isEmpty()) {
+            text += QLatin1Char(' ') + tr("Not in this program's catalog: %1")
+                                           .arg(imported.unknown.join(QStringLiteral(", ")));
+        }
+        emit notify(text, QStringLiteral("warning"));
+        return;
+    }
+    // A file from elsewhere: its tweaks are always shown before any of them runs.
+    const QString title =
+        imported.name.isEmpty() ? tr("Apply profile") : tr("Apply profile “%1”").arg(imported.name);
+    const auto chosen = _confirm(imported.known, title, imported.unknown, true);
+    if (!chosen) {
+        _show_real_states(imported.known);
+        return;
+    }
+    _run_apply(*chosen);
+}
+
+void TweaksPage::_run_apply(const std::vector<std::string>& ids) {
     if (ids.empty() || busy()) {
         return;
     }
@@ -658,9 +753,7 @@ void TweaksPage::_run_apply(const std::vector<std::string>& ids, bool confirmed)
         }
         return;
     }
-    if (!confirmed && !_confirm(static_cast<int>(ids.size()))) {
-        return;
-    }
+    // A single card's switch runs at once; every batch comes here after its preview.
     _clear_card_effects();
     _last_applied_ids = ids;
     applied_before_.clear();
@@ -709,6 +802,7 @@ void TweaksPage::_set_header_enabled(bool enabled) {
     apply_selected_btn_->setEnabled(enabled);
     quick_btn_->setEnabled(enabled);
     undo_all_btn_->setEnabled(enabled);
+    import_btn_->setEnabled(enabled);
 }
 
 void TweaksPage::_clear_card_effects() {
@@ -958,7 +1052,10 @@ void TweaksPage::_show_info(const QString& id) {
             .arg(text(m.name), text(m.description), text(m.why_it_exists), text(m.what_it_changes),
                  text(m.expected_benefit), text(m.potential_downside), yes_no(m.requires_admin),
                  yes_no(m.restart_required), yes_no(m.reversible));
-    message_boxes()->information(this, QStringLiteral("Tweak Information"), html);
+    const TweakCard* card = cards_.value(id);
+    const QString changes =
+        planned_change_html(*engine_, m.id, card != nullptr && card->shows_applied());
+    message_boxes()->information(this, QStringLiteral("Tweak Information"), html + changes);
 }
 
 bool TweaksPage::eventFilter(QObject* watched, QEvent* event) {

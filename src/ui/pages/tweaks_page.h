@@ -78,6 +78,8 @@ public:
     ModernButton* apply_selected_button() const { return apply_selected_btn_; }
     ModernButton* quick_button() const { return quick_btn_; }
     ModernButton* undo_all_button() const { return undo_all_btn_; }
+    ModernButton* export_button() const { return export_btn_; }
+    ModernButton* import_button() const { return import_btn_; }
     bool undo_busy() const { return undo_busy_; }
     QLineEdit* search_field() const { return search_edit_; }
     QScrollArea* cards_scroll() const { return cards_scroll_; }
@@ -122,8 +124,17 @@ private:
     void _populate(StateSource source, const TweakStates& states);
     void _filter(const QString& category);
     void _on_select(const QString& id, bool selected);
-    bool _confirm(int count);
-    void _run_apply(const std::vector<std::string>& ids, bool confirmed = false);
+    // The administrator warning, then the preview of `ids`: the ids to apply, or nothing when
+    // the user cancelled. Without confirm_before_apply there is no preview, unless `always`.
+    std::optional<std::vector<std::string>> _confirm(const std::vector<std::string>& ids,
+                                                     const QString& title,
+                                                     const QStringList& unknown = {},
+                                                     bool always = false);
+    // Each switch of `ids` shows its tweak's state as read now: on only for an applied one.
+    void _show_real_states(const std::vector<std::string>& ids);
+    void _export_profile();
+    void _import_profile();
+    void _run_apply(const std::vector<std::string>& ids);
     bool _refuse_while_busy();
     void _set_header_enabled(bool enabled);
     void _clear_card_effects();
@@ -162,6 +173,8 @@ private:
     ModernButton* apply_selected_btn_ = nullptr;
     ModernButton* quick_btn_ = nullptr;
     ModernButton* undo_all_btn_ = nullptr;
+    ModernButton* export_btn_ = nullptr;
+    ModernButton* import_btn_ = nullptr;
     bool undo_busy_ = false;
     DriftSummary drift_;
     QGridLayout* grid_ = nullptr;

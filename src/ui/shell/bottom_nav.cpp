@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QStyle>
 
+#include "ui/shell/page_table.h"
+#include "ui/support/retranslated.h"
 #include "ui/widgets/icon_button.h"
 
 namespace keldo {
@@ -23,10 +25,16 @@ BottomNav::BottomNav(const std::vector<NavItem>& items, QWidget* parent) : QFram
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(11, 8, 11, 8);
     row->setSpacing(6);
+    auto* texts = new Retranslated(this);
     for (const NavItem& item : items) {
-        auto* button = new IconButton(item.icon_id, item.tooltip, this);
-        // A screen reader reads the page's name; the tooltip alone is not announced as one.
-        button->setAccessibleName(item.tooltip);
+        auto* button = new IconButton(item.icon_id, QString(), this);
+        const QString caption = item.tooltip;
+        texts->add([button, caption] {
+            const QString text = translated_caption(caption);
+            button->setToolTip(text);
+            // A screen reader reads the page's name; the tooltip alone is not announced as one.
+            button->setAccessibleName(text);
+        });
         const QString page_id = item.page_id;
         connect(button, &QPushButton::clicked, this, [this, page_id] { _click(page_id); });
         row->addWidget(button);

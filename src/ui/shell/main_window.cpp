@@ -35,6 +35,7 @@
 #include "ui/style/theme_manager.h"
 #include "ui/support/admin_prompt.h"
 #include "ui/support/interface_effects.h"
+#include "ui/support/retranslated.h"
 #include "ui/support/settings_notifier.h"
 #include "ui/support/smooth_scroll.h"
 #include "ui/widgets/modern_button.h"
@@ -195,7 +196,7 @@ void MainWindow::set_user_profile(const User& user) {
     try {
         QString name = QString::fromStdString(user.display_name());
         if (name.isEmpty()) name = QString::fromStdString(user.username);
-        if (name.isEmpty()) name = QStringLiteral("User");
+        if (name.isEmpty()) name = tr("User");
         const QString username = QString::fromStdString(user.username);
         const QString avatar =
             profile_avatar_url(user, DiscordEndpoints::from_settings(config_).cdn_url);
@@ -256,13 +257,13 @@ void MainWindow::_build_ui(StateSource source, const TweakStates& states) {
     auto* top = new QHBoxLayout(top_bar);
     top->setContentsMargins(24, 8, 24, 8);
     top->addStretch();
-    admin_btn_ = new ModernButton(QStringLiteral("Run as Administrator"), top_bar, true);
+    admin_btn_ = new ModernButton(QString(), top_bar, true);
     connect(admin_btn_, &QPushButton::clicked, this, &MainWindow::_elevate);
     const bool admin = is_admin();
-    if (admin) {
-        admin_btn_->setText(QStringLiteral("Running as Administrator"));
-        admin_btn_->setEnabled(false);
-    }
+    if (admin) admin_btn_->setEnabled(false);
+    (new Retranslated(top_bar))->add([this, admin] {
+        admin_btn_->setText(admin ? tr("Running as Administrator") : tr("Run as Administrator"));
+    });
     top->addWidget(admin_btn_);
     column->addWidget(top_bar);
 
@@ -469,7 +470,7 @@ void MainWindow::_check_admin() {
         return;
     }
     if (!show_admin_prompt(this)) {
-        _notify(QStringLiteral("Running as standard user — some tweaks need Administrator."),
+        _notify(tr("Running as standard user — some tweaks need Administrator."),
                 QStringLiteral("warning"));
     }
 }

@@ -1,5 +1,7 @@
 #include "ui/shell/page_table.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 #include "ui/pages/app_context.h"
@@ -26,22 +28,33 @@ PageFactory build_with_context() {
 
 const PageTable& page_table() {
     static const PageTable table = {
-        {QStringLiteral("dashboard"), QStringLiteral("Dashboard"), QStringLiteral("home"),
-         QStringLiteral("Dashboard"), 0, build_with_context<DashboardPage>()},
-        {QStringLiteral("tweaks"), QStringLiteral("Tweaks"), QStringLiteral("tweaks"),
-         QStringLiteral("Apply Tweaks"), 1, build_with_context<TweaksPage>()},
-        {QStringLiteral("information"), QStringLiteral("Information"), QStringLiteral("info"),
-         QStringLiteral("Information"), 3, build_with_context<InformationPage>()},
-        {QStringLiteral("settings"), QStringLiteral("Settings"), QStringLiteral("settings"),
-         QStringLiteral("Settings"), 5, build_with_context<SettingsPage>()},
-        {QStringLiteral("profile"), QStringLiteral("Profile"), QStringLiteral("profile"),
-         QStringLiteral("Profile"), 4, build_with_context<ProfilePage>()},
-        {QStringLiteral("credits"), QStringLiteral("Credits"), QStringLiteral("credits"),
-         QStringLiteral("Credits"), 6, build_with_context<CreditsPage>()},
-        {QStringLiteral("network"), QStringLiteral("Network / DNS"), QStringLiteral("network"),
-         QString(), 2, build_with_context<NetworkPage>()},
+        {QStringLiteral("dashboard"), QStringLiteral(QT_TRANSLATE_NOOP("PageTable", "Dashboard")),
+         QStringLiteral("home"), QStringLiteral(QT_TRANSLATE_NOOP("PageTable", "Dashboard")), 0,
+         build_with_context<DashboardPage>()},
+        {QStringLiteral("tweaks"), QStringLiteral(QT_TRANSLATE_NOOP("PageTable", "Tweaks")),
+         QStringLiteral("tweaks"), QStringLiteral(QT_TRANSLATE_NOOP("PageTable", "Apply Tweaks")),
+         1, build_with_context<TweaksPage>()},
+        {QStringLiteral("information"),
+         QStringLiteral(QT_TRANSLATE_NOOP("PageTable", "Information")), QStringLiteral("info"),
+         QStringLiteral(QT_TRANSLATE_NOOP("PageTable", "Information")), 3,
+         build_with_context<InformationPage>()},
+        {QStringLiteral("settings"), QStringLiteral(QT_TRANSLATE_NOOP("PageTable", "Settings")),
+         QStringLiteral("settings"), QStringLiteral(QT_TRANSLATE_NOOP("PageTable", "Settings")), 5,
+         build_with_context<SettingsPage>()},
+        {QStringLiteral("profile"), QStringLiteral(QT_TRANSLATE_NOOP("PageTable", "Profile")),
+         QStringLiteral("profile"), QStringLiteral(QT_TRANSLATE_NOOP("PageTable", "Profile")), 4,
+         build_with_context<ProfilePage>()},
+        {QStringLiteral("credits"), QStringLiteral(QT_TRANSLATE_NOOP("PageTable", "Credits")),
+         QStringLiteral("credits"), QStringLiteral(QT_TRANSLATE_NOOP("PageTable", "Credits")), 6,
+         build_with_context<CreditsPage>()},
+        {QStringLiteral("network"), QStringLiteral(QT_TRANSLATE_NOOP("PageTable", "Network / DNS")),
+         QStringLiteral("network"), QString(), 2, build_with_context<NetworkPage>()},
     };
     return table;
+}
+
+QString translated_caption(const QString& text) {
+    return QCoreApplication::translate("PageTable", text.toUtf8().constData());
 }
 
 std::vector<NavItem> bar_items(const PageTable& table, bool built_only) {

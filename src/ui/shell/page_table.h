@@ -23,10 +23,10 @@ using PageFactory = std::function<Page*(const AppContext& context, QWidget* pare
 
 struct PageRow {
     QString id;
-    // The bottom bar button's tooltip and accessible name.
+    // The bottom bar button's tooltip and accessible name, untranslated.
     QString caption;
     QString icon_id;
-    // The sidebar's text for the page; empty when the sidebar has no button for it.
+    // The sidebar's text for the page, untranslated; empty when the sidebar has no button.
     QString sidebar_label;
     // Place of the page's button in the bottom bar, counted from the left.
     int bar_position = 0;
@@ -39,6 +39,9 @@ struct PageRow {
 using PageTable = std::vector<PageRow>;
 
 const PageTable& page_table();
+
+// A caption or sidebar text of the table in the current language.
+QString translated_caption(const QString& text);
 
 // The bottom bar's buttons, in the bar's order: the rows with a page (or every row).
 std::vector<NavItem> bar_items(const PageTable& table, bool built_only = true);

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/strings.h"
+#include "ui/support/retranslated.h"
 #include "ui/widgets/avatar.h"
 
 namespace keldo {
@@ -28,10 +30,10 @@ ProfileChip::ProfileChip(QWidget* parent) : QFrame(parent) {
     column_ = column;
     column->setSpacing(2);
     column->setContentsMargins(0, 0, 0, 0);
-    name_ = new QLabel(QStringLiteral("Guest"), this);
+    name_ = new QLabel(this);
     name_->setStyleSheet(
         QStringLiteral("font-size:13px; font-weight:700; background:transparent;"));
-    sub_ = new QLabel(QStringLiteral("Not signed in"), this);
+    sub_ = new QLabel(this);
     sub_->setStyleSheet(QStringLiteral("font-size:11px; background:transparent;"));
     sub_->setProperty("tone", QStringLiteral("secondary"));
     // Names come from the sign-in provider: shown as written, never as markup.
@@ -40,26 +42,37 @@ ProfileChip::ProfileChip(QWidget* parent) : QFrame(parent) {
     column->addWidget(name_);
     column->addWidget(sub_);
     row->addLayout(column, 1);
+    (new Retranslated(this))->add([this] { _show_texts(); });
 }
 
-void ProfileChip::set_user(const QString& name, const QString& username,
-                           const QString& avatar_url) {
-    name_->setText(name.isEmpty() ? QStringLiteral("Guest") : name);
-    const QString handle = user_handle(username);
-    sub_->setText(handle.isEmpty() ? QStringLiteral("Signed in") : handle);
-    avatar_->load_url(avatar_url, avatar_letter(name));
+void ProfileChip::_show_texts() {
+    if (guest_) {
+        name_->setText(QString::fromStdString(t("guest")));
+        sub_->setText(QString::fromStdString(t("not_signed_in")));
+    } else {
+        name_->setText(user_name_.isEmpty() ? QString::fromStdString(t("guest")) : user_name_);
+        sub_->setText(user_handle_.isEmpty() ? QString::fromStdString(t("signed_in"))
+                                             : user_handle_);
+    }
     // The width follows the name; the main window keeps the position. The text column
     // caches its size, so it is told first that the labels changed.
     column_->invalidate();
     adjustSize();
 }
 
+void ProfileChip::set_user(const QString& name, const QString& username,
+                           const QString& avatar_url) {
+    guest_ = false;
+    user_name_ = name;
+    user_handle_ = user_handle(username);
+    _show_texts();
+    avatar_->load_url(avatar_url, avatar_letter(name));
+}
+
 void ProfileChip::show_guest() {
-    name_->setText(QStringLiteral("Guest"));
-    sub_->setText(QStringLiteral("Not signed in"));
+    guest_ = true;
+    _show_texts();
     avatar_->load_url(QString(), QStringLiteral("?"));
-    column_->invalidate();
-    adjustSize();
 }
 
 QString ProfileChip::name_text() const {

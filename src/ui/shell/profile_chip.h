@@ -28,6 +28,13 @@ public:
     AvatarLabel* avatar() const { return avatar_; }
 
 private:
+    // The two lines in the current language; the width follows them.
+    void _show_texts();
+
+    // Kept as state, so a language change shows them again in the new language.
+    bool guest_ = true;
+    QString user_name_;
+    QString user_handle_;
     AvatarLabel* avatar_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* sub_ = nullptr;

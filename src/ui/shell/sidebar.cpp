@@ -7,6 +7,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/strings.h"
+#include "ui/shell/page_table.h"
+#include "ui/support/retranslated.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/logo.h"
 
@@ -17,6 +20,10 @@ namespace {
 constexpr int kAvatarSize = 40;
 constexpr int kTimeoutMs = 8000;
 const QByteArray kUserAgent = QByteArrayLiteral("VudavoReravuzid/1.1");
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 }  // namespace
 
@@ -47,8 +54,13 @@ Sidebar::Sidebar(const std::vector<std::pair<QString, QString>>& pages, QWidget*
     column->addWidget(subtitle);
     column->addSpacing(20);
 
+    auto* texts = new Retranslated(this);
     for (const auto& [page_id, label] : pages) {
-        auto* button = new QPushButton(QStringLiteral("  ") + label, this);
+        auto* button = new QPushButton(this);
+        const QString caption = label;
+        texts->add([button, caption] {
+            button->setText(QStringLiteral("  ") + translated_caption(caption));
+        });
         button->setObjectName(QStringLiteral("SidebarButton"));
         button->setCursor(Qt::PointingHandCursor);
         button->setProperty("active", QStringLiteral("false"));
@@ -70,10 +82,10 @@ Sidebar::Sidebar(const std::vector<std::pair<QString, QString>>& pages, QWidget*
     profile_row->addWidget(avatar_);
     auto* text_column = new QVBoxLayout;
     text_column->setSpacing(2);
-    name_ = new QLabel(QStringLiteral("Guest"), profile);
+    name_ = new QLabel(profile);
     name_->setObjectName(QStringLiteral("ProfileName"));
     name_->setWordWrap(true);
-    sub_ = new QLabel(QStringLiteral("Not signed in"), profile);
+    sub_ = new QLabel(profile);
     sub_->setObjectName(QStringLiteral("MutedLabel"));
     // Names come from the sign-in provider: shown as written, never as markup.
     name_->setTextFormat(Qt::PlainText);
@@ -88,6 +100,7 @@ Sidebar::Sidebar(const std::vector<std::pair<QString, QString>>& pages, QWidget*
     admin_->setObjectName(QStringLiteral("MutedLabel"));
     admin_->setWordWrap(true);
     column->addWidget(admin_);
+    texts->add([this] { _show_texts(); });
 
     if (!pages.empty()) set_active(pages.front().first);
 }
@@ -119,13 +132,23 @@ void Sidebar::_on_click(const QString& page_id) {
 }
 
 void Sidebar::set_admin_status(bool is_admin) {
-    if (is_admin) {
-        admin_->setText(QStringLiteral("● Administrator"));
-        admin_->setStyleSheet(QStringLiteral("color: #22C55E;"));
-    } else {
-        admin_->setText(QStringLiteral("○ Standard User"));
-        admin_->setStyleSheet(QStringLiteral("color: #F59E0B;"));
+    admin_state_ = is_admin ? 1 : 0;
+    admin_->setStyleSheet(is_admin ? QStringLiteral("color: #22C55E;")
+                                   : QStringLiteral("color: #F59E0B;"));
+    _show_texts();
+}
+
+void Sidebar::_show_texts() {
+    if (admin_state_ >= 0) {
+        admin_->setText(admin_state_ == 1 ? tr("● Administrator") : tr("○ Standard User"));
     }
+    if (guest_) {
+        name_->setText(q(t("guest")));
+        sub_->setText(q(t("not_signed_in")));
+        return;
+    }
+    name_->setText(user_name_.isEmpty() ? tr("User") : user_name_);
+    sub_->setText(user_handle_.isEmpty() ? q(t("signed_in")) : user_handle_);
 }
 
 void Sidebar::set_accent(const QString& accent) {
@@ -143,20 +166,18 @@ void Sidebar::_set_letter_avatar(const QString& letter) {
 
 void Sidebar::set_user(const QString& display_name, const QString& username,
                        const QString& avatar_url) {
-    const QString name = !display_name.isEmpty() ? display_name
-                         : !username.isEmpty()   ? username
-                                                 : QStringLiteral("User");
-    name_->setText(name);
-    const QString handle = user_handle(username);
-    sub_->setText(handle.isEmpty() ? QStringLiteral("Signed in") : handle);
+    guest_ = false;
+    user_name_ = !display_name.isEmpty() ? display_name : username;
+    user_handle_ = user_handle(username);
+    _show_texts();
     // Any earlier download is superseded, even by a user without a picture.
-    avatar_->load_url(avatar_url, avatar_letter(name));
+    avatar_->load_url(avatar_url, avatar_letter(name_->text()));
 }
 
 void Sidebar::show_guest() {
     _stop_avatar_thread();
-    name_->setText(QStringLiteral("Guest"));
-    sub_->setText(QStringLiteral("Not signed in"));
+    guest_ = true;
+    _show_texts();
     _set_letter_avatar(QStringLiteral("?"));
 }
 

@@ -55,9 +55,16 @@ protected:
 
 private:
     void _on_click(const QString& page_id);
+    // The user's lines and the rights line in the current language.
+    void _show_texts();
     void _set_letter_avatar(const QString& letter);
 
     QMap<QString, QPushButton*> buttons_;
+    // Kept as state, so a language change shows them again in the new language.
+    bool guest_ = true;
+    QString user_name_;
+    QString user_handle_;
+    int admin_state_ = -1;  // -1 not told yet, 0 standard user, 1 administrator
     QLabel* logo_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* sub_ = nullptr;

@@ -1,12 +1,14 @@
 #include "ui/style/palettes.h"
 
+#include <QCoreApplication>  // QT_TRANSLATE_NOOP: the names are translated where they are shown
+
 namespace keldo {
 
 // clang-format off
 const std::vector<ThemePalette> THEMES = {
     {QStringLiteral("dark"),
      {
-      {QStringLiteral("name"), QStringLiteral("Dark")},
+      {QStringLiteral("name"), QStringLiteral(QT_TRANSLATE_NOOP("Theme", "Dark"))},
       {QStringLiteral("bg_primary"), QStringLiteral("#0A0A0A")},
       {QStringLiteral("bg_secondary"), QStringLiteral("#111111")},
       {QStringLiteral("bg_tertiary"), QStringLiteral("#1A1A1A")},
@@ -29,7 +31,7 @@ const std::vector<ThemePalette> THEMES = {
       {QStringLiteral("default_accent"), QStringLiteral("#FFFFFF")}}},
     {QStringLiteral("graphite"),
      {
-      {QStringLiteral("name"), QStringLiteral("Graphite")},
+      {QStringLiteral("name"), QStringLiteral(QT_TRANSLATE_NOOP("Theme", "Graphite"))},
       {QStringLiteral("bg_primary"), QStringLiteral("#121212")},
       {QStringLiteral("bg_secondary"), QStringLiteral("#1C1C1C")},
       {QStringLiteral("bg_tertiary"), QStringLiteral("#262626")},
@@ -52,7 +54,7 @@ const std::vector<ThemePalette> THEMES = {
       {QStringLiteral("default_accent"), QStringLiteral("#E5E5E5")}}},
     {QStringLiteral("crimson"),
      {
-      {QStringLiteral("name"), QStringLiteral("Crimson")},
+      {QStringLiteral("name"), QStringLiteral(QT_TRANSLATE_NOOP("Theme", "Crimson"))},
       {QStringLiteral("bg_primary"), QStringLiteral("#1C0A0A")},
       {QStringLiteral("bg_secondary"), QStringLiteral("#2A0F0F")},
       {QStringLiteral("bg_tertiary"), QStringLiteral("#3F1515")},
@@ -75,7 +77,7 @@ const std::vector<ThemePalette> THEMES = {
       {QStringLiteral("default_accent"), QStringLiteral("#EF4444")}}},
     {QStringLiteral("emerald"),
      {
-      {QStringLiteral("name"), QStringLiteral("Emerald")},
+      {QStringLiteral("name"), QStringLiteral(QT_TRANSLATE_NOOP("Theme", "Emerald"))},
       {QStringLiteral("bg_primary"), QStringLiteral("#022C22")},
       {QStringLiteral("bg_secondary"), QStringLiteral("#064E3B")},
       {QStringLiteral("bg_tertiary"), QStringLiteral("#065F46")},
@@ -98,7 +100,7 @@ const std::vector<ThemePalette> THEMES = {
       {QStringLiteral("default_accent"), QStringLiteral("#10B981")}}},
     {QStringLiteral("amber"),
      {
-      {QStringLiteral("name"), QStringLiteral("Amber")},
+      {QStringLiteral("name"), QStringLiteral(QT_TRANSLATE_NOOP("Theme", "Amber"))},
       {QStringLiteral("bg_primary"), QStringLiteral("#120D04")},
       {QStringLiteral("bg_secondary"), QStringLiteral("#1C1408")},
       {QStringLiteral("bg_tertiary"), QStringLiteral("#2A1D0A")},
@@ -121,7 +123,7 @@ const std::vector<ThemePalette> THEMES = {
       {QStringLiteral("default_accent"), QStringLiteral("#F59E0B")}}},
     {QStringLiteral("violet"),
      {
-      {QStringLiteral("name"), QStringLiteral("Violet")},
+      {QStringLiteral("name"), QStringLiteral(QT_TRANSLATE_NOOP("Theme", "Violet"))},
       {QStringLiteral("bg_primary"), QStringLiteral("#1E0A3C")},
       {QStringLiteral("bg_secondary"), QStringLiteral("#2E1065")},
       {QStringLiteral("bg_tertiary"), QStringLiteral("#4C1D95")},
@@ -144,7 +146,7 @@ const std::vector<ThemePalette> THEMES = {
       {QStringLiteral("default_accent"), QStringLiteral("#8B5CF6")}}},
     {QStringLiteral("nord"),
      {
-      {QStringLiteral("name"), QStringLiteral("Nord")},
+      {QStringLiteral("name"), QStringLiteral(QT_TRANSLATE_NOOP("Theme", "Nord"))},
       {QStringLiteral("bg_primary"), QStringLiteral("#2E3440")},
       {QStringLiteral("bg_secondary"), QStringLiteral("#3B4252")},
       {QStringLiteral("bg_tertiary"), QStringLiteral("#434C5E")},
@@ -167,7 +169,7 @@ const std::vector<ThemePalette> THEMES = {
       {QStringLiteral("default_accent"), QStringLiteral("#88C0D0")}}},
     {QStringLiteral("light"),
      {
-      {QStringLiteral("name"), QStringLiteral("Light")},
+      {QStringLiteral("name"), QStringLiteral(QT_TRANSLATE_NOOP("Theme", "Light"))},
       {QStringLiteral("bg_primary"), QStringLiteral("#F8FAFC")},
       {QStringLiteral("bg_secondary"), QStringLiteral("#F1F5F9")},
       {QStringLiteral("bg_tertiary"), QStringLiteral("#E2E8F0")},
@@ -190,7 +192,7 @@ const std::vector<ThemePalette> THEMES = {
       {QStringLiteral("default_accent"), QStringLiteral("#2563EB")}}},
     {QStringLiteral("midnight"),
      {
-      {QStringLiteral("name"), QStringLiteral("Midnight")},
+      {QStringLiteral("name"), QStringLiteral(QT_TRANSLATE_NOOP("Theme", "Midnight"))},
       {QStringLiteral("bg_primary"), QStringLiteral("#020617")},
       {QStringLiteral("bg_secondary"), QStringLiteral("#0F172A")},
       {QStringLiteral("bg_tertiary"), QStringLiteral("#1E293B")},
@@ -213,7 +215,7 @@ const std::vector<ThemePalette> THEMES = {
       {QStringLiteral("default_accent"), QStringLiteral("#818CF8")}}},
     {QStringLiteral("ocean"),
      {
-      {QStringLiteral("name"), QStringLiteral("Ocean")},
+      {QStringLiteral("name"), QStringLiteral(QT_TRANSLATE_NOOP("Theme", "Ocean"))},
       {QStringLiteral("bg_primary"), QStringLiteral("#042F2E")},
       {QStringLiteral("bg_secondary"), QStringLiteral("#134E4A")},
       {QStringLiteral("bg_tertiary"), QStringLiteral("#115E59")},
@@ -236,7 +238,7 @@ const std::vector<ThemePalette> THEMES = {
       {QStringLiteral("default_accent"), QStringLiteral("#14B8A6")}}},
     {QStringLiteral("slate"),
      {
-      {QStringLiteral("name"), QStringLiteral("Slate")},
+      {QStringLiteral("name"), QStringLiteral(QT_TRANSLATE_NOOP("Theme", "Slate"))},
       {QStringLiteral("bg_primary"), QStringLiteral("#0F172A")},
       {QStringLiteral("bg_secondary"), QStringLiteral("#1E293B")},
       {QStringLiteral("bg_tertiary"), QStringLiteral("#334155")},
@@ -259,7 +261,7 @@ const std::vector<ThemePalette> THEMES = {
       {QStringLiteral("default_accent"), QStringLiteral("#64748B")}}},
     {QStringLiteral("sunset"),
      {
-      {QStringLiteral("name"), QStringLiteral("Sunset")},
+      {QStringLiteral("name"), QStringLiteral(QT_TRANSLATE_NOOP("Theme", "Sunset"))},
       {QStringLiteral("bg_primary"), QStringLiteral("#1C1008")},
       {QStringLiteral("bg_secondary"), QStringLiteral("#2D1A0A")},
       {QStringLiteral("bg_tertiary"), QStringLiteral("#431E0A")},
@@ -282,7 +284,7 @@ const std::vector<ThemePalette> THEMES = {
       {QStringLiteral("default_accent"), QStringLiteral("#F97316")}}},
     {QStringLiteral("cyber"),
      {
-      {QStringLiteral("name"), QStringLiteral("Cyber")},
+      {QStringLiteral("name"), QStringLiteral(QT_TRANSLATE_NOOP("Theme", "Cyber"))},
       {QStringLiteral("bg_primary"), QStringLiteral("#0A0A0F")},
       {QStringLiteral("bg_secondary"), QStringLiteral("#12121A")},
       {QStringLiteral("bg_tertiary"), QStringLiteral("#1A1A2E")},

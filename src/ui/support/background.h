@@ -11,6 +11,7 @@
 // The work must not touch widgets. It owns what it uses (copies, shared pointers), since the
 // context may be gone before it ends.
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 
@@ -87,7 +88,9 @@ void run_in_background(QObject* context, Work work, Done on_done, Failed on_fail
                 [failed_ptr, message = QString::fromUtf8(e.what())] { (*failed_ptr)(message); });
         } catch (...) {
             detail::log_background_failure("unknown error");
-            channel.post([failed_ptr] { (*failed_ptr)(QStringLiteral("unknown error")); });
+            channel.post([failed_ptr] {
+                (*failed_ptr)(QCoreApplication::translate("Background", "unknown error"));
+            });
         }
         channel.close();
     });

@@ -1,5 +1,6 @@
 #include "ui/support/restore_point_action.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #include <string>
@@ -38,7 +39,9 @@ bool create_restore_point_in_background(QObject* context, std::shared_ptr<TweakE
             (*done)(answer.first, QString::fromStdString(answer.second));
         },
         [done](const QString& error) {
-            (*done)(false, QStringLiteral("Error creating restore point: %1").arg(error));
+            (*done)(false,
+                    QCoreApplication::translate("RestorePoint", "Error creating restore point: %1")
+                        .arg(error));
         });
     return true;
 }

@@ -1,5 +1,6 @@
 #include "ui/support/running_work.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <vector>
@@ -23,15 +24,31 @@ struct Phrase {
     const char* ending;   // what has to finish
 };
 
+// Marked for translation here, translated where the sentence is made.
 Phrase phrase_of(WorkKind kind) {
     switch (kind) {
-        case WorkKind::apply: return {"Tweaks are being applied", "the run"};
-        case WorkKind::restore: return {"A tweak is being restored", "it"};
-        case WorkKind::dns_change: return {"The DNS servers are being changed", "the change"};
-        case WorkKind::restore_point: return {"A restore point is being created", "it"};
-        case WorkKind::sign_in: return {"A sign-in is in progress", "it"};
+        case WorkKind::apply:
+            return {QT_TRANSLATE_NOOP("RunningWork", "Tweaks are being applied"),
+                    QT_TRANSLATE_NOOP("RunningWork", "the run")};
+        case WorkKind::restore:
+            return {QT_TRANSLATE_NOOP("RunningWork", "A tweak is being restored"),
+                    QT_TRANSLATE_NOOP("RunningWork", "it")};
+        case WorkKind::dns_change:
+            return {QT_TRANSLATE_NOOP("RunningWork", "The DNS servers are being changed"),
+                    QT_TRANSLATE_NOOP("RunningWork", "the change")};
+        case WorkKind::restore_point:
+            return {QT_TRANSLATE_NOOP("RunningWork", "A restore point is being created"),
+                    QT_TRANSLATE_NOOP("RunningWork", "it")};
+        case WorkKind::sign_in:
+            return {QT_TRANSLATE_NOOP("RunningWork", "A sign-in is in progress"),
+                    QT_TRANSLATE_NOOP("RunningWork", "it")};
     }
-    return {"Work is running", "it"};
+    return {QT_TRANSLATE_NOOP("RunningWork", "Work is running"),
+            QT_TRANSLATE_NOOP("RunningWork", "it")};
+}
+
+QString translated(const char* text) {
+    return QCoreApplication::translate("RunningWork", text);
 }
 
 }  // namespace
@@ -54,14 +71,23 @@ std::optional<WorkKind> RunningWork::current() {
 
 QString refusal_text(WorkKind kind, CutOffAction action) {
     const Phrase p = phrase_of(kind);
-    QString then;
+    // Whole sentences, so a language can place the parts where its grammar wants them.
+    QString sentence;
     switch (action) {
-        case CutOffAction::retry: then = QStringLiteral("try again"); break;
-        case CutOffAction::restart: then = QStringLiteral("restart as Administrator"); break;
-        case CutOffAction::close: then = QStringLiteral("the window can be closed"); break;
+        case CutOffAction::retry:
+            sentence = translated(
+                QT_TRANSLATE_NOOP("RunningWork", "%1 — try again when %2 has finished."));
+            break;
+        case CutOffAction::restart:
+            sentence = translated(QT_TRANSLATE_NOOP(
+                "RunningWork", "%1 — restart as Administrator when %2 has finished."));
+            break;
+        case CutOffAction::close:
+            sentence = translated(QT_TRANSLATE_NOOP(
+                "RunningWork", "%1 — the window can be closed when %2 has finished."));
+            break;
     }
-    return QStringLiteral("%1 — %2 when %3 has finished.")
-        .arg(QString::fromUtf8(p.running), then, QString::fromUtf8(p.ending));
+    return sentence.arg(translated(p.running), translated(p.ending));
 }
 
 }  // namespace keldo

@@ -5,15 +5,19 @@
 // picture, so the picture is the same wherever it is made. In place of a page id, "login" or
 // "welcome" gives that screen of a first start instead of the window; "status" gives the
 // dashboard's optimization status card alone, with a sample record of twelve applied tweaks of
-// which two were changed back since.
+// which two were changed back since; "preview" gives the preview of Quick Optimize over the
+// tweaks page, with one of its tweaks already applied and the first one opened. A language
+// ("de") after the theme id ("-" for the default theme) shows the window in that language.
 //
-// Usage: keldo-window-snapshot <output.png> [width height [page id | status [theme id]]]
+// Usage: keldo-window-snapshot <output.png> [width height [page id | status | preview
+//        [theme id | - [language]]]]
 
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <filesystem>
@@ -23,10 +27,13 @@
 #include "core/admin_rights.h"
 #include "core/applied_record.h"
 #include "core/config_manager.h"
+#include "core/strings.h"
 #include "core/system_info.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
 #include "tweaks/catalog.h"
+#include "tweaks/catalog_engine.h"
+#include "tweaks/change_plan.h"
 #include "tweaks/registry_helpers.h"
 #include "tweaks/registry_tweak.h"
 #include "ui/app/app_setup.h"
@@ -35,6 +42,8 @@
 #include "ui/pages/dashboard_page.h"
 #include "ui/shell/main_window.h"
 #include "ui/style/theme_manager.h"
+#include "ui/support/interface_language.h"
+#include "ui/tweaks/apply_preview_dialog.h"
 #include "ui/widgets/glass_card.h"
 
 namespace {
@@ -83,10 +92,10 @@ void sample_record() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2 && argc != 4 && argc != 5 && argc != 6) {
+    if (argc != 2 && argc != 4 && argc != 5 && argc != 6 && argc != 7) {
         std::fprintf(stderr,
                      "usage: %s <output.png> [width height [page id | login | welcome | status "
-                     "[theme id]]]\n",
+                     "| preview [theme id | - [language]]]]\n",
                      argv[0]);
         return 2;
     }
@@ -97,9 +106,13 @@ int main(int argc, char* argv[]) {
     const int width = argc >= 4 ? QString::fromLocal8Bit(argv[2]).toInt() : 1280;
     const int height = argc >= 4 ? QString::fromLocal8Bit(argv[3]).toInt() : 800;
     QString page_id = argc >= 5 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("tweaks");
-    const QString theme_id = argc == 6 ? QString::fromLocal8Bit(argv[5]) : QString();
+    QString theme_id = argc >= 6 ? QString::fromLocal8Bit(argv[5]) : QString();
+    if (theme_id == QStringLiteral("-")) theme_id.clear();
+    const std::string language = argc == 7 ? argv[6] : "en";
     const bool status_card = page_id == QStringLiteral("status");
     if (status_card) page_id = QStringLiteral("dashboard");
+    const bool preview = page_id == QStringLiteral("preview");
+    if (preview) page_id = QStringLiteral("tweaks");
     if (width < 900 || height < 600) {
         std::fprintf(stderr, "the window is at least 900 x 600\n");
         return 2;
@@ -137,6 +150,9 @@ int main(int argc, char* argv[]) {
                                   {"accent_color", theme.accent().toStdString()}});
     }
     app.setStyleSheet(theme.build_stylesheet());
+    config.set(keldo::settings::language, language);
+    keldo::set_language(language);
+    keldo::follow_interface_language();
 
     // The start-up screens, at the size given.
     keldo::SessionManager session;
@@ -163,6 +179,35 @@ int main(int argc, char* argv[]) {
     if (start_screen) window.resize(width, height);
     window.show();
 
+    std::unique_ptr<keldo::ApplyPreviewDialog> preview_dialog;
+    if (preview) {
+        const auto engine = keldo::make_catalog_engine();
+        std::vector<std::string> ids;
+        for (const keldo::BaseTweak* tweak : engine->get_all()) {
+            if (tweak->meta.recommended && ids.size() < 18) ids.push_back(tweak->meta.id);
+        }
+        // One of them in effect already, as on most machines: a registry tweak, which needs
+        // no tool.
+        for (std::size_t i = 1; i < ids.size(); ++i) {
+            const keldo::BaseTweak* tweak = engine->get(ids[i]);
+            if (keldo::tweak_as<keldo::RegistryTweak>(*tweak) != nullptr) {
+                tweak->apply();
+                break;
+            }
+        }
+        keldo::ApplyPreviewRequest request;
+        request.plan = keldo::plan_apply(*engine, ids, true);
+        request.title = QStringLiteral("Quick Optimize");
+        request.intro = QStringLiteral(
+            "Nothing is changed until you go on. A backup will be created automatically. Some "
+            "changes may require a restart.");
+        preview_dialog = std::make_unique<keldo::ApplyPreviewDialog>(request, main.get());
+        preview_dialog->tree->expandItem(preview_dialog->tree->topLevelItem(0));
+        preview_dialog->resize(900, 560);
+        preview_dialog->show();
+    }
+    QWidget& pictured = preview_dialog ? static_cast<QWidget&>(*preview_dialog) : window;
+
     int status = 1;
     auto* shown_dashboard =
         main ? qobject_cast<keldo::DashboardPage*>(main->page(page_id)) : nullptr;
@@ -174,12 +219,13 @@ int main(int argc, char* argv[]) {
         const QPixmap picture =
             card != nullptr ? window.grab(QRect(card->mapTo(&window, QPoint(0, 0)), card->size())
                                               .adjusted(-16, -16, 16, 16))
-                            : window.grab();
+                            : pictured.grab();
         if (picture.save(output, "PNG")) {
             status = 0;
         } else {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
         }
+        if (preview_dialog) preview_dialog->close();
         window.close();
         app.quit();
     };

@@ -1,5 +1,7 @@
 #include "ui/tweaks/apply_run.h"
 
+#include <QCoreApplication>
+
 #include <exception>
 
 #include "core/logging.h"
@@ -34,7 +36,7 @@ ApplyOutcome run_apply(TweakEngine& engine, const std::vector<std::string>& ids,
         outcome.error = QString::fromUtf8(e.what());
         outcome.results.clear();
     } catch (...) {
-        outcome.error = QStringLiteral("unknown error");
+        outcome.error = QCoreApplication::translate("ApplyRun", "unknown error");
         outcome.results.clear();
     }
     engine.set_progress_callback({});
@@ -42,7 +44,8 @@ ApplyOutcome run_apply(TweakEngine& engine, const std::vector<std::string>& ids,
     if (const auto point = engine.last_restore_point(); point && !point->made) {
         outcome.restore_point_failure = QString::fromStdString(point->reason).trimmed();
         if (outcome.restore_point_failure.isEmpty()) {
-            outcome.restore_point_failure = QStringLiteral("the reason is unknown.");
+            outcome.restore_point_failure =
+                QCoreApplication::translate("ApplyRun", "the reason is unknown.");
         }
     }
 

@@ -10,22 +10,22 @@
 namespace keldo {
 
 ProgressDialog::ProgressDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Applying Optimizations"));
+    setWindowTitle(tr("Applying Optimizations"));
     setModal(false);
     setMinimumWidth(420);
     setWindowFlags(windowFlags() | Qt::WindowCloseButtonHint);
 
     auto* layout = new QVBoxLayout(this);
-    status = new QLabel(QStringLiteral("Preparing..."), this);
+    status = new QLabel(tr("Preparing..."), this);
     status->setWordWrap(true);
     bar = new QProgressBar(this);
     bar->setRange(0, 100);
     bar->setValue(0);
-    auto* hint = new QLabel(QStringLiteral("Please wait — do not close the app."), this);
+    auto* hint = new QLabel(tr("Please wait — do not close the app."), this);
     hint->setObjectName(QStringLiteral("MutedLabel"));
     details = new QPlainTextEdit(this);
     details->setReadOnly(true);
-    details->setAccessibleName(QStringLiteral("Outcome of each tweak"));
+    details->setAccessibleName(tr("Outcome of each tweak"));
     details->setFixedHeight(120);
     details->hide();
     layout->addWidget(status);
@@ -51,7 +51,7 @@ void ProgressDialog::add_outcome(const QString& name, const TweakResult& result)
 }
 
 void ProgressDialog::update_progress(const QString& message, int current, int total) {
-    status->setText(message.isEmpty() ? QStringLiteral("Working...") : message);
+    status->setText(message.isEmpty() ? tr("Working...") : message);
     if (total > 0) {
         // Held within the bar before narrowing: a share far above 100 would not fit an int.
         const double share = static_cast<double>(current) / static_cast<double>(total) * 100.0;

@@ -1,5 +1,6 @@
 #include "ui/tweaks/undo_all_run.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QStringList>
 
@@ -56,7 +57,7 @@ UndoAllOutcome run_undo_all(TweakEngine& engine, bool restore_point,
     } catch (const std::exception& e) {
         outcome.error = QString::fromUtf8(e.what());
     } catch (...) {
-        outcome.error = QStringLiteral("unknown error");
+        outcome.error = QCoreApplication::translate("ApplyRun", "unknown error");
     }
     engine.set_progress_callback({});
     return outcome;
@@ -64,7 +65,8 @@ UndoAllOutcome run_undo_all(TweakEngine& engine, bool restore_point,
 
 std::pair<QString, QString> undo_summary(const TweakEngine& engine, const UndoAllOutcome& outcome) {
     if (!outcome.error.isEmpty()) {
-        return {QStringLiteral("Undo error: %1").arg(outcome.error), QStringLiteral("error")};
+        return {QCoreApplication::translate("UndoAll", "Undo error: %1").arg(outcome.error),
+                QStringLiteral("error")};
     }
     int restored = 0;
     QStringList failed;
@@ -78,15 +80,18 @@ std::pair<QString, QString> undo_summary(const TweakEngine& engine, const UndoAl
         }
         for (const auto& twin : undo.result.also_restored) with_others << name_of(engine, twin);
     }
-    QString text = failed.isEmpty()
-                       ? QStringLiteral("✓  %1 tweak(s) restored to how they were.").arg(restored)
-                       : QStringLiteral("%1 restored, %2 failed: %3")
-                             .arg(restored)
-                             .arg(failed.size())
-                             .arg(failed.join(QStringLiteral("; ")));
+    QString text =
+        failed.isEmpty()
+            ? QCoreApplication::translate("UndoAll", "✓  %n tweak(s) restored to how they were.",
+                                          nullptr, restored)
+            : QCoreApplication::translate("UndoAll", "%1 restored, %2 failed: %3")
+                  .arg(restored)
+                  .arg(failed.size())
+                  .arg(failed.join(QStringLiteral("; ")));
     if (!with_others.isEmpty()) {
-        text += QStringLiteral(" Restored with them, as they share values: %1.")
-                    .arg(with_others.join(QStringLiteral(", ")));
+        text += QLatin1Char(' ') + QCoreApplication::translate(
+                                       "UndoAll", "Restored with them, as they share values: %1.")
+                                       .arg(with_others.join(QStringLiteral(", ")));
     }
     return {text, failed.isEmpty() ? QStringLiteral("success") : QStringLiteral("warning")};
 }
@@ -105,23 +110,27 @@ void start_undo_all(QWidget* owner, std::shared_ptr<TweakEngine> engine, bool re
         [owner, engine, point, shared](const ChangePlan& plan) {
             if (plan.tweaks.empty()) {
                 shared->running(false);
-                shared->notify(QStringLiteral("Nothing to undo: no tweak applied by this program "
-                                              "is recorded."),
-                               QStringLiteral("info"));
+                shared->notify(
+                    QCoreApplication::translate(
+                        "UndoAll",
+                        "Nothing to undo: no tweak applied by this program is recorded."),
+                    QStringLiteral("info"));
                 return;
             }
-            const QString intro = QStringLiteral(
-                                      "%1 tweak(s) go back to how they were before this program "
-                                      "changed them, the most recently applied first. Nothing is "
-                                      "changed until you confirm.")
-                                      .arg(plan.tweaks.size());
-            if (!plan_confirmation()->confirm(owner, plan, QStringLiteral("Undo all changes"),
-                                              intro, QStringLiteral("Undo all changes"))) {
+            const QString intro =
+                QCoreApplication::translate("UndoAll",
+                                            "%n tweak(s) go back to how they were before this "
+                                            "program changed them, the most recently applied "
+                                            "first. Nothing is changed until you confirm.",
+                                            nullptr, int(plan.tweaks.size()));
+            if (!plan_confirmation()->confirm(
+                    owner, plan, QCoreApplication::translate("UndoAll", "Undo all changes"), intro,
+                    QCoreApplication::translate("UndoAll", "Undo all changes"))) {
                 shared->running(false);
                 return;
             }
             QPointer<ProgressDialog> dialog = new ProgressDialog(owner);
-            dialog->setWindowTitle(QStringLiteral("Undoing all changes"));
+            dialog->setWindowTitle(QCoreApplication::translate("UndoAll", "Undoing all changes"));
             dialog->show();
             const UiChannel progress(owner);
             const ApplyProgress report = [dialog, progress](const QString& message, int current,
@@ -138,7 +147,7 @@ void start_undo_all(QWidget* owner, std::shared_ptr<TweakEngine> engine, bool re
                 shared->running(false);
                 const auto [text, level] = undo_summary(*engine, outcome);
                 shared->notify(text, level);
-                shared->history(QStringLiteral("Undid all changes"));
+                shared->history(QCoreApplication::translate("UndoAll", "Undid all changes"));
                 shared->done(outcome);
             };
             run_in_background(
@@ -157,7 +166,8 @@ void start_undo_all(QWidget* owner, std::shared_ptr<TweakEngine> engine, bool re
         },
         [shared](const QString& error) {
             shared->running(false);
-            shared->notify(QStringLiteral("Undo error: %1").arg(error), QStringLiteral("error"));
+            shared->notify(QCoreApplication::translate("UndoAll", "Undo error: %1").arg(error),
+                           QStringLiteral("error"));
         });
 }
 

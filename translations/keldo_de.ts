@@ -1,0 +1,944 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>ApplyRun</name>
+    <message>
+        <source>unknown error</source>
+        <translation>unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>the reason is unknown.</source>
+        <translation>der Grund ist unbekannt.</translation>
+    </message>
+</context>
+<context>
+    <name>Background</name>
+    <message>
+        <source>unknown error</source>
+        <translation>unbekannter Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>DnsPreset</name>
+    <message>
+        <source>Automatic (DHCP)</source>
+        <translation>Automatisch (DHCP)</translation>
+    </message>
+    <message>
+        <source>Let your router / ISP assign DNS automatically.</source>
+        <translation>Router bzw. Anbieter weisen den DNS automatisch zu.</translation>
+    </message>
+    <message>
+        <source>Fast, privacy-focused DNS by Cloudflare.</source>
+        <translation>Schneller DNS von Cloudflare mit Fokus auf Privatsphäre.</translation>
+    </message>
+    <message>
+        <source>Reliable public DNS by Google.</source>
+        <translation>Zuverlässiger öffentlicher DNS von Google.</translation>
+    </message>
+    <message>
+        <source>Security-focused DNS with malware blocking.</source>
+        <translation>Sicherheitsorientierter DNS, der Schadsoftware blockiert.</translation>
+    </message>
+    <message>
+        <source>DNS with ad &amp; tracker filtering.</source>
+        <translation>DNS, der Werbung und Tracker filtert.</translation>
+    </message>
+    <message>
+        <source>Cisco OpenDNS public resolvers.</source>
+        <translation>Öffentliche Resolver von Cisco OpenDNS.</translation>
+    </message>
+</context>
+<context>
+    <name>Main</name>
+    <message>
+        <source>KELDO&apos;S OPTIMIZER — Error</source>
+        <translation>KELDO&apos;S OPTIMIZER – Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>PageTable</name>
+    <message>
+        <source>Dashboard</source>
+        <translation>Dashboard</translation>
+    </message>
+    <message>
+        <source>Tweaks</source>
+        <translation>Tweaks</translation>
+    </message>
+    <message>
+        <source>Apply Tweaks</source>
+        <translation>Tweaks anwenden</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Profil</translation>
+    </message>
+    <message>
+        <source>Credits</source>
+        <translation>Credits</translation>
+    </message>
+    <message>
+        <source>Network / DNS</source>
+        <translation>Netzwerk / DNS</translation>
+    </message>
+</context>
+<context>
+    <name>RestorePoint</name>
+    <message>
+        <source>Error creating restore point: %1</source>
+        <translation>Fehler beim Erstellen des Wiederherstellungspunkts: %1</translation>
+    </message>
+</context>
+<context>
+    <name>RunningWork</name>
+    <message>
+        <source>Tweaks are being applied</source>
+        <translation>Tweaks werden angewendet</translation>
+    </message>
+    <message>
+        <source>the run</source>
+        <translation>der Lauf</translation>
+    </message>
+    <message>
+        <source>A tweak is being restored</source>
+        <translation>Ein Tweak wird wiederhergestellt</translation>
+    </message>
+    <message>
+        <source>it</source>
+        <translation>der Vorgang</translation>
+    </message>
+    <message>
+        <source>The DNS servers are being changed</source>
+        <translation>Die DNS-Server werden geändert</translation>
+    </message>
+    <message>
+        <source>the change</source>
+        <translation>die Änderung</translation>
+    </message>
+    <message>
+        <source>A restore point is being created</source>
+        <translation>Ein Wiederherstellungspunkt wird erstellt</translation>
+    </message>
+    <message>
+        <source>A sign-in is in progress</source>
+        <translation>Eine Anmeldung läuft</translation>
+    </message>
+    <message>
+        <source>Work is running</source>
+        <translation>Ein Vorgang läuft</translation>
+    </message>
+    <message>
+        <source>%1 — try again when %2 has finished.</source>
+        <translation>%1 – bitte erneut versuchen, sobald %2 abgeschlossen ist.</translation>
+    </message>
+    <message>
+        <source>%1 — restart as Administrator when %2 has finished.</source>
+        <translation>%1 – als Administrator neu starten, sobald %2 abgeschlossen ist.</translation>
+    </message>
+    <message>
+        <source>%1 — the window can be closed when %2 has finished.</source>
+        <translation>%1 – das Fenster kann geschlossen werden, sobald %2 abgeschlossen ist.</translation>
+    </message>
+</context>
+<context>
+    <name>Theme</name>
+    <message>
+        <source>Dark</source>
+        <translation>Dunkel</translation>
+    </message>
+    <message>
+        <source>Graphite</source>
+        <translation>Graphit</translation>
+    </message>
+    <message>
+        <source>Crimson</source>
+        <translation>Karmesin</translation>
+    </message>
+    <message>
+        <source>Emerald</source>
+        <translation>Smaragd</translation>
+    </message>
+    <message>
+        <source>Amber</source>
+        <translation>Bernstein</translation>
+    </message>
+    <message>
+        <source>Violet</source>
+        <translation>Violett</translation>
+    </message>
+    <message>
+        <source>Nord</source>
+        <translation>Nord</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>Hell</translation>
+    </message>
+    <message>
+        <source>Midnight</source>
+        <translation>Mitternacht</translation>
+    </message>
+    <message>
+        <source>Ocean</source>
+        <translation>Ozean</translation>
+    </message>
+    <message>
+        <source>Slate</source>
+        <translation>Schiefer</translation>
+    </message>
+    <message>
+        <source>Sunset</source>
+        <translation>Sonnenuntergang</translation>
+    </message>
+    <message>
+        <source>Cyber</source>
+        <translation>Cyber</translation>
+    </message>
+</context>
+<context>
+    <name>UndoAll</name>
+    <message>
+        <source>Undo error: %1</source>
+        <translation>Fehler beim Rückgängigmachen: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>✓  %n tweak(s) restored to how they were.</source>
+        <translation>
+            <numerusform>✓  %n Tweak wurde wie zuvor wiederhergestellt.</numerusform>
+            <numerusform>✓  %n Tweaks wurden wie zuvor wiederhergestellt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 restored, %2 failed: %3</source>
+        <translation>%1 wiederhergestellt, %2 fehlgeschlagen: %3</translation>
+    </message>
+    <message>
+        <source>Restored with them, as they share values: %1.</source>
+        <translation>Mit ihnen wiederhergestellt, da sie Werte teilen: %1.</translation>
+    </message>
+    <message>
+        <source>Nothing to undo: no tweak applied by this program is recorded.</source>
+        <translation>Nichts rückgängig zu machen: Es ist kein von diesem Programm angewendeter Tweak verzeichnet.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tweak(s) go back to how they were before this program changed them, the most recently applied first. Nothing is changed until you confirm.</source>
+        <translation>
+            <numerusform>%n Tweak kehrt zu dem Zustand zurück, den er vor der Änderung durch dieses Programm hatte, der zuletzt angewendete zuerst. Nichts wird geändert, bevor Sie bestätigen.</numerusform>
+            <numerusform>%n Tweaks kehren zu dem Zustand zurück, den sie vor der Änderung durch dieses Programm hatten, der zuletzt angewendete zuerst. Nichts wird geändert, bevor Sie bestätigen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Undo all changes</source>
+        <translation>Alle Änderungen rückgängig machen</translation>
+    </message>
+    <message>
+        <source>Undoing all changes</source>
+        <translation>Alle Änderungen werden rückgängig gemacht</translation>
+    </message>
+    <message>
+        <source>Undid all changes</source>
+        <translation>Alle Änderungen rückgängig gemacht</translation>
+    </message>
+</context>
+<context>
+    <name>keldo::CreditsPage</name>
+    <message>
+        <source>Credits</source>
+        <translation>Credits</translation>
+    </message>
+    <message>
+        <source>Owner / Creator</source>
+        <translation>Inhaber / Entwickler</translation>
+    </message>
+    <message>
+        <source>Created and maintained by Keldo.</source>
+        <translation>Entwickelt und gepflegt von Keldo.</translation>
+    </message>
+    <message>
+        <source>Special thanks to everyone who tested, provided feedback, and helped improve the project.</source>
+        <translation>Besonderer Dank an alle, die getestet, Rückmeldungen gegeben und das Projekt verbessert haben.</translation>
+    </message>
+    <message>
+        <source>Built with C++20, the Qt 6 Widgets toolkit, and modern Windows technologies.</source>
+        <translation>Gebaut mit C++20, dem Qt-6-Widgets-Toolkit und modernen Windows-Technologien.</translation>
+    </message>
+    <message>
+        <source>Designed for safety, transparency, and reversibility.</source>
+        <translation>Ausgelegt auf Sicherheit, Transparenz und Umkehrbarkeit.</translation>
+    </message>
+    <message>
+        <source>Technology</source>
+        <translation>Technik</translation>
+    </message>
+    <message>
+        <source>• C++20 or later</source>
+        <translation>• C++20 oder neuer</translation>
+    </message>
+    <message>
+        <source>• Qt 6 Widgets (6.2 or later) — user interface</source>
+        <translation>• Qt 6 Widgets (6.2 oder neuer) – Benutzeroberfläche</translation>
+    </message>
+    <message>
+        <source>• Win32 API, IP Helper &amp; WMI — system information</source>
+        <translation>• Win32-API, IP Helper und WMI – Systeminformationen</translation>
+    </message>
+    <message>
+        <source>• Windows Registry &amp; PowerShell — safe system tweaks</source>
+        <translation>• Windows-Registrierung und PowerShell – sichere System-Tweaks</translation>
+    </message>
+    <message>
+        <source>• Discord OAuth2 + PKCE — optional sign-in</source>
+        <translation>• Discord OAuth2 + PKCE – optionale Anmeldung</translation>
+    </message>
+    <message>
+        <source>Safety philosophy</source>
+        <translation>Sicherheitsprinzipien</translation>
+    </message>
+    <message>
+        <source>Every optimization is designed to be non-destructive.</source>
+        <translation>Jede Optimierung ist so ausgelegt, dass sie nichts zerstört.</translation>
+    </message>
+    <message>
+        <source>Value backups are created before changes.</source>
+        <translation>Vor Änderungen werden Sicherungen der Werte angelegt.</translation>
+    </message>
+    <message>
+        <source>System Restore Points can be created when running as Administrator.</source>
+        <translation>Als Administrator können Systemwiederherstellungspunkte erstellt werden.</translation>
+    </message>
+    <message>
+        <source>Review the Information page before applying any tweak.</source>
+        <translation>Lesen Sie die Seite „Information“, bevor Sie einen Tweak anwenden.</translation>
+    </message>
+    <message>
+        <source>Thanks</source>
+        <translation>Danke</translation>
+    </message>
+    <message>
+        <source>Thank you to early testers and the community for feedback.</source>
+        <translation>Danke an die frühen Tester und die Community für ihre Rückmeldungen.</translation>
+    </message>
+    <message>
+        <source>Fonts: Inter (optional) / Segoe UI.</source>
+        <translation>Schriften: Inter (optional) / Segoe UI.</translation>
+    </message>
+    <message>
+        <source>Icons and UI patterns inspired by modern SaaS dashboards.</source>
+        <translation>Symbole und Bedienmuster nach dem Vorbild moderner SaaS-Dashboards.</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+</context>
+<context>
+    <name>keldo::DashboardPage</name>
+    <message>
+        <source>  ·  Build %1</source>
+        <translation>  ·  Build %1</translation>
+    </message>
+    <message>
+        <source>Gathers the system information again</source>
+        <translation>Liest die Systeminformationen erneut ein</translation>
+    </message>
+    <message>
+        <source>Shows the tweaks page</source>
+        <translation>Zeigt die Seite der Tweaks</translation>
+    </message>
+    <message>
+        <source>Creates a Windows System Restore point (needs administrator rights)</source>
+        <translation>Erstellt einen Windows-Systemwiederherstellungspunkt (erfordert Administratorrechte)</translation>
+    </message>
+    <message>
+        <source>Optimization status</source>
+        <translation>Optimierungsstatus</translation>
+    </message>
+    <message>
+        <source>Apply again</source>
+        <translation>Erneut anwenden</translation>
+    </message>
+    <message>
+        <source>Applies the tweaks that were changed back again</source>
+        <translation>Wendet die zurückgesetzten Tweaks erneut an</translation>
+    </message>
+    <message>
+        <source>Show which</source>
+        <translation>Welche?</translation>
+    </message>
+    <message>
+        <source>Lists the tweaks that were changed back</source>
+        <translation>Listet die zurückgesetzten Tweaks auf</translation>
+    </message>
+    <message>
+        <source>Undo all changes…</source>
+        <translation>Alle Änderungen rückgängig machen…</translation>
+    </message>
+    <message>
+        <source>Restores every tweak this program applied to how it was before, after a preview</source>
+        <translation>Stellt nach einer Vorschau jeden von diesem Programm angewendeten Tweak wieder her, wie er vorher war</translation>
+    </message>
+    <message>
+        <source>%1 applied by this program</source>
+        <translation>%1 von diesem Programm angewendet</translation>
+    </message>
+    <message>
+        <source>%1 changed back since</source>
+        <translation>%1 seitdem zurückgesetzt</translation>
+    </message>
+    <message>
+        <source>Partly changed back</source>
+        <translation>Teilweise zurückgesetzt</translation>
+    </message>
+    <message>
+        <source>Changed back since you applied it</source>
+        <translation>Seit dem Anwenden zurückgesetzt</translation>
+    </message>
+    <message>
+        <source>Changed back since</source>
+        <translation>Seitdem zurückgesetzt</translation>
+    </message>
+    <message>
+        <source>Apply error: %1</source>
+        <translation>Fehler beim Anwenden: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>✓  %n tweak(s) applied again.</source>
+        <translation>
+            <numerusform>✓  %n Tweak erneut angewendet.</numerusform>
+            <numerusform>✓  %n Tweaks erneut angewendet.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 applied again, %2 failed: %3</source>
+        <translation>%1 erneut angewendet, %2 fehlgeschlagen: %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>Applied %n tweak(s) again</source>
+        <translation>
+            <numerusform>%n Tweak erneut angewendet</numerusform>
+            <numerusform>%n Tweaks erneut angewendet</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tweak(s) loaded</source>
+        <translation>
+            <numerusform>%n Tweak geladen</numerusform>
+            <numerusform>%n Tweaks geladen</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>keldo::InformationPage</name>
+    <message>
+        <source>What does it do?</source>
+        <translation>Was bewirkt er?</translation>
+    </message>
+    <message>
+        <source>Why use it?</source>
+        <translation>Wozu dient er?</translation>
+    </message>
+    <message>
+        <source>Expected benefit</source>
+        <translation>Erwarteter Nutzen</translation>
+    </message>
+    <message>
+        <source>Potential downside</source>
+        <translation>Möglicher Nachteil</translation>
+    </message>
+    <message>
+        <source>What does it modify?</source>
+        <translation>Was ändert er?</translation>
+    </message>
+    <message>
+        <source>Administrator required?</source>
+        <translation>Administrator erforderlich?</translation>
+    </message>
+    <message>
+        <source>Yes — This optimization requires administrator access because Windows restricts modifications to system settings, services, registry keys, or protected configuration areas.</source>
+        <translation>Ja – Diese Optimierung erfordert Administratorzugriff, da Windows Änderungen an Systemeinstellungen, Diensten, Registrierungsschlüsseln oder geschützten Konfigurationsbereichen einschränkt.</translation>
+    </message>
+    <message>
+        <source>No — this change only affects the current user and does not require elevation.</source>
+        <translation>Nein – diese Änderung betrifft nur den aktuellen Benutzer und erfordert keine erhöhten Rechte.</translation>
+    </message>
+    <message>
+        <source>Is it safe?</source>
+        <translation>Ist er sicher?</translation>
+    </message>
+    <message>
+        <source>This tweak is designed to be non-destructive. It does not delete system files or disable critical security features. Always create a restore point if you are unsure.</source>
+        <translation>Dieser Tweak ist so ausgelegt, dass er nichts zerstört. Er löscht keine Systemdateien und schaltet keine wichtigen Sicherheitsfunktionen ab. Erstellen Sie im Zweifel immer einen Wiederherstellungspunkt.</translation>
+    </message>
+    <message>
+        <source>Can it be reverted?</source>
+        <translation>Lässt er sich rückgängig machen?</translation>
+    </message>
+    <message>
+        <source>Yes — a backup of the original values is created automatically and a Restore button is available.</source>
+        <translation>Ja – eine Sicherung der ursprünglichen Werte wird automatisch angelegt, und eine Schaltfläche zum Wiederherstellen steht bereit.</translation>
+    </message>
+    <message>
+        <source>This tweak is not marked as fully reversible.</source>
+        <translation>Dieser Tweak ist nicht als vollständig umkehrbar gekennzeichnet.</translation>
+    </message>
+    <message>
+        <source>Does it require a restart?</source>
+        <translation>Ist ein Neustart nötig?</translation>
+    </message>
+    <message>
+        <source>Yes — a restart is required for the change to take full effect.</source>
+        <translation>Ja – die Änderung wirkt erst nach einem Neustart vollständig.</translation>
+    </message>
+    <message>
+        <source>No — the change takes effect without a restart (you may need to restart Explorer or the related app).</source>
+        <translation>Nein – die Änderung wirkt ohne Neustart (eventuell müssen der Explorer oder die betroffene App neu gestartet werden).</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Detailed explanation of every available optimization</source>
+        <translation>Ausführliche Erklärung jeder verfügbaren Optimierung</translation>
+    </message>
+    <message>
+        <source>Tweak to explain</source>
+        <translation>Zu erklärender Tweak</translation>
+    </message>
+    <message>
+        <source>Type to find a tweak</source>
+        <translation>Tippen, um einen Tweak zu finden</translation>
+    </message>
+</context>
+<context>
+    <name>keldo::MainWindow</name>
+    <message>
+        <source>User</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>Running as Administrator</source>
+        <translation>Läuft als Administrator</translation>
+    </message>
+    <message>
+        <source>Run as Administrator</source>
+        <translation>Als Administrator ausführen</translation>
+    </message>
+    <message>
+        <source>Running as standard user — some tweaks need Administrator.</source>
+        <translation>Läuft als Standardbenutzer – einige Tweaks erfordern Administratorrechte.</translation>
+    </message>
+</context>
+<context>
+    <name>keldo::NetworkPage</name>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>Netzwerk</translation>
+    </message>
+    <message>
+        <source>DNS presets for lower latency and privacy. Admin required.</source>
+        <translation>DNS-Presets für Latenz und Privatsphäre. Admin erforderlich.</translation>
+    </message>
+    <message>
+        <source>Applying…</source>
+        <translation>Wird angewendet…</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Anwenden</translation>
+    </message>
+    <message>
+        <source>Apply %1</source>
+        <translation>%1 anwenden</translation>
+    </message>
+    <message>
+        <source>Running as Administrator.</source>
+        <translation>Läuft als Administrator.</translation>
+    </message>
+    <message>
+        <source>Running as Administrator — DNS changes can be applied.</source>
+        <translation>Läuft als Administrator – DNS-Änderungen können angewendet werden.</translation>
+    </message>
+    <message>
+        <source>Not elevated — restart as Administrator to apply DNS.</source>
+        <translation>Keine erhöhten Rechte – als Administrator neu starten, um den DNS zu ändern.</translation>
+    </message>
+    <message>
+        <source>Not elevated — start the program with administrator rights to apply DNS.</source>
+        <translation>Keine erhöhten Rechte – das Programm mit Administratorrechten starten, um den DNS zu ändern.</translation>
+    </message>
+    <message>
+        <source>Active adapters: detecting…</source>
+        <translation>Aktive Adapter: werden ermittelt…</translation>
+    </message>
+    <message>
+        <source>Active adapters: %1</source>
+        <translation>Aktive Adapter: %1</translation>
+    </message>
+    <message>
+        <source>Active adapters: unknown (%1)</source>
+        <translation>Aktive Adapter: unbekannt (%1)</translation>
+    </message>
+    <message>
+        <source>Every adapter: %1</source>
+        <translation>Alle Adapter: %1</translation>
+    </message>
+    <message>
+        <source>They could not be read: %1</source>
+        <translation>Sie konnten nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>DNS servers in use:</source>
+        <translation>Verwendete DNS-Server:</translation>
+    </message>
+    <message>
+        <source>Applying %1 to the active adapters…</source>
+        <translation>%1 wird auf die aktiven Adapter angewendet…</translation>
+    </message>
+    <message>
+        <source>DNS change failed: %1</source>
+        <translation>DNS-Änderung fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>DNS cannot be changed on this system: the network tools find no adapter to set.</source>
+        <translation>Der DNS lässt sich auf diesem System nicht ändern: Die Netzwerkwerkzeuge finden keinen einstellbaren Adapter.</translation>
+    </message>
+</context>
+<context>
+    <name>keldo::ProfilePage</name>
+    <message>
+        <source>Windows (version %1)</source>
+        <translation>Windows (Version %1)</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Profil</translation>
+    </message>
+    <message>
+        <source>Your account and recent activity</source>
+        <translation>Ihr Konto und Ihre letzten Aktivitäten</translation>
+    </message>
+    <message>
+        <source>Activity</source>
+        <translation>Aktivität</translation>
+    </message>
+    <message>
+        <source>Recent actions</source>
+        <translation>Letzte Aktionen</translation>
+    </message>
+    <message>
+        <source>Session details</source>
+        <translation>Sitzungsdetails</translation>
+    </message>
+    <message>
+        <source>Sign in from the login screen to link an account.</source>
+        <translation>Melden Sie sich auf dem Anmeldebildschirm an, um ein Konto zu verknüpfen.</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>Signed in with %1</source>
+        <translation>Angemeldet mit %1</translation>
+    </message>
+    <message>
+        <source>No tweaks applied this session yet.</source>
+        <translation>In dieser Sitzung wurden noch keine Tweaks angewendet.</translation>
+    </message>
+    <message>
+        <source>Signed in: %1
+Privileges: %2
+Platform: %3
+Actions this session: %4</source>
+        <translation>Angemeldet: %1
+Rechte: %2
+Plattform: %3
+Aktionen in dieser Sitzung: %4</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No (guest)</source>
+        <translation>Nein (Gast)</translation>
+    </message>
+    <message>
+        <source>Administrator</source>
+        <translation>Administrator</translation>
+    </message>
+    <message>
+        <source>Standard user</source>
+        <translation>Standardbenutzer</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n action(s) recorded this session.</source>
+        <translation>
+            <numerusform>%n Aktion in dieser Sitzung verzeichnet.</numerusform>
+            <numerusform>%n Aktionen in dieser Sitzung verzeichnet.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>keldo::ProgressDialog</name>
+    <message>
+        <source>Applying Optimizations</source>
+        <translation>Optimierungen werden angewendet</translation>
+    </message>
+    <message>
+        <source>Preparing...</source>
+        <translation>Vorbereitung…</translation>
+    </message>
+    <message>
+        <source>Please wait — do not close the app.</source>
+        <translation>Bitte warten – schließen Sie die App nicht.</translation>
+    </message>
+    <message>
+        <source>Outcome of each tweak</source>
+        <translation>Ergebnis jedes Tweaks</translation>
+    </message>
+    <message>
+        <source>Working...</source>
+        <translation>In Arbeit…</translation>
+    </message>
+</context>
+<context>
+    <name>keldo::SettingsPage</name>
+    <message>
+        <source>Sign out Discord</source>
+        <translation>Von Discord abmelden</translation>
+    </message>
+    <message>
+        <source>Sign out Google</source>
+        <translation>Von Google abmelden</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Abmelden</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Customize appearance, motion, and behaviour</source>
+        <translation>Erscheinungsbild, Bewegung und Verhalten anpassen</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Labels and messages follow this language at once. The tweaks&apos; own names and descriptions are in English.</source>
+        <translation>Beschriftungen und Meldungen folgen dieser Sprache sofort. Die Namen und Beschreibungen der Tweaks selbst sind englisch.</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Erscheinungsbild</translation>
+    </message>
+    <message>
+        <source>Theme</source>
+        <translation>Design</translation>
+    </message>
+    <message>
+        <source>Accent color</source>
+        <translation>Akzentfarbe</translation>
+    </message>
+    <message>
+        <source>Current accent color</source>
+        <translation>Aktuelle Akzentfarbe</translation>
+    </message>
+    <message>
+        <source>Choose color</source>
+        <translation>Farbe wählen</translation>
+    </message>
+    <message>
+        <source>Choose accent color</source>
+        <translation>Akzentfarbe wählen</translation>
+    </message>
+    <message>
+        <source>Use theme default accent when switching themes</source>
+        <translation>Beim Designwechsel die Akzentfarbe des Designs verwenden</translation>
+    </message>
+    <message>
+        <source>Enable animations</source>
+        <translation>Animationen einschalten</translation>
+    </message>
+    <message>
+        <source>Motion &amp; effects</source>
+        <translation>Bewegung &amp; Effekte</translation>
+    </message>
+    <message>
+        <source>Animation intensity</source>
+        <translation>Animationsstärke</translation>
+    </message>
+    <message>
+        <source>Page switch animations</source>
+        <translation>Animationen beim Seitenwechsel</translation>
+    </message>
+    <message>
+        <source>Hover effects on cards &amp;&amp; buttons</source>
+        <translation>Hover-Effekte auf Karten &amp;&amp; Schaltflächen</translation>
+    </message>
+    <message>
+        <source>Smooth scroll behaviour</source>
+        <translation>Weiches Scrollen</translation>
+    </message>
+    <message>
+        <source>Rounded corners</source>
+        <translation>Abgerundete Ecken</translation>
+    </message>
+    <message>
+        <source>Glow / shadow effects</source>
+        <translation>Leucht- und Schatteneffekte</translation>
+    </message>
+    <message>
+        <source>Gradient mesh background</source>
+        <translation>Hintergrund mit Farbverlauf</translation>
+    </message>
+    <message>
+        <source>Ask for confirmation before applying</source>
+        <translation>Vor dem Anwenden nachfragen</translation>
+    </message>
+    <message>
+        <source>Automatically create value backups</source>
+        <translation>Sicherungen der Werte automatisch anlegen</translation>
+    </message>
+    <message>
+        <source>Create System Restore Point before applying</source>
+        <translation>Vor dem Anwenden einen Systemwiederherstellungspunkt erstellen</translation>
+    </message>
+    <message>
+        <source>Show detailed tweak output</source>
+        <translation>Ausführliche Ausgabe der Tweaks zeigen</translation>
+    </message>
+    <message>
+        <source>Check administrator privileges on start</source>
+        <translation>Beim Start Administratorrechte prüfen</translation>
+    </message>
+    <message>
+        <source>Tweaks</source>
+        <translation>Tweaks</translation>
+    </message>
+    <message>
+        <source>Notification duration</source>
+        <translation>Anzeigedauer der Meldungen</translation>
+    </message>
+    <message>
+        <source> sec</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Notification duration in seconds</source>
+        <translation>Anzeigedauer der Meldungen in Sekunden</translation>
+    </message>
+    <message>
+        <source>Start minimized</source>
+        <translation>Minimiert starten</translation>
+    </message>
+    <message>
+        <source>Remember window size</source>
+        <translation>Fenstergröße merken</translation>
+    </message>
+    <message>
+        <source>Show login screen on startup</source>
+        <translation>Beim Start den Anmeldebildschirm zeigen</translation>
+    </message>
+    <message>
+        <source>Show welcome / tutorial on startup</source>
+        <translation>Beim Start Begrüßung / Einführung zeigen</translation>
+    </message>
+    <message>
+        <source>Show “please wait” while main UI loads</source>
+        <translation>„Bitte warten“ zeigen, während das Hauptfenster lädt</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>Anwendung</translation>
+    </message>
+    <message>
+        <source>Clear logs</source>
+        <translation>Protokolle löschen</translation>
+    </message>
+    <message>
+        <source>Reset settings</source>
+        <translation>Einstellungen zurücksetzen</translation>
+    </message>
+    <message numerus="yes">
+        <source>Cleared %n log file(s).</source>
+        <translation>
+            <numerusform>%n Protokolldatei gelöscht.</numerusform>
+            <numerusform>%n Protokolldateien gelöscht.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n log file(s) could not be deleted: a log in use, such as this run&apos;s own, is kept.</source>
+        <translation>
+            <numerusform>%n Protokolldatei konnte nicht gelöscht werden: Ein Protokoll in Gebrauch, etwa das dieses Laufs, bleibt erhalten.</numerusform>
+            <numerusform>%n Protokolldateien konnten nicht gelöscht werden: Ein Protokoll in Gebrauch, etwa das dieses Laufs, bleibt erhalten.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Protokolle</translation>
+    </message>
+    <message>
+        <source>Reset Settings</source>
+        <translation>Einstellungen zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Reset all settings to defaults?</source>
+        <translation>Alle Einstellungen auf die Standardwerte zurücksetzen?</translation>
+    </message>
+    <message>
+        <source>Discord session cleared.</source>
+        <translation>Discord-Sitzung gelöscht.</translation>
+    </message>
+    <message>
+        <source>Google session cleared.</source>
+        <translation>Google-Sitzung gelöscht.</translation>
+    </message>
+    <message>
+        <source>You are signed out.</source>
+        <translation>Sie sind abgemeldet.</translation>
+    </message>
+    <message>
+        <source>Signed out</source>
+        <translation>Abgemeldet</translation>
+    </message>
+    <message>
+        <source>The login screen appears at the next start.</source>
+        <translation>Der Anmeldebildschirm erscheint beim nächsten Start.</translation>
+    </message>
+</context>
+<context>
+    <name>keldo::Sidebar</name>
+    <message>
+        <source>● Administrator</source>
+        <translation>● Administrator</translation>
+    </message>
+    <message>
+        <source>○ Standard User</source>
+        <translation>○ Standardbenutzer</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Benutzer</translation>
+    </message>
+</context>
+</TS>

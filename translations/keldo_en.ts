@@ -1,0 +1,72 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>UndoAll</name>
+    <message numerus="yes">
+        <source>✓  %n tweak(s) restored to how they were.</source>
+        <translation>
+            <numerusform>✓  %n tweak restored to how it was.</numerusform>
+            <numerusform>✓  %n tweaks restored to how they were.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tweak(s) go back to how they were before this program changed them, the most recently applied first. Nothing is changed until you confirm.</source>
+        <translation>
+            <numerusform>%n tweak goes back to how it was before this program changed it. Nothing is changed until you confirm.</numerusform>
+            <numerusform>%n tweaks go back to how they were before this program changed them, the most recently applied first. Nothing is changed until you confirm.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>keldo::DashboardPage</name>
+    <message numerus="yes">
+        <source>✓  %n tweak(s) applied again.</source>
+        <translation>
+            <numerusform>✓  %n tweak applied again.</numerusform>
+            <numerusform>✓  %n tweaks applied again.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Applied %n tweak(s) again</source>
+        <translation>
+            <numerusform>Applied %n tweak again</numerusform>
+            <numerusform>Applied %n tweaks again</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tweak(s) loaded</source>
+        <translation>
+            <numerusform>%n tweak loaded</numerusform>
+            <numerusform>%n tweaks loaded</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>keldo::ProfilePage</name>
+    <message numerus="yes">
+        <source>%n action(s) recorded this session.</source>
+        <translation>
+            <numerusform>%n action recorded this session.</numerusform>
+            <numerusform>%n actions recorded this session.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>keldo::SettingsPage</name>
+    <message numerus="yes">
+        <source>Cleared %n log file(s).</source>
+        <translation>
+            <numerusform>Cleared %n log file.</numerusform>
+            <numerusform>Cleared %n log files.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n log file(s) could not be deleted: a log in use, such as this run&apos;s own, is kept.</source>
+        <translation>
+            <numerusform>%n log file could not be deleted: a log in use, such as this run&apos;s own, is kept.</numerusform>
+            <numerusform>%n log files could not be deleted: a log in use, such as this run&apos;s own, is kept.</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
