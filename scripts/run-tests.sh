@@ -43,6 +43,9 @@ if command -v ccache >/dev/null 2>&1; then
     export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
     # Paths inside the clone are hashed relative to it: another clone hits the same entries.
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+    # Objects with debug information are otherwise cached per build folder, and a clone in
+    # another folder would compile everything again.
+    export CCACHE_NOHASHDIR=1
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
