@@ -21,11 +21,12 @@ target_include_directories(keldo_header_only SYSTEM INTERFACE "${keldo_header_li
 
 add_library(nlohmann_json::nlohmann_json ALIAS keldo_header_only)
 
-add_library(keldo_spdlog_header_only INTERFACE)
-target_link_libraries(keldo_spdlog_header_only INTERFACE keldo_header_only)
-# Debian's spdlog uses the external fmt; both are used without their compiled libraries.
+# Debian's spdlog uses the external fmt, which stays header-only; spdlog itself is compiled
+# once, into a library of its own, instead of again in every file that logs.
 # Log file names are wide strings on Windows, so any folder name works.
-target_compile_definitions(keldo_spdlog_header_only INTERFACE FMT_HEADER_ONLY
+add_library(keldo_spdlog STATIC "${CMAKE_CURRENT_LIST_DIR}/spdlog_library.cpp")
+target_link_libraries(keldo_spdlog PUBLIC keldo_header_only Threads::Threads)
+target_compile_definitions(keldo_spdlog PUBLIC FMT_HEADER_ONLY SPDLOG_COMPILED_LIB
     $<$<PLATFORM_ID:Windows>:SPDLOG_WCHAR_FILENAMES>)
-add_library(spdlog::spdlog ALIAS keldo_spdlog_header_only)
-add_library(spdlog::spdlog_header_only ALIAS keldo_spdlog_header_only)
+add_library(spdlog::spdlog ALIAS keldo_spdlog)
+add_library(spdlog::spdlog_header_only ALIAS keldo_spdlog)
