@@ -218,7 +218,9 @@ TEST_F(CliUndoTest, UsageAndNothingRecorded) {
     for (const auto& row : rows) {
         const CliRun r = undo(row.args);
         EXPECT_EQ(r.status, row.status) << row.args.front() << " " << r.err;
-        if (row.status == 0) EXPECT_EQ(r.out, row.out);
+        if (row.status == 0) {
+            EXPECT_EQ(r.out, row.out);
+        }
     }
 }
 
