@@ -93,6 +93,21 @@
     </message>
 </context>
 <context>
+    <name>ProfileFiles</name>
+    <message>
+        <source>Profiles (*.json);;All files (*)</source>
+        <translation>Profile (*.json);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Export profile</source>
+        <translation>Profil exportieren</translation>
+    </message>
+    <message>
+        <source>Import profile</source>
+        <translation>Profil importieren</translation>
+    </message>
+</context>
+<context>
     <name>RestorePoint</name>
     <message>
         <source>Error creating restore point: %1</source>
@@ -248,6 +263,129 @@
     <message>
         <source>Undid all changes</source>
         <translation>Alle Änderungen rückgängig gemacht</translation>
+    </message>
+</context>
+<context>
+    <name>keldo::ApplyPreviewDialog</name>
+    <message>
+        <source>%1: %2 → deleted</source>
+        <translation>%1: %2 → gelöscht</translation>
+    </message>
+    <message>
+        <source>%1: %2 → %3 (%4)</source>
+        <translation>%1: %2 → %3 (%4)</translation>
+    </message>
+    <message>
+        <source>start type: %1 → %2</source>
+        <translation>Starttyp: %1 → %2</translation>
+    </message>
+    <message>
+        <source>runs PowerShell:</source>
+        <translation>führt PowerShell aus:</translation>
+    </message>
+    <message>
+        <source>also turns on: %1</source>
+        <translation>schaltet auch ein: %1</translation>
+    </message>
+    <message>
+        <source>also turns off: %1</source>
+        <translation>schaltet auch aus: %1</translation>
+    </message>
+    <message>
+        <source>Nothing is changed until you go on.</source>
+        <translation>Nichts wird geändert, bevor Sie fortfahren.</translation>
+    </message>
+    <message>
+        <source>A backup will be created automatically.</source>
+        <translation>Eine Sicherung wird automatisch angelegt.</translation>
+    </message>
+    <message>
+        <source>Some changes may require a restart.</source>
+        <translation>Manche Änderungen erfordern eventuell einen Neustart.</translation>
+    </message>
+    <message>
+        <source>It is applied: switching it on again changes nothing.</source>
+        <translation>Er ist angewendet: erneutes Einschalten ändert nichts.</translation>
+    </message>
+    <message>
+        <source>What it will change:</source>
+        <translation>Was er ändern wird:</translation>
+    </message>
+    <message>
+        <source>Not in this program&apos;s catalog, skipped: %1</source>
+        <translation>Nicht im Katalog dieses Programms, übersprungen: %1</translation>
+    </message>
+    <message>
+        <source>Tweaks to apply</source>
+        <translation>Anzuwendende Tweaks</translation>
+    </message>
+    <message>
+        <source>Tick a tweak to apply it; expand it to see the values it changes.</source>
+        <translation>Haken Sie einen Tweak an, um ihn anzuwenden; klappen Sie ihn auf, um die Werte zu sehen, die er ändert.</translation>
+    </message>
+    <message>
+        <source> — already applied</source>
+        <translation> – bereits angewendet</translation>
+    </message>
+    <message numerus="yes">
+        <source>Include the %n tweak(s) already applied</source>
+        <translation>
+            <numerusform>Den %n bereits angewendeten Tweak einbeziehen</numerusform>
+            <numerusform>Die %n bereits angewendeten Tweaks einbeziehen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Copy as text</source>
+        <translation>Als Text kopieren</translation>
+    </message>
+    <message>
+        <source>Copy the plan as text</source>
+        <translation>Den Plan als Text kopieren</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Anwenden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tweak(s) will be applied.</source>
+        <translation>
+            <numerusform>%n Tweak wird angewendet.</numerusform>
+            <numerusform>%n Tweaks werden angewendet.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n left out.</source>
+        <translation>
+            <numerusform>%n ausgelassen.</numerusform>
+            <numerusform>%n ausgelassen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>A System Restore point is created first.</source>
+        <translation>Zuerst wird ein Systemwiederherstellungspunkt erstellt.</translation>
+    </message>
+    <message>
+        <source>absent</source>
+        <translation>nicht vorhanden</translation>
+    </message>
+</context>
+<context>
+    <name>keldo::ChangePlanDialog</name>
+    <message>
+        <source>A System Restore point is created first.</source>
+        <translation>Zuerst wird ein Systemwiederherstellungspunkt erstellt.</translation>
+    </message>
+    <message>
+        <source>already applied: applying it again changes nothing</source>
+        <translation>bereits angewendet: erneutes Anwenden ändert nichts</translation>
+    </message>
+    <message>
+        <source>What will change</source>
+        <translation>Was sich ändern wird</translation>
     </message>
 </context>
 <context>
@@ -939,6 +1077,68 @@ Aktionen in dieser Sitzung: %4</translation>
     <message>
         <source>User</source>
         <translation>Benutzer</translation>
+    </message>
+</context>
+<context>
+    <name>keldo::TweaksPage</name>
+    <message>
+        <source>Export…</source>
+        <translation>Exportieren…</translation>
+    </message>
+    <message>
+        <source>Export profile</source>
+        <translation>Profil exportieren</translation>
+    </message>
+    <message>
+        <source>Save the selected tweaks, or the applied ones when none is selected, as a profile</source>
+        <translation>Die ausgewählten Tweaks als Profil speichern, oder die angewendeten, wenn keiner ausgewählt ist</translation>
+    </message>
+    <message>
+        <source>Import…</source>
+        <translation>Importieren…</translation>
+    </message>
+    <message>
+        <source>Import profile</source>
+        <translation>Profil importieren</translation>
+    </message>
+    <message>
+        <source>Apply the tweaks of a profile, after a preview</source>
+        <translation>Die Tweaks eines Profils nach einer Vorschau anwenden</translation>
+    </message>
+    <message>
+        <source>Apply selected</source>
+        <translation>Auswahl anwenden</translation>
+    </message>
+    <message>
+        <source>Quick Optimize</source>
+        <translation>Schnelloptimierung</translation>
+    </message>
+    <message>
+        <source>Nothing to export: no tweak is selected or applied.</source>
+        <translation>Nichts zu exportieren: kein Tweak ist ausgewählt oder angewendet.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Profile saved with %n tweak(s).</source>
+        <translation>
+            <numerusform>Profil mit %n Tweak gespeichert.</numerusform>
+            <numerusform>Profil mit %n Tweaks gespeichert.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The profile holds no tweak this program knows: nothing to apply.</source>
+        <translation>Das Profil enthält keinen Tweak, den dieses Programm kennt: nichts anzuwenden.</translation>
+    </message>
+    <message>
+        <source>Not in this program&apos;s catalog: %1</source>
+        <translation>Nicht im Katalog dieses Programms: %1</translation>
+    </message>
+    <message>
+        <source>Apply profile</source>
+        <translation>Profil anwenden</translation>
+    </message>
+    <message>
+        <source>Apply profile “%1”</source>
+        <translation>Profil „%1“ anwenden</translation>
     </message>
 </context>
 </TS>

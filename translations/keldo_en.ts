@@ -19,6 +19,30 @@
     </message>
 </context>
 <context>
+    <name>keldo::ApplyPreviewDialog</name>
+    <message numerus="yes">
+        <source>Include the %n tweak(s) already applied</source>
+        <translation>
+            <numerusform>Include the %n tweak already applied</numerusform>
+            <numerusform>Include the %n tweaks already applied</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tweak(s) will be applied.</source>
+        <translation>
+            <numerusform>%n tweak will be applied.</numerusform>
+            <numerusform>%n tweaks will be applied.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n left out.</source>
+        <translation>
+            <numerusform>%n left out.</numerusform>
+            <numerusform>%n left out.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>keldo::DashboardPage</name>
     <message numerus="yes">
         <source>✓  %n tweak(s) applied again.</source>
@@ -66,6 +90,16 @@
         <translation>
             <numerusform>%n log file could not be deleted: a log in use, such as this run&apos;s own, is kept.</numerusform>
             <numerusform>%n log files could not be deleted: a log in use, such as this run&apos;s own, is kept.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>keldo::TweaksPage</name>
+    <message numerus="yes">
+        <source>Profile saved with %n tweak(s).</source>
+        <translation>
+            <numerusform>Profile saved with %n tweak.</numerusform>
+            <numerusform>Profile saved with %n tweaks.</numerusform>
         </translation>
     </message>
 </context>

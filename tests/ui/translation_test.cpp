@@ -6,12 +6,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTreeWidget>
 #include <QXmlStreamReader>
 
 #include <memory>
@@ -33,6 +35,8 @@
 #include "ui/style/theme_manager.h"
 #include "ui/support/interface_language.h"
 #include "ui/support/wait_until.h"
+#include "ui/tweaks/apply_preview_dialog.h"
+#include "ui/tweaks/change_plan_dialog.h"
 #include "ui/widgets/icon_button.h"
 
 namespace keldo {
@@ -162,6 +166,58 @@ TEST_F(TranslationTest, CountsTakeTheirPluralFormInBothLanguages) {
                   QString::fromUtf8(c.expected))
             << c.language << " " << c.n;
     }
+}
+
+TEST_F(TranslationTest, PreviewAndPlanOfARunSpeakGermanAroundTheirData) {
+    PlannedTweak fresh;
+    fresh.id = "fresh";
+    fresh.name = "Fresh Tweak";
+    fresh.values.push_back({"HKCU\\K\\v", Json(), Json(1), false, "REG_DWORD"});
+    PlannedTweak done = fresh;
+    done.id = "done";
+    done.name = "Done Tweak";
+    done.already_applied = true;
+    done.note = "From the backup.";
+    PlannedTweak kept;
+    kept.id = "kept";
+    kept.name = "Kept Tweak";
+    kept.action = PlannedAction::Keep;
+    kept.note = "Left as it is.";
+    ApplyPreviewRequest request;
+    request.plan.restore_point = true;
+    request.plan.tweaks = {fresh, done};
+
+    select_language("de");
+    ApplyPreviewDialog dialog(request);
+    EXPECT_EQ(dialog.count_text(),
+              QString::fromUtf8("1 Tweak wird angewendet. 1 ausgelassen. Zuerst wird ein "
+                                "Systemwiederherstellungspunkt erstellt."));
+    EXPECT_EQ(dialog.include_applied->text(),
+              QStringLiteral("Den 1 bereits angewendeten Tweak einbeziehen"));
+    EXPECT_EQ(dialog.tree->topLevelItem(1)->text(0),
+              QString::fromUtf8("Done Tweak – bereits angewendet"));
+
+    // The plan a confirmation shows: each note once, the window's words in German, the
+    // tweaks' names and the values as they are.
+    request.plan.tweaks.push_back(kept);
+    EXPECT_EQ(change_plan_text(request.plan),
+              QString::fromUtf8("Zuerst wird ein Systemwiederherstellungspunkt erstellt.\n"
+                                "\n"
+                                "fresh: Fresh Tweak\n"
+                                "  HKCU\\K\\v: nicht vorhanden → 1 (REG_DWORD)\n"
+                                "\n"
+                                "done: Done Tweak\n"
+                                "  bereits angewendet: erneutes Anwenden ändert nichts\n"
+                                "  From the backup.\n"
+                                "  HKCU\\K\\v: nicht vorhanden → 1 (REG_DWORD)\n"
+                                "\n"
+                                "kept: Kept Tweak\n"
+                                "  Left as it is."));
+    select_language("en");
+    EXPECT_TRUE(change_plan_text(request.plan)
+                    .startsWith(QStringLiteral(
+                        "A System Restore point is created first.\n\nfresh: Fresh Tweak\n  "
+                        "HKCU\\K\\v: absent")));
 }
 
 TEST_F(TranslationTest, ProfileCountFollowsTheLanguageWhileShown) {
