@@ -4,6 +4,7 @@
 # would (no login or welcome screen) from a fresh program folder each time. The clock is
 # benchmarks/keldo_map_timer: it starts the program and stops when the server maps the window.
 # Then the program with a stored user of a short name and of a name of 3,000,000 characters.
+# The loading page is timed too, to its window's map (the first paint follows the map at once).
 #
 #   benchmarks/start_time.sh BUILD_DIR [RUNS]      (BUILD_DIR holds keldos-optimizer, assets/,
 #                                                   benchmarks/keldo_empty_window and
@@ -13,7 +14,7 @@ set -euo pipefail
 
 build=$(cd "$1" && pwd)
 runs=${2:-7}
-display=:97
+display=${KELDO_BENCH_DISPLAY:-:97}  # another display where two runs share the machine
 Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
@@ -41,7 +42,7 @@ measure() {
             } >"$folder/config/session.json"
         fi
         # The main window is 1280 wide; the start-up shell, shown first, is 1100.
-        times+=("$(cd "$folder" && "$build/benchmarks/keldo_map_timer" 1280 "KELDO'S OPTIMIZER" \
+        times+=("$(cd "$folder" && "$build/benchmarks/keldo_map_timer" "$width" "KELDO'S OPTIMIZER" \
             "$@" 2>/dev/null)")
         rm -rf "$folder"
     done
@@ -53,7 +54,13 @@ measure() {
 }
 
 name_length=
+width=1280
 measure "empty Qt main window" "$build/benchmarks/keldo_empty_window"
+# The loading page, the first thing on screen, against the same yardstick: the window that
+# shows it is the 1100 wide start-up shell.
+width=1100
+measure "KELDO'S OPTIMIZER, loading page" ./keldos-optimizer
+width=1280
 measure "KELDO'S OPTIMIZER" ./keldos-optimizer
 # A stored user with a short name, the yardstick of the next one; and one whose name fills most
 # of a session file (which may be 4 MiB).

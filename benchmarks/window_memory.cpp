@@ -4,7 +4,9 @@
 //     keldo_window_memory main|tweaks|empty     prints "<which> <resident kB>"
 //
 // "main" is the window as it opens (on its first page), "tweaks" the same after switching to
-// the tweaks page, whose 150 cards are made when it is first shown.
+// the tweaks page. Each process loads the program's own fonts and sets its font as the program
+// does, the empty window as well: fonts cost a few megabytes that a user's machine pays in
+// both. The empty window is a plain one, with nothing of the program set up around it.
 
 #include <QApplication>
 #include <QMainWindow>
@@ -16,12 +18,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/config_manager.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
 #include "tweaks/catalog_engine.h"
+#include "ui/app/app_setup.h"
 #include "ui/shell/main_window.h"
 #include "ui/style/theme_manager.h"
 #include "ui/support/background.h"
@@ -43,10 +47,16 @@ int main(int argc, char** argv) {
     const char* which = argc > 1 ? argv[1] : "main";
     const bool empty = std::strcmp(which, "empty") == 0;
     QApplication app(argc, argv);
+    const QStringList families =
+        keldo::load_fonts(QStringLiteral(KELDO_ASSETS_DIR) + QStringLiteral("/fonts"));
+    QApplication::setFont(keldo::choose_application_font(families));
     QTemporaryDir folder;
     if (!folder.isValid()) return 1;
-    keldo::platform::set_program_folder(std::filesystem::path(folder.path().toStdString()));
-    keldo::platform::ScopedRegistryBackend registry(keldo::platform::make_memory_registry());
+    std::optional<keldo::platform::ScopedRegistryBackend> registry;
+    if (!empty) {
+        keldo::platform::set_program_folder(std::filesystem::path(folder.path().toStdString()));
+        registry.emplace(keldo::platform::make_memory_registry());
+    }
 
     std::unique_ptr<keldo::ConfigManager> config;
     std::unique_ptr<keldo::ThemeManager> theme;
@@ -56,7 +66,9 @@ int main(int argc, char** argv) {
     } else {
         config = std::make_unique<keldo::ConfigManager>();
         config->set(keldo::settings::check_admin_on_start, false);
-        theme = std::make_unique<keldo::ThemeManager>();
+        theme = std::make_unique<keldo::ThemeManager>(
+            QStringLiteral("dark"), QStringLiteral("#3B82F6"),
+            families.isEmpty() ? QString() : families.front());
         app.setStyleSheet(theme->build_stylesheet());
         window = std::make_unique<keldo::MainWindow>(keldo::AppServices{*config, *theme},
                                                      keldo::load_tweaks());

@@ -64,13 +64,16 @@ int run(int argc, char* argv[]) {
     // hold every folder name.
     const QString assets = QString::fromStdString(
         keldo::platform::path_to_utf8(keldo::platform::program_folder() / "assets"));
-    const QStringList families = keldo::load_fonts(assets + QStringLiteral("/fonts"));
-    QApplication::setFont(keldo::choose_application_font(families));
-    if (const auto icon = keldo::find_window_icon(assets)) {
-        QApplication::setWindowIcon(QIcon(*icon));
-    }
-
     keldo::ConfigManager config;
+    // The loading page needs two faces of the font and four rules of the sheet; the rest, and
+    // the icon, follow once it is painted. The login and welcome pages use more of both.
+    const bool loading_first =
+        keldo::StartupShell::first_stage(config) == keldo::StartupStage::Loading;
+    const QString fonts = assets + QStringLiteral("/fonts");
+    const QStringList families =
+        keldo::load_fonts(fonts, loading_first ? keldo::FontSet::first_paint : keldo::FontSet::all);
+    QApplication::setFont(keldo::choose_application_font(families));
+
     const std::string language = config.get(keldo::settings::language);
     keldo::set_language(language.empty() ? "en" : language);
     // From here on every language change also swaps the window's translators.
@@ -83,13 +86,22 @@ int run(int argc, char* argv[]) {
                               families.isEmpty() ? QString() : families.front());
     // The start-up screens already follow the corner, hover and motion settings.
     keldo::follow_interface_settings(config, theme);
-    app.setStyleSheet(theme.build_stylesheet());
+    app.setStyleSheet(loading_first ? theme.build_startup_stylesheet() : theme.build_stylesheet());
 
     keldo::set_elevation_quit_hook([] { QCoreApplication::quit(); });
     keldo::install_admin_dialog();
 
     const keldo::AppServices services{config, theme, &session, &acting};
     keldo::StartupShell shell(services);
+    shell.set_after_first_paint([&app, &theme, loading_first, fonts, assets] {
+        if (loading_first) {
+            keldo::load_fonts(fonts, keldo::FontSet::others);
+            app.setStyleSheet(theme.build_stylesheet());
+        }
+        if (const auto icon = keldo::find_window_icon(assets)) {
+            QApplication::setWindowIcon(QIcon(*icon));
+        }
+    });
     shell.start();
     const int code = QApplication::exec();
     // Work still running ends before the services go. What it waits on (a tool that has not

@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/profile_ids.h"
+#include "cli/progress_writer.h"
 #include "cli/text_table.h"
 #include "cli/tweak_json.h"
 #include "cli/usage_error.h"
@@ -211,16 +212,16 @@ int run_apply(CommandContext& ctx, const std::vector<std::string>& args) {
 
     TweakEngine& engine = ctx.engine();
     std::ostream& err = ctx.err;
-    engine.set_progress_callback([&err](const std::string& message, int current, int total) {
-        err << '[' << current << '/' << total << "] " << printable(message) << '\n';
-        err.flush();
-    });
     engine.set_backups_kept_per_tweak(read_stored_setting(settings::backups_kept_per_tweak));
-    const std::vector<TweakResult> results = engine.apply_tweaks(ids, restore_point, value_backup);
-    engine.set_progress_callback(nullptr);
+    std::vector<TweakResult> results;
+    {
+        ProgressWriter progress(err);
+        const ProgressWriter::Attached attached(engine, progress);
+        results = engine.apply_tweaks(ids, restore_point, value_backup);
+    }
     // On the error stream, beside the progress: the result on standard output keeps its form.
     if (const auto point = engine.last_restore_point(); point && !point->made) {
-        err << "No restore point was made: " << printable(point->reason) << '\n';
+        err << ("No restore point was made: " + printable(point->reason) + '\n');
     }
 
     bool all_ok = results.size() == ids.size();

@@ -78,15 +78,17 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return status;
     } catch (const UsageError& e) {
         out.flush();
-        err << kProgramName << ": " << printable(e.what()) << '\n'
-            << "Try '" << kProgramName << (command.empty() ? "" : " " + command) << " --help'.\n";
+        // Each line whole, in one write: the error stream is unbuffered.
+        err << (std::string(kProgramName) + ": " + printable(e.what()) + '\n');
+        err << ("Try '" + std::string(kProgramName) + (command.empty() ? "" : " " + command) +
+                " --help'.\n");
         return kExitUsage;
     } catch (const std::exception& e) {
         out.flush();
-        err << kProgramName << ": unexpected error: " << printable(e.what()) << '\n';
+        err << (std::string(kProgramName) + ": unexpected error: " + printable(e.what()) + '\n');
         return kExitFailed;
     } catch (...) {
-        err << kProgramName << ": unexpected error\n";
+        err << (std::string(kProgramName) + ": unexpected error\n");
         return kExitFailed;
     }
 }

@@ -113,7 +113,7 @@ bool CommandContext::act_for_user(const ParsedArguments& parsed) {
     }
     const ActingUser& acting = std::get<ActingUser>(chosen);
     if (!acting.notice.empty()) {
-        err << printable(acting.notice) << '\n';
+        err << (printable(acting.notice) + '\n');
         err.flush();
     }
     acting_for_.reset();
@@ -126,7 +126,8 @@ void CommandContext::print_json(const Json& value) {
 }
 
 void CommandContext::print_error(const std::string& message) {
-    err << kProgramName << ": " << printable(message) << '\n';
+    // Whole, in one write: the error stream is unbuffered.
+    err << (std::string(kProgramName) + ": " + printable(message) + '\n');
 }
 
 }  // namespace keldo::cli

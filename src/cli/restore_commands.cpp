@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "cli/commands.h"
+#include "cli/progress_writer.h"
 #include "cli/text_table.h"
 #include "cli/usage_error.h"
 #include "core/admin_rights.h"
@@ -85,13 +86,12 @@ int restore_all(CommandContext& ctx, const ParsedArguments& parsed) {
         return kExitOk;
     }
 
-    std::ostream& err = ctx.err;
-    engine.set_progress_callback([&err](const std::string& message, int current, int total) {
-        err << '[' << current << '/' << total << "] " << printable(message) << '\n';
-        err.flush();
-    });
-    const std::vector<UndoOutcome> outcomes = engine.restore_all(restore_point);
-    engine.set_progress_callback(nullptr);
+    std::vector<UndoOutcome> outcomes;
+    {
+        ProgressWriter progress(ctx.err);
+        const ProgressWriter::Attached attached(engine, progress);
+        outcomes = engine.restore_all(restore_point);
+    }
 
     bool all_ok = true;
     Json list = Json::array();

@@ -11,6 +11,11 @@ std::string printable(std::string_view text) {
     return escape_control_characters(text);
 }
 
+std::string progress_line(int current, int total, std::string_view message) {
+    return '[' + std::to_string(current) + '/' + std::to_string(total) + "] " + printable(message) +
+           '\n';
+}
+
 namespace {
 
 // Printable ASCII is shown as it is; anything else goes through printable().

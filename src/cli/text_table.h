@@ -51,4 +51,8 @@ void print_indented(std::ostream& out, const std::string& text, const std::strin
 // One line's worth of text, escaped.
 std::string printable(std::string_view text);
 
+// "[current/total] message" and its line feed, escaped, for one write to the error stream: it
+// is unbuffered, so each piece streamed on its own would be a write of its own.
+std::string progress_line(int current, int total, std::string_view message);
+
 }  // namespace keldo::cli

@@ -131,11 +131,16 @@ void TweakEngine::register_tweak(std::unique_ptr<BaseTweak> tweak) {
         index_.emplace(id, tweaks_.size());
         tweaks_.push_back(std::move(tweak));
     }
-    logger()->debug("Registered tweak: {}", id);
+    // At trace level, below what the log file keeps: a catalog of 150 would otherwise write
+    // (and flush) 150 lines on every start.
+    logger()->trace("Registered tweak: {}", id);
 }
 
 void TweakEngine::register_many(TweakList tweaks) {
+    const std::size_t before = tweaks_.size();
     for (auto& tweak : tweaks) register_tweak(std::move(tweak));
+    logger()->debug("Registered {} tweaks ({} in the catalog)", tweaks_.size() - before,
+                    tweaks_.size());
 }
 
 const BaseTweak* TweakEngine::get(const std::string& tweak_id) const {

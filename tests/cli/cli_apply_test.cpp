@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
+#include <streambuf>
 
 #include "cli_fixture.h"
 #include "core/system_connection.h"
@@ -15,11 +18,52 @@ namespace {
 
 using CliApplyTest = CliTest;
 
+// Keeps each piece the stream hands on separately: on an unbuffered error stream every piece
+// is a write of its own.
+class PieceRecorder : public std::streambuf {
+public:
+    std::vector<std::string> pieces;
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        pieces.emplace_back(s, static_cast<std::size_t>(n));
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        if (c != traits_type::eof()) pieces.emplace_back(1, traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+};
+
 std::string status_of(const Json& list, const std::string& id) {
     for (const auto& t : list) {
         if (t["id"] == id) return t["status"];
     }
     return "missing";
+}
+
+TEST_F(CliApplyTest, TheErrorStreamGetsWholeLinesInFewWrites) {
+    cli::CliEnvironment env;
+    env.make_catalog = make_cli_test_catalog;
+    PieceRecorder recorder;
+    std::ostream err(&recorder);
+    err.setf(std::ios::unitbuf);
+    std::ostringstream out;
+    // Progress lines, the refused restore point's line, and a usage error's two lines.
+    cli::run_cli({"apply", "test_reg", "test_svc"}, out, err, env);
+    EXPECT_NE(cli::run_cli({"apply", "no_such_tweak"}, out, err, env), 0);
+    std::string all;
+    for (const std::string& piece : recorder.pieces) {
+        ASSERT_FALSE(piece.empty());
+        EXPECT_EQ(piece.back(), '\n') << '"' << piece << '"';
+        all += piece;
+    }
+    const auto lines = std::count(all.begin(), all.end(), '\n');
+    EXPECT_GE(lines, 9) << all;
+    // The progress of a quick run is gathered: far fewer writes than lines.
+    EXPECT_LE(recorder.pieces.size(), 5u) << all;
+    EXPECT_NE(all.find("[1/2] Preparing: Visual Effects"), std::string::npos) << all;
+    EXPECT_NE(all.find("[2/2] Completed."), std::string::npos) << all;
 }
 
 TEST_F(CliApplyTest, ApplyStatusRestoreRoundTrip) {

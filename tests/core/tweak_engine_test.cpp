@@ -109,6 +109,20 @@ protected:
 
 // ---- the registry of tweaks ------------------------------------------------------------
 
+TEST_F(EngineTest, RegisteringACatalogLogsOneSummaryLine) {
+    const testing::LogCapture log;
+    TweakList catalog;
+    for (const char* id : {"one", "two", "three"}) {
+        catalog.push_back(std::make_unique<FakeTweak>(fake_meta(id), FakeTweakBehaviour{},
+                                                      std::make_shared<FakeTweakLog>()));
+    }
+    engine_->register_many(std::move(catalog));
+    EXPECT_TRUE(log.contains("DEBUG", "TweakEngine", "Registered 3 tweaks (3 in the catalog)"));
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.find("Registered tweak:"), std::string::npos) << line;
+    }
+}
+
 TEST_F(EngineTest, RegistrationKeepsFirstPositionsAndCategoriesSortByCharacterCode) {
     add_fake(fake_meta("a", "Gaming"));
     add_fake(fake_meta("b", "GPU NVIDIA"));

@@ -36,6 +36,34 @@ TEST(StartupFonts, TheShippedInterIsLoadedAndBecomesTheApplicationFont) {
     EXPECT_EQ(font.pointSize(), 10);
 }
 
+TEST(StartupFonts, TheFirstPaintReadsOnlyTheRegularAndBoldFaces) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QStringList names = {"Inter-Bold.otf", "Inter-ExtraBold.otf", "Inter-Medium.otf",
+                               "Inter-Regular.otf", "Inter-SemiBold.otf"};
+    for (const QString& name : names) {
+        ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(KELDO_FONTS_DIR)).filePath(name),
+                                folder.filePath(name)))
+            << name.toStdString();
+    }
+    testing::internal::CaptureStdout();
+    const QStringList first = load_fonts(folder.path(), FontSet::first_paint);
+    const std::string first_report = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    const QStringList rest = load_fonts(folder.path(), FontSet::others);
+    const std::string rest_report = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(first.contains(QStringLiteral("Inter"))) << first_report;
+    EXPECT_FALSE(rest.isEmpty()) << rest_report;
+    for (const char* face : {"Inter-Regular.otf", "Inter-Bold.otf"}) {
+        EXPECT_NE(first_report.find(face), std::string::npos) << face;
+        EXPECT_EQ(rest_report.find(face), std::string::npos) << face;
+    }
+    for (const char* face : {"Inter-ExtraBold.otf", "Inter-SemiBold.otf", "Inter-Medium.otf"}) {
+        EXPECT_EQ(first_report.find(face), std::string::npos) << face;
+        EXPECT_NE(rest_report.find(face), std::string::npos) << face;
+    }
+}
+
 TEST(StartupFonts, AMissingFolderLoadsNothing) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

@@ -259,6 +259,41 @@ INSTANTIATE_TEST_SUITE_P(
                       EarlyBuildRow{"standard_user_asked_at_opening", false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What the first paint need not wait for (the full sheet, the other fonts) runs once, after
+// the loading page was painted and before the main window is built, which needs it.
+TEST(StartupFirstPaint, TheDeferredWorkRunsOnceBetweenTheFirstPaintAndTheWindow) {
+    testing::FakeSystem system;
+    ConfigManager config;
+    config.reset();
+    config.update(Json{{"show_login", false}, {"tutorial_done", true}});
+    ASSERT_EQ(StartupShell::first_stage(config), S::Loading);
+    ThemeManager theme;
+    StartupShell shell(AppServices{config, theme}, small_table());
+    struct Seen {
+        bool painted = false;
+        bool built = false;
+    };
+    QList<Seen> runs;
+    bool painted = false;
+    struct PaintSpy : QObject {
+        bool* painted;
+        explicit PaintSpy(bool* p) : painted(p) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) *painted = true;
+            return false;
+        }
+    } spy(&painted);
+    shell.loading_page()->installEventFilter(&spy);
+    shell.set_after_first_paint([&] { runs << Seen{painted, shell.main_window() != nullptr}; });
+    QSignalSpy opened(&shell, &StartupShell::main_opened);
+    shell.start();
+    ASSERT_TRUE(opened.wait(15000));
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_TRUE(runs[0].painted) << "the loading page was painted first";
+    EXPECT_FALSE(runs[0].built) << "and the window was not yet built";
+    shell.main_window()->close();
+}
+
 TEST(StartupFailure, AWindowThatCannotBeBuiltLeavesTheShellWithAnErrorBox) {
     testing::FakeSystem system;
     ConfigManager config;

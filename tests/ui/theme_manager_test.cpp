@@ -69,6 +69,22 @@ TEST_P(EveryTheme, ResolvesEveryColourAndBuildsACleanSheet) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
+// The early sheet is made of rules of the full one, each word for word: the loading page looks
+// the same before and after the full sheet replaces it, in the theme's colours.
+TEST_P(EveryTheme, TheStartUpSheetIsPartOfTheFullSheet) {
+    ThemeManager theme(GetParam().id, QStringLiteral("#3B82F6"), QStringLiteral("Inter"));
+    const QString early = theme.build_startup_stylesheet();
+    const QString full = theme.build_stylesheet();
+    EXPECT_LT(early.size() * 10, full.size());
+    EXPECT_TRUE(early.contains("color: " + GetParam().colors.value("text_primary")));
+    EXPECT_TRUE(early.contains("background: " + GetParam().colors.value("bg_primary")));
+    const QStringList rules = early.split(QStringLiteral("}\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(rules.size(), 4);
+    for (const QString& rule : rules) {
+        EXPECT_TRUE(full.contains(rule + QStringLiteral("}\n"))) << rule.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, EveryTheme, ::testing::ValuesIn(THEMES),
                          [](const auto& info) { return info.param.id.toStdString(); });
 

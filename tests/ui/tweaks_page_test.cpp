@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +38,8 @@
 #include "ui/support/wait_until.h"
 #include "ui/tweaks/progress_dialog.h"
 #include "ui/tweaks/tweak_card.h"
+#include "ui/tweaks/tweak_card_grid.h"
+#include "ui/tweaks/undo_all_run.h"
 #include "ui/widgets/modern_button.h"
 
 namespace keldo {
@@ -816,6 +820,185 @@ TEST_F(TweaksPageTest, UndoAllChangesPreviewsThenRestoresEveryCard) {
                                QStringLiteral("success")}),
               notices.end());
     EXPECT_TRUE(engine.applied_entries().empty());
+}
+
+// ---- a page with more cards than fit on screen ----------------------------------------------
+
+// The widget that shows `id` now, found without asking the page to bind one.
+TweakCard* bound_widget(TweaksPage& page, const QString& id) {
+    for (TweakCard* card : page.card_grid()->bound_cards()) {
+        if (card->tweak_id() == id) return card;
+    }
+    return nullptr;
+}
+
+// Forty cards in a 900 x 600 page: a few rows fit, every seventh card has a long description.
+class TweaksPoolTest : public TweaksPageTest {
+protected:
+    TweaksPoolTest() {
+        for (int i = 0; i < kCount; ++i) {
+            TweakMeta meta = fake_meta(id_of(i));
+            if (i % 7 == 0) {
+                meta.description =
+                    "A description long enough to wrap onto several lines of the "
+                    "card, so that rows are not all of one height, " +
+                    std::string(120, 'x');
+            }
+            engine.register_tweak(std::make_unique<FakeTweak>(meta));
+        }
+        page().resize(900, 600);
+        // The check of the applied tweaks that the first showing starts ends first.
+        QSignalSpy checked(&page(), &TweaksPage::drift_checked);
+        page().show();
+        EXPECT_TRUE(checked.wait(10000));
+        QCoreApplication::processEvents();
+    }
+
+    static constexpr int kCount = 40;
+    static std::string id_of(int i) { return (i < 10 ? "p0" : "p") + std::to_string(i); }
+    static QString qid(int i) { return QString::fromStdString(id_of(i)); }
+
+    QScrollBar* scroll_bar() { return page().cards_scroll()->verticalScrollBar(); }
+    void scroll_to(int value) {
+        scroll_bar()->setValue(value);
+        QCoreApplication::processEvents();
+    }
+    // The card is on the visible part of the scroll area.
+    bool on_screen(const QString& id) {
+        TweakCard* card = bound_widget(page(), id);
+        if (card == nullptr || !card->isVisible()) return false;
+        const QRect in_view(card->mapTo(page().cards_scroll()->viewport(), QPoint(0, 0)),
+                            card->size());
+        return page().cards_scroll()->viewport()->rect().intersects(in_view);
+    }
+};
+
+TEST_F(TweaksPoolTest, OnlyTheCardsOnScreenAreWidgets) {
+    EXPECT_LT(page().card_grid()->bound_cards().size(), kCount / 2);
+    ASSERT_GT(scroll_bar()->maximum(), 0) << "the rows of all forty cards scroll";
+    EXPECT_TRUE(on_screen(qid(0)));
+    EXPECT_EQ(bound_widget(page(), qid(kCount - 1)), nullptr);
+    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 40 tweak(s)"));
+    // Two per row in the catalog's order, and no two cards overlap.
+    QRect previous;
+    for (int i = 0; i < 6; ++i) {
+        const TweakCard* card = bound_widget(page(), qid(i));
+        ASSERT_NE(card, nullptr) << i;
+        if (i % 2 == 1) {
+            EXPECT_EQ(card->y(), previous.y()) << i;
+            EXPECT_GT(card->x(), previous.right()) << i;
+        } else if (i > 0) {
+            EXPECT_GT(card->y(), previous.bottom()) << i;
+        }
+        previous = card->geometry();
+    }
+}
+
+TEST_F(TweaksPoolTest, ACardScrolledAwayAndBackKeepsItsStateAndSelection) {
+    bound_widget(page(), qid(0))->toggle->click();
+    wait_for_run();
+    bound_widget(page(), qid(1))->setToolTip(QStringLiteral("kept tip"));
+
+    scroll_to(scroll_bar()->maximum());
+    EXPECT_EQ(bound_widget(page(), qid(0)), nullptr) << "its widget went to another card";
+    EXPECT_TRUE(on_screen(qid(kCount - 1)));
+    TweakCard* last = bound_widget(page(), qid(kCount - 1));
+    EXPECT_EQ(last->status_text(), QStringLiteral("Off"));
+    EXPECT_FALSE(last->is_selected()) << "a reused widget carries nothing of its last card";
+    EXPECT_TRUE(last->toolTip().isEmpty());
+
+    scroll_to(0);
+    TweakCard* first = bound_widget(page(), qid(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->status_text(), QStringLiteral("Applied"));
+    EXPECT_TRUE(first->is_selected());
+    EXPECT_EQ(first->toggle->accessibleName(), QStringLiteral("Tweak p00: Applied"));
+    EXPECT_EQ(bound_widget(page(), qid(1))->toolTip(), QStringLiteral("kept tip"));
+    EXPECT_TRUE(page().selected().contains(qid(0)));
+}
+
+TEST_F(TweaksPoolTest, ChangesToCardsOffScreenShowWhenTheyScrollIn) {
+    const QString far = qid(kCount - 2);
+    ASSERT_EQ(bound_widget(page(), far), nullptr);
+    page().show_states({{far.toStdString(), StateReading{TweakStatus::APPLIED, {}}}});
+    DriftSummary drift;
+    drift.reports.push_back({far.toStdString(), "", DriftStatus::Reverted, {}});
+    page().show_drift(drift);
+    EXPECT_TRUE(page().subtitle_text().contains("1 currently active"));
+    QCoreApplication::processEvents();
+
+    scroll_to(scroll_bar()->maximum());
+    TweakCard* card = bound_widget(page(), far);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->status_text(), QStringLiteral("Applied"));
+    EXPECT_TRUE(card->is_selected());
+    EXPECT_EQ(card->drift_text(), QStringLiteral("Changed back since you applied it"));
+    EXPECT_TRUE(card->accessibleName().contains(QStringLiteral("Changed back")));
+    // The mark makes the card taller: its row leaves room for it.
+    EXPECT_GE(card->height(), card->heightForWidth(card->width()));
+    const TweakCard* below = bound_widget(page(), qid(kCount - 1));
+    ASSERT_NE(below, nullptr);
+    EXPECT_FALSE(card->geometry().intersects(below->geometry()));
+}
+
+TEST_F(TweaksPoolTest, ASearchForOneCardAndBack) {
+    bound_widget(page(), qid(3))->toggle->click();
+    wait_for_run();
+    scroll_to(scroll_bar()->maximum() / 2);
+
+    page().search_field()->setText(QStringLiteral("p17"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 1 tweak(s)"));
+    EXPECT_TRUE(on_screen(qid(17)));
+    int visible = 0;
+    for (TweakCard* card : page().card_grid()->bound_cards()) visible += card->isVisible() ? 1 : 0;
+    EXPECT_EQ(visible, 1);
+
+    page().search_field()->clear();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 40 tweak(s)"));
+    scroll_to(0);
+    ASSERT_TRUE(on_screen(qid(3)));
+    EXPECT_EQ(bound_widget(page(), qid(3))->status_text(), QStringLiteral("Applied"));
+    EXPECT_TRUE(on_screen(qid(2)));
+    EXPECT_LT(page().card_grid()->bound_cards().size(), kCount / 2);
+}
+
+TEST_F(TweaksPoolTest, TheFocusedCardKeepsItsWidgetAndTheFocusWhileScrolledAway) {
+    QWidget* focused = bound_widget(page(), qid(1))->toggle;
+    focused->setFocus(Qt::TabFocusReason);
+    scroll_to(scroll_bar()->maximum());
+    EXPECT_FALSE(on_screen(qid(1)));
+    EXPECT_EQ(page().window()->focusWidget(), focused);
+    scroll_to(0);
+    ASSERT_NE(bound_widget(page(), qid(1)), nullptr);
+    EXPECT_EQ(bound_widget(page(), qid(1))->toggle, focused);
+    EXPECT_EQ(page().window()->focusWidget(), focused);
+}
+
+TEST_F(TweaksPoolTest, TabWalksEveryCardInOrderScrollingEachIn) {
+    bound_widget(page(), qid(0))->info_btn->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < kCount; ++i) {
+        for (const char* part : {"info", "switch"}) {
+            QWidget* focus = page().window()->focusWidget();
+            ASSERT_NE(focus, nullptr);
+            TweakCard* card = bound_widget(page(), qid(i));
+            ASSERT_NE(card, nullptr) << i;
+            EXPECT_EQ(focus, std::string(part) == "info" ? static_cast<QWidget*>(card->info_btn)
+                                                         : static_cast<QWidget*>(card->toggle))
+                << i << part;
+            EXPECT_TRUE(on_screen(qid(i))) << i;
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+    }
+    EXPECT_FALSE(page().card_grid()->isAncestorOf(page().window()->focusWidget()))
+        << "after the last card, Tab leaves the cards";
+    // And back: Shift+Tab from the last card's switch.
+    TweakCard* last = page().card(qid(kCount - 1));
+    last->toggle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(last->toggle, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(page().window()->focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(page().window()->focusWidget(), page().card(qid(kCount - 2))->toggle);
 }
 
 }  // namespace

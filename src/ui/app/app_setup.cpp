@@ -28,7 +28,13 @@ QString family_list(const QStringList& families) {
 
 }  // namespace
 
-QStringList load_fonts(const QString& folder) {
+static bool needed_for_first_paint(const QFileInfo& file) {
+    const QString base = file.completeBaseName();
+    return base.endsWith(QLatin1String("-Regular"), Qt::CaseInsensitive) ||
+           base.endsWith(QLatin1String("-Bold"), Qt::CaseInsensitive);
+}
+
+QStringList load_fonts(const QString& folder, FontSet which) {
     QStringList loaded;
     const QDir dir(folder);
     if (!dir.exists()) {
@@ -37,6 +43,9 @@ QStringList load_fonts(const QString& folder) {
     QStringList paths;
     for (const QFileInfo& info :
          dir.entryInfoList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files)) {
+        if (which != FontSet::all &&
+            needed_for_first_paint(info) != (which == FontSet::first_paint))
+            continue;
         paths << info.absoluteFilePath();
     }
     paths.sort();

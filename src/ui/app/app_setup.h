@@ -11,10 +11,18 @@
 
 namespace keldo {
 
-// Adds every *.ttf and *.otf of `folder` (one list, sorted by path) to the application's font
-// database and reports each on standard output. Returns the families loaded, in order. A
-// missing folder or a broken file never stops the start-up.
-QStringList load_fonts(const QString& folder);
+// Which of the shipped fonts to load. The start-up screens use the regular and the bold face
+// only; each further face read before their first paint delays it by a few milliseconds.
+enum class FontSet {
+    all,
+    first_paint,  // the faces named "-Regular" and "-Bold"
+    others,       // the rest, once the first page is painted
+};
+
+// Adds every *.ttf and *.otf of `folder` (one list, sorted by path) in `which` to the
+// application's font database and reports each on standard output. Returns the families
+// loaded, in order. A missing folder or a broken file never stops the start-up.
+QStringList load_fonts(const QString& folder, FontSet which = FontSet::all);
 
 // The loaded family at 10 points; with none, "Inter", or "Segoe UI" when Inter is not there.
 QFont choose_application_font(const QStringList& families);

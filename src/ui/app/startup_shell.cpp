@@ -1,6 +1,7 @@
 #include "ui/app/startup_shell.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -49,6 +50,10 @@ QWidget* make_loading_page(const QString& message, QWidget* parent) {
 }
 
 namespace {
+
+// About what the pre-render of the main window costs: with less of the pause left, the window
+// is shown without it.
+constexpr qint64 kPreRenderRoomMs = 40;
 
 int half_rounded_down(int value) {
     return value >= 0 ? value / 2 : -((1 - value) / 2);
@@ -132,17 +137,52 @@ bool StartupShell::opening() const {
            stage_ == StartupStage::Main;
 }
 
+StartupStage StartupShell::first_stage(const ConfigManager& config) {
+    if (config.get(settings::show_login)) return StartupStage::Login;
+    if (config.get(settings::show_welcome) && !config.get(settings::tutorial_done)) {
+        return StartupStage::Welcome;
+    }
+    return StartupStage::Loading;
+}
+
+void StartupShell::set_after_first_paint(std::function<void()> work) {
+    after_first_paint_ = std::move(work);
+    if (after_first_paint_) installEventFilter(this);
+}
+
+bool StartupShell::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && event->type() == QEvent::Paint && after_first_paint_) {
+        removeEventFilter(this);
+        // After this paint has reached the screen, before the next timer's work.
+        QTimer::singleShot(0, this, &StartupShell::_run_after_first_paint);
+    }
+    return QStackedWidget::eventFilter(watched, event);
+}
+
+void StartupShell::_run_after_first_paint() {
+    if (!after_first_paint_) return;
+    removeEventFilter(this);
+    const std::function<void()> work = std::move(after_first_paint_);
+    after_first_paint_ = nullptr;
+    try {
+        work();
+    } catch (const std::exception& e) {
+        get_logger("Main")->warn("Start-up work after the first paint failed: {}", e.what());
+    }
+}
+
+void StartupShell::_pause_begins(int ms) {
+    pause_clock_.start();
+    pause_ms_ = ms;
+}
+
 void StartupShell::start() {
-    const ConfigManager& config = services_.config;
-    if (config.get(settings::show_login)) {
-        _enter(StartupStage::Login);
-    } else if (config.get(settings::show_welcome) && !config.get(settings::tutorial_done)) {
+    const StartupStage first = first_stage(services_.config);
+    if (first == StartupStage::Welcome) {
         welcome_name_ = _display_name(std::nullopt);
         welcome_greeting_ = _greeting(std::nullopt);
-        _enter(StartupStage::Welcome);
-    } else {
-        _enter(StartupStage::Loading);
     }
+    _enter(first);
 }
 
 QString StartupShell::_display_name(const std::optional<User>& user) const {
@@ -201,6 +241,7 @@ bool StartupShell::_enter(StartupStage next) {
             QCoreApplication::processEvents();
             // The page's time counts from when it is painted; the loading itself runs in it.
             QTimer::singleShot(100, this, &StartupShell::show_main);
+            _pause_begins(100 + 80);
             _begin_loading();
             QTimer::singleShot(0, this, &StartupShell::_prepare_main);
             break;
@@ -238,11 +279,13 @@ bool StartupShell::_enter(StartupStage next) {
             QCoreApplication::processEvents();
             _begin_loading();
             QTimer::singleShot(80, this, &StartupShell::_open);
+            if (!pause_clock_.isValid()) _pause_begins(80);
             QTimer::singleShot(0, this, &StartupShell::_prepare_main);
             break;
         case StartupStage::Opening:
             _begin_loading();
             QTimer::singleShot(80, this, &StartupShell::_open);
+            _pause_begins(80);
             QTimer::singleShot(0, this, &StartupShell::_prepare_main);
             break;
         case StartupStage::Main:
@@ -327,7 +370,12 @@ void StartupShell::_prepare_main() {
     }
     prepared_ = true;
     // Styling, laying out and painting a window the first time costs as much as building it.
-    // Done now, while the page waits anyway, so that showing it later is only a repaint.
+    // Done now, while the page waits anyway, so that showing it later is only a repaint; but
+    // not when the pause is nearly over, where it would only hold the window back.
+    if (pause_clock_.isValid() && pause_ms_ - pause_clock_.elapsed() < kPreRenderRoomMs) {
+        get_logger("Main")->debug("Start-up: the pause is nearly over; no pre-render");
+        return;
+    }
     main_->ensurePolished();
     main_->winId();
     QPixmap canvas(main_->size() * main_->devicePixelRatioF());
@@ -339,6 +387,8 @@ bool StartupShell::_build_main() {
     if (main_ || build_error_) {
         return main_ != nullptr;
     }
+    // The full sheet and the remaining fonts come before the window that needs them.
+    _run_after_first_paint();
     try {
         LoadedTweaks tweaks;
         tweaks.engine = engine_;

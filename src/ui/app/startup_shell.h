@@ -6,12 +6,14 @@
 // meanwhile, so the pages stay painted and responsive. The shell moves through its stages by
 // one transition function; a step the table does not allow is ignored.
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QStackedWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +67,13 @@ public:
                           QWidget* parent = nullptr);
     ~StartupShell() override;
 
+    // The page start() shows first: Login, Welcome or Loading, as the settings say.
+    static StartupStage first_stage(const ConfigManager& config);
+
+    // Runs once, as soon as the first page has been painted, or before the main window is
+    // built should that come first: the work the first paint need not wait for.
+    void set_after_first_paint(std::function<void()> work);
+
     // Shows the first page (the login page, the welcome page or the loading page, as the
     // settings say) and starts preparing the tweaks.
     void start();
@@ -83,6 +92,9 @@ public:
     QWidget* loading_page() const { return loading_page_; }
     LoginPage* login_page() const { return login_page_; }
     WelcomePage* welcome_page() const { return welcome_page_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // The main window is shown (or could not be built: `ok` false).
@@ -111,6 +123,9 @@ private:
     void _reveal();
     void _fail(const char* what);
     void _centre_on_screen();
+    void _run_after_first_paint();
+    // The main window is due this many milliseconds after the pause began.
+    void _pause_begins(int ms);
 
     AppServices services_;
     PageTable pages_;
@@ -132,6 +147,9 @@ private:
     bool open_due_ = false;
     bool prepared_ = false;
     std::optional<std::string> build_error_;
+    std::function<void()> after_first_paint_;
+    QElapsedTimer pause_clock_;
+    int pause_ms_ = 0;
 };
 
 }  // namespace keldo

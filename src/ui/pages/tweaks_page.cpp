@@ -2,7 +2,6 @@
 
 #include <QFontMetrics>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +29,7 @@
 #include "ui/tweaks/profile_files.h"
 #include "ui/tweaks/progress_dialog.h"
 #include "ui/tweaks/tweak_card.h"
+#include "ui/tweaks/tweak_card_grid.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/page_scroll.h"
 
@@ -142,10 +142,11 @@ void TweaksPage::show_drift(const DriftSummary& summary) {
     if (!cards_built_) return;  // the cards take the marks when they are made
     QHash<QString, DriftStatus> found;
     for (const DriftReport& report : summary.reports) found.insert(q(report.id), report.status);
-    for (const QString& id : card_order_) {
+    for (const QString& id : cards_->ids()) {
         const auto it = found.constFind(id);
-        cards_.value(id)->show_drift(it == found.constEnd() ? std::nullopt
-                                                            : std::optional(it.value()));
+        const auto drift = it == found.constEnd() ? std::nullopt : std::optional(it.value());
+        if (cards_->state(id).drift == drift) continue;
+        cards_->change(id, [drift](TweakCard& card) { card.show_drift(drift); });
     }
 }
 
@@ -185,9 +186,9 @@ void TweaksPage::show_states(const TweakStates& states) {
         pending_source_ = StateSource::Given;
         return;
     }
-    for (const QString& id : card_order_) {
+    for (const QString& id : cards_->ids()) {
         if (auto it = states.find(id.toStdString()); it != states.end()) {
-            cards_.value(id)->show_state(it->second);
+            cards_->change(id, [&it](TweakCard& card) { card.show_state(it->second); });
         }
     }
     _select_category(_active_category);
@@ -314,23 +315,23 @@ void TweaksPage::_build() {
     list_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* list_holder = new QWidget(list_scroll);
     list_holder->setObjectName(QStringLiteral("TweakCategoryList"));
-    list_holder->setStyleSheet(QStringLiteral("#TweakCategoryList { background: transparent; }"));
+    // Shape only; the colours and the focus ring come from the window's theme sheet. One sheet
+    // on the list for all its buttons: a sheet of each button's own is parsed and kept apart.
+    list_holder->setStyleSheet(
+        QStringLiteral("#TweakCategoryList { background: transparent; }"
+                       "#TweakCategoryList QPushButton { text-align: left; padding: 8px 10px;"
+                       " border-radius: 10px; font-size: 13px; font-weight: 600; }"));
     auto* list = new QVBoxLayout(list_holder);
     list->setContentsMargins(0, 0, 0, kOverlayRoom);
     list->setSpacing(4);
     list_scroll->setWidget(list_holder);
     side->addWidget(list_scroll, 1);
 
-    // Shape only; the colours and the focus ring come from the window's theme sheet.
-    const QString button_sheet = QStringLiteral(
-        "QPushButton { text-align: left; padding: 8px 10px; border-radius: 10px;"
-        " font-size: 13px; font-weight: 600; }");
     auto add_category = [&](const QString& key, const QString& label, int count) {
         auto* button = new QPushButton(_category_label(label, count), list_holder);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setProperty("cat_key", key);
-        button->setStyleSheet(button_sheet);
         connect(button, &QPushButton::clicked, this, [this, key] { _select_category(key, true); });
         button->setAccessibleName(count == 1
                                       ? QStringLiteral("%1, 1 tweak").arg(label)
@@ -361,17 +362,15 @@ void TweaksPage::_build() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto* holder = new QWidget(scroll);
+    auto* holder = new TweakCardGrid(scroll, scroll);
+    cards_ = holder;
     holder->setObjectName(QStringLiteral("TweakGrid"));
     holder->setStyleSheet(QStringLiteral("#TweakGrid { background: transparent; }") +
                           TweakCard::style_sheet());
-    grid_ = new QGridLayout(holder);
-    grid_->setContentsMargins(2, 2, 2, kOverlayRoom);
-    grid_->setHorizontalSpacing(14);
-    grid_->setVerticalSpacing(14);
-    grid_->setAlignment(Qt::AlignTop);
-    grid_->setColumnStretch(0, 1);
-    grid_->setColumnStretch(1, 1);
+    connect(holder, &TweakCardGrid::apply_clicked, this, &TweaksPage::_apply_one);
+    connect(holder, &TweakCardGrid::restore_clicked, this, &TweaksPage::_restore_one);
+    connect(holder, &TweakCardGrid::info_clicked, this, &TweaksPage::_show_info);
+    connect(holder, &TweakCardGrid::selection_changed, this, &TweaksPage::_on_select);
     scroll->setWidget(holder);
     column->addWidget(scroll, 1);
     body->addLayout(column, 1);
@@ -384,45 +383,33 @@ QString TweaksPage::_category_label(const QString& label, int count) const {
 }
 
 void TweaksPage::_populate(StateSource source, const TweakStates& states) {
-    while (QLayoutItem* item = grid_->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    std::vector<TweakCardGrid::Entry> entries;
+    for (const BaseTweak* tweak : engine_->get_all()) entries.push_back({tweak, CardState{}});
+    cards_->set_entries(std::move(entries));
+    if (source == StateSource::Later) {
+        _name_twins();
+        return;
     }
-    cards_.clear();
-    card_order_.clear();
-
-    QWidget* holder = grid_->parentWidget();
-    int index = 0;
-    for (const BaseTweak* tweak : engine_->get_all()) {
-        const QString id = q(tweak->meta.id);
-        TweakCard* card = nullptr;
-        if (source == StateSource::Later) {
-            card = new TweakCard(tweak, std::nullopt, holder);
-        } else if (auto it = states.find(tweak->meta.id);
-                   source == StateSource::Given && it != states.end()) {
-            card = new TweakCard(tweak, it->second, holder);
+    for (const QString& id : cards_->ids()) {
+        const auto it = states.find(id.toStdString());
+        if (source == StateSource::Given && it != states.end()) {
+            cards_->change(id, [&it](TweakCard& card) { card.show_state(it->second); });
         } else {
-            card = new TweakCard(tweak, holder);
+            cards_->change(id, [](TweakCard& card) { card.refresh_state(); });
         }
-        card->setMinimumWidth(280);
-        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(card, &TweakCard::apply_clicked, this, &TweaksPage::_apply_one);
-        connect(card, &TweakCard::restore_clicked, this, &TweaksPage::_restore_one);
-        connect(card, &TweakCard::info_clicked, this, &TweaksPage::_show_info);
-        connect(card, &TweakCard::selection_changed, this, &TweaksPage::_on_select);
-        grid_->addWidget(card, index / 2, index % 2);
-        ++index;
-        cards_.insert(id, card);
-        card_order_.append(id);
     }
     _name_twins();
+}
+
+bool TweaksPage::_shows_applied(const QString& id) const {
+    return cards_->state(id).shown_state == TweakStatus::APPLIED;
 }
 
 // Tweaks that set the same thing switch on and off together; each card says with which.
 void TweaksPage::_name_twins() {
     QHash<QString, QStringList> by_setting;
-    for (const QString& id : card_order_) {
-        const std::string key = shared_setting_key(*cards_.value(id)->tweak());
+    for (const QString& id : cards_->ids()) {
+        const std::string key = shared_setting_key(*cards_->tweak(id));
         if (!key.empty()) by_setting[q(key)] << id;
     }
     for (const QStringList& group : std::as_const(by_setting)) {
@@ -431,10 +418,10 @@ void TweaksPage::_name_twins() {
             QStringList names;
             for (const QString& other : group) {
                 if (other == id) continue;
-                const TweakMeta& meta = cards_.value(other)->meta();
+                const TweakMeta& meta = cards_->tweak(other)->meta;
                 names << QStringLiteral("%1 (%2)").arg(q(meta.name), q(meta.category));
             }
-            cards_.value(id)->set_twins(names);
+            cards_->change(id, [&names](TweakCard& card) { card.set_twins(names); });
         }
     }
 }
@@ -451,16 +438,16 @@ void TweaksPage::_select_category(const QString& key, bool to_top) {
     int total = 0;
     int active = 0;
     int preferences_active = 0;
-    for (const QString& id : card_order_) {
-        TweakCard* card = cards_.value(id);
-        if ((key != kAll && q(card->meta().category) != key) ||
-            !matches_search(card->meta(), needle)) {
+    for (const QString& id : cards_->ids()) {
+        const BaseTweak& tweak = *cards_->tweak(id);
+        if ((key != kAll && q(tweak.meta.category) != key) || !matches_search(tweak.meta, needle)) {
             continue;
         }
         ++total;
-        if (card->is_selected() || card->shows_applied()) {
+        const CardState state = cards_->state(id);
+        if (state.selected || state.shown_state == TweakStatus::APPLIED) {
             ++active;
-            if (card->preference_only()) ++preferences_active;
+            if (records_preference_only(tweak)) ++preferences_active;
         }
     }
     // Says what was counted: where, and with which search.
@@ -499,35 +486,15 @@ void TweaksPage::_select_category(const QString& key, bool to_top) {
 }
 
 void TweaksPage::_filter(const QString& category) {
-    // A card shown inside a visible holder lays the whole grid out at once, so showing 150
-    // cards one by one would lay it out 150 times: the holder is hidden while they change and
-    // laid out once when it comes back.
-    QWidget* holder = grid_->parentWidget();
-    const bool holder_shown = holder->isVisible();
-    const int scrolled = cards_scroll_->verticalScrollBar()->value();
-    if (holder_shown) holder->hide();
-
     const QString needle = search_edit_->text().trimmed();
-    for (const QString& id : card_order_) {
-        grid_->removeWidget(cards_.value(id));
-    }
-    int index = 0;
-    for (const QString& id : card_order_) {
-        TweakCard* card = cards_.value(id);
-        const bool shown = (category == kAll || q(card->meta().category) == category) &&
-                           matches_search(card->meta(), needle);
-        card->setVisible(shown);
-        if (shown) {
-            grid_->addWidget(card, index / 2, index % 2);
-            ++index;
+    QStringList shown;
+    for (const QString& id : cards_->ids()) {
+        const TweakMeta& meta = cards_->tweak(id)->meta;
+        if ((category == kAll || q(meta.category) == category) && matches_search(meta, needle)) {
+            shown.append(id);
         }
     }
-
-    if (holder_shown) {
-        holder->show();
-        grid_->activate();
-        cards_scroll_->verticalScrollBar()->setValue(scrolled);
-    }
+    if (shown != cards_->shown()) cards_->set_shown(shown);
 }
 
 void TweaksPage::_on_select(const QString& id, bool selected) {
@@ -555,9 +522,7 @@ void TweaksPage::_apply_one(const QString& id) {
     _ensure_cards();
     if (busy()) {
         // One run at a time: put the switch back and say why nothing happened.
-        if (TweakCard* card = cards_.value(id)) {
-            card->set_selected(false);
-        }
+        cards_->change(id, [](TweakCard& card) { card.set_selected(false); });
         selected_.remove(id);
         _refuse_while_busy();
         return;
@@ -573,10 +538,10 @@ void TweaksPage::_apply_selected() {
     }
     std::vector<std::string> selected;
     std::vector<std::string> not_applied;
-    for (const QString& id : card_order_) {
+    for (const QString& id : cards_->ids()) {
         if (!selected_.contains(id)) continue;
         selected.push_back(id.toStdString());
-        if (!cards_.value(id)->shows_applied()) not_applied.push_back(id.toStdString());
+        if (!_shows_applied(id)) not_applied.push_back(id.toStdString());
     }
     const bool preview = config_.get(settings::confirm_before_apply);
     // A selected tweak that is already in effect is left as it is: applying it again would
@@ -626,9 +591,9 @@ void TweaksPage::_apply_recommended() {
     }
     // The chosen cards are switched on; every other card keeps the switch its state gives it
     // (an applied tweak outside the set stays on).
-    for (const QString& id : card_order_) {
-        TweakCard* card = cards_.value(id);
-        card->set_selected(chosen_set.contains(id) || card->shows_applied());
+    for (const QString& id : cards_->ids()) {
+        const bool on = chosen_set.contains(id) || _shows_applied(id);
+        cards_->change(id, [on](TweakCard& card) { card.set_selected(on); });
     }
     selected_ = chosen_set;
     _run_apply(*chosen);
@@ -663,7 +628,7 @@ std::optional<std::vector<std::string>> TweaksPage::_confirm(const std::vector<s
     // What the cards show is what the user sees: the preview marks the same tweaks applied.
     QStringList applied;
     for (const std::string& id : ids) {
-        if (TweakCard* card = cards_.value(q(id)); card != nullptr && card->shows_applied()) {
+        if (_shows_applied(q(id))) {
             applied << q(id);
         }
     }
@@ -686,12 +651,12 @@ void TweaksPage::_export_profile() {
     _ensure_cards();
     // The selection, or what is in effect now when nothing is selected; in the catalog's order.
     std::vector<std::string> ids;
-    for (const QString& id : card_order_) {
+    for (const QString& id : cards_->ids()) {
         if (selected_.contains(id)) ids.push_back(id.toStdString());
     }
     if (ids.empty()) {
-        for (const QString& id : card_order_) {
-            if (cards_.value(id)->shows_applied()) ids.push_back(id.toStdString());
+        for (const QString& id : cards_->ids()) {
+            if (_shows_applied(id)) ids.push_back(id.toStdString());
         }
     }
     if (ids.empty()) {
@@ -749,7 +714,7 @@ void TweaksPage::_run_apply(const std::vector<std::string>& ids) {
         // Another page's run (an undo of everything from the dashboard) goes first.
         emit notify(refusal_text(*work, CutOffAction::retry), QStringLiteral("warning"));
         for (const std::string& id : ids) {
-            if (TweakCard* card = cards_.value(q(id))) card->set_selected(card->shows_applied());
+            cards_->change(q(id), [](TweakCard& c) { c.set_selected(c.shows_applied()); });
         }
         return;
     }
@@ -757,8 +722,8 @@ void TweaksPage::_run_apply(const std::vector<std::string>& ids) {
     _clear_card_effects();
     _last_applied_ids = ids;
     applied_before_.clear();
-    for (const QString& id : card_order_) {
-        if (cards_.value(id)->shows_applied()) applied_before_.insert(id);
+    for (const QString& id : cards_->ids()) {
+        if (_shows_applied(id)) applied_before_.insert(id);
     }
     _apply_busy = true;
     _set_header_enabled(false);
@@ -806,7 +771,7 @@ void TweaksPage::_set_header_enabled(bool enabled) {
 }
 
 void TweaksPage::_clear_card_effects() {
-    for (TweakCard* card : std::as_const(cards_)) {
+    for (TweakCard* card : cards_->bound_cards()) {
         card->setGraphicsEffect(nullptr);
     }
 }
@@ -891,19 +856,17 @@ void TweaksPage::_on_apply_finished(const ApplyOutcome& outcome) {
     // the worker read again after the run.
     const bool aligned = results.size() == _last_applied_ids.size();
     for (std::size_t i = 0; i < _last_applied_ids.size(); ++i) {
-        TweakCard* card = cards_.value(q(_last_applied_ids[i]));
-        if (card == nullptr) {
-            continue;
-        }
-        if (aligned && results[i].success) {
-            card->mark_applied(true);
-            card->setToolTip(QString());
-        } else {
-            if (auto it = states.find(_last_applied_ids[i]); it != states.end()) {
-                card->show_state(it->second);
+        cards_->change(q(_last_applied_ids[i]), [&](TweakCard& card) {
+            if (aligned && results[i].success) {
+                card.mark_applied(true);
+                card.setToolTip(QString());
+            } else {
+                if (auto it = states.find(_last_applied_ids[i]); it != states.end()) {
+                    card.show_state(it->second);
+                }
+                if (aligned) card.setToolTip(QString::fromStdString(results[i].message));
             }
-            if (aligned) card->setToolTip(QString::fromStdString(results[i].message));
-        }
+        });
     }
     // Other cards whose state the run may have changed follow the system as well.
     for (const auto& [id, reading] : states) {
@@ -921,10 +884,13 @@ void TweaksPage::_on_apply_finished(const ApplyOutcome& outcome) {
 }
 
 void TweaksPage::_show_read_state(const QString& id, const StateReading& reading) {
-    TweakCard* card = cards_.value(id);
-    if (card == nullptr || card->working()) return;
-    card->show_state(reading);
-    if (!card->is_selected()) selected_.remove(id);
+    if (cards_->tweak(id) == nullptr || cards_->state(id).working) return;
+    bool selected = false;
+    cards_->change(id, [&](TweakCard& card) {
+        card.show_state(reading);
+        selected = card.is_selected();
+    });
+    if (!selected) selected_.remove(id);
 }
 
 void TweaksPage::_report_failures(const TweakResults& results) {
@@ -958,15 +924,14 @@ void TweaksPage::_restore_one(const QString& id) {
         emit notify(QStringLiteral("Unknown tweak: %1").arg(id), QStringLiteral("error"));
         return;
     }
-    TweakCard* card = cards_.value(id);
     if (busy() || RunningWork::current()) {
         // The engine never applies and restores at once: the switch goes back on.
-        if (card != nullptr) card->set_selected(true);
+        cards_->change(id, [](TweakCard& card) { card.set_selected(true); });
         return;
     }
     restoring_ = id;
     _set_header_enabled(false);
-    if (card != nullptr) card->show_working(QStringLiteral("Restoring…"));
+    cards_->change(id, [](TweakCard& card) { card.show_working(QStringLiteral("Restoring…")); });
     const std::string tweak_id = id.toStdString();
     run_in_background(
         this,
@@ -1013,15 +978,15 @@ void TweaksPage::_on_restored(const QString& id, const TweakResult& result, cons
         }
         emit notify(text, result.success ? QStringLiteral("success") : QStringLiteral("error"));
     }
-    if (TweakCard* card = cards_.value(id)) {
+    cards_->change(id, [&](TweakCard& card) {
         if (auto it = states.find(id.toStdString()); it != states.end()) {
-            card->show_state(it->second);
+            card.show_state(it->second);
         } else {
-            card->show_state(StateReading{std::nullopt, "not read"});
+            card.show_state(StateReading{std::nullopt, "not read"});
         }
-        card->setToolTip(
+        card.setToolTip(
             result.success || !error.isEmpty() ? error : QString::fromStdString(result.message));
-    }
+    });
     for (const auto& [other, reading] : states) {
         if (q(other) != id) _show_read_state(q(other), reading);
     }
@@ -1052,9 +1017,7 @@ void TweaksPage::_show_info(const QString& id) {
             .arg(text(m.name), text(m.description), text(m.why_it_exists), text(m.what_it_changes),
                  text(m.expected_benefit), text(m.potential_downside), yes_no(m.requires_admin),
                  yes_no(m.restart_required), yes_no(m.reversible));
-    const TweakCard* card = cards_.value(id);
-    const QString changes =
-        planned_change_html(*engine_, m.id, card != nullptr && card->shows_applied());
+    const QString changes = planned_change_html(*engine_, m.id, _shows_applied(id));
     message_boxes()->information(this, QStringLiteral("Tweak Information"), html + changes);
 }
 

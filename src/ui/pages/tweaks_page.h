@@ -19,10 +19,10 @@
 #include "ui/pages/page.h"
 #include "ui/tweaks/apply_run.h"
 #include "ui/tweaks/progress_dialog.h"
+#include "ui/tweaks/tweak_card_grid.h"
 #include "ui/tweaks/undo_all_run.h"
 
 class QBoxLayout;
-class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -56,14 +56,17 @@ public:
     // changed tweaks: the registry tweaks' states and the marks are read again.
     void page_shown() override;
 
+    // The widget showing the tweak's card, bound for it if it is scrolled away; it stays
+    // bound while it is on screen or among the last few asked for.
     TweakCard* card(const QString& id) const {
         _ensure_cards();
-        return cards_.value(id);
+        return cards_->card(id);
     }
     const QStringList& card_order() const {
         _ensure_cards();
-        return card_order_;
+        return cards_->ids();
     }
+    TweakCardGrid* card_grid() const { return cards_; }
     // Whether the cards have been made (they are, when the page is first shown).
     bool cards_built() const { return cards_built_; }
     const QSet<QString>& selected() const { return selected_; }
@@ -118,6 +121,7 @@ private:
 
     void _ensure_cards() const;
     void _name_twins();
+    bool _shows_applied(const QString& id) const;
     void _build();
     // One row of titles and controls where the page is wide enough, two rows where it is not.
     void _fit_header();
@@ -151,8 +155,7 @@ private:
     StateSource pending_source_;
     TweakStates pending_states_;
 
-    QHash<QString, TweakCard*> cards_;
-    QStringList card_order_;
+    TweakCardGrid* cards_ = nullptr;
     QSet<QString> selected_;
     QHash<QString, QPushButton*> _cat_buttons;
     QString _active_category = QStringLiteral("All");
@@ -177,7 +180,6 @@ private:
     ModernButton* import_btn_ = nullptr;
     bool undo_busy_ = false;
     DriftSummary drift_;
-    QGridLayout* grid_ = nullptr;
     QScrollArea* cards_scroll_ = nullptr;
     QLineEdit* search_edit_ = nullptr;
 };

@@ -235,6 +235,20 @@ QString ThemeManager::_image(const QString& base, const QString& on_color) const
         .arg(base, light ? QStringLiteral("light") : QStringLiteral("dark"));
 }
 
+QString ThemeManager::build_startup_stylesheet() const {
+    auto c = [this](const char* key) { return colors_.value(QLatin1String(key)); };
+    QString s;
+    add_rule(s, "QWidget",
+             {"font-family: " + font_family_, "font-size: 13px", "color: " + c("text_primary"),
+              "background: transparent"});
+    add_rule(s, "QMainWindow, #MainWindow, #LoginWindow, #WelcomeWindow",
+             {"background: " + c("bg_primary")});
+    add_rule(s, "#SectionTitle",
+             {"font-size: 22px", "font-weight: 700", "color: " + c("text_primary")});
+    add_rule(s, "#SectionSubtitle", {"font-size: 13px", "color: " + c("text_secondary")});
+    return s;
+}
+
 QString ThemeManager::build_stylesheet() const {
     auto c = [this](const char* key) { return colors_.value(QLatin1String(key)); };
     // Arrows take the text colour; the tick sits on the accent.

@@ -51,6 +51,9 @@ public:
     static QString _darken(const QString& hex_color, double factor);
 
     QString build_stylesheet() const;
+    // The few rules of the full sheet that the loading page uses: set before its first paint,
+    // so it shows in the theme's colours without waiting for the whole sheet to be parsed.
+    QString build_startup_stylesheet() const;
 
 private:
     void _apply_colors();

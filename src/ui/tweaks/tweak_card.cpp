@@ -53,6 +53,55 @@ TweakCard::TweakCard(const BaseTweak* tweak, const std::optional<StateReading>& 
     }
 }
 
+TweakCard::TweakCard(QWidget* parent) : GlassCard(parent, false) {
+    _build();
+}
+
+void TweakCard::bind(const BaseTweak* tweak, const CardState& state) {
+    if (tweak != tweak_) {
+        tweak_ = tweak;
+        _show_texts();
+    }
+    const QSignalBlocker block(toggle);
+    twins_ = state.twins;
+    _show_note();
+    working_ = state.working;
+    toggle->setEnabled(!working_);
+    shown_state_ = state.shown_state;
+    drift_ = state.drift;
+    _show_drift_mark();
+    _set_status(state.status_text,
+                state.status_colour.isEmpty() ? QLatin1String(kOffColour) : state.status_colour);
+    toggle->setChecked(state.selected);
+    setToolTip(state.tool_tip);
+    update();
+}
+
+CardState TweakCard::state() const {
+    CardState state;
+    state.shown_state = shown_state_;
+    state.status_text = status_lbl->text();
+    state.status_colour = status_colour_;
+    state.selected = toggle->isChecked();
+    state.working = working_;
+    state.drift = drift_;
+    state.tool_tip = toolTip();
+    state.twins = twins_;
+    return state;
+}
+
+// The catalog's texts of the tweak the card shows.
+void TweakCard::_show_texts() {
+    if (tweak_ == nullptr) return;
+    id_ = QString::fromStdString(tweak_->meta.id);
+    risk_ = risk_level(meta());
+    category_ = QString::fromStdString(meta().category);
+    static_cast<WrapLabel*>(title_lbl)->set_text(QString::fromStdString(meta().name));
+    static_cast<WrapLabel*>(desc_lbl)->set_text(QString::fromStdString(meta().description));
+    info_btn->setAccessibleName(QStringLiteral("Details: %1").arg(title_lbl->text()));
+    preference_only_ = records_preference_only(*tweak_);
+}
+
 const QString& TweakCard::style_sheet() {
     // One sheet for all cards, set once on the widget that holds them: 150 cards with sheets
     // of their own would each parse and polish their own copy while the window is built.
@@ -77,23 +126,19 @@ void TweakCard::_build() {
     inner->setSpacing(10);
     inner_ = inner;
 
-    risk_ = risk_level(meta());
-    category_ = QString::fromStdString(meta().category);
     top_row_ = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Fixed);
     inner->addItem(top_row_);
     // A box layout puts no spacing next to a spacer item: the gap to the title is explicit.
     inner->addSpacing(inner->spacing());
     _size_top_row();
 
-    title_lbl = new WrapLabel(QString::fromStdString(meta().name), this);
+    title_lbl = new WrapLabel(QString(), this);
     title_lbl->setObjectName(QStringLiteral("TweakTitle"));
     inner->addWidget(title_lbl);
 
-    desc_lbl = new WrapLabel(QString::fromStdString(meta().description), this);
+    desc_lbl = new WrapLabel(QString(), this);
     desc_lbl->setObjectName(QStringLiteral("TweakDescription"));
     inner->addWidget(desc_lbl);
-    preference_only_ = records_preference_only(*tweak_);
-    _show_note();
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 4, 0, 0);
@@ -106,7 +151,6 @@ void TweakCard::_build() {
     info_btn->setObjectName(QStringLiteral("TweakDetails"));
     info_btn->setCursor(Qt::PointingHandCursor);
     info_btn->setFlat(true);
-    info_btn->setAccessibleName(QStringLiteral("Details: %1").arg(title_lbl->text()));
     connect(info_btn, &QPushButton::clicked, this, [this] { emit info_clicked(id_); });
 
     toggle = new ToggleSwitch(this);
@@ -123,6 +167,8 @@ void TweakCard::_build() {
     inner->addLayout(bottom);
 
     add_layout(inner);
+    _show_texts();
+    _show_note();
 }
 
 bool TweakCard::is_selected() const {
@@ -186,6 +232,16 @@ void TweakCard::show_drift(std::optional<DriftStatus> drift) {
     if (drift != DriftStatus::Reverted && drift != DriftStatus::Partial) drift.reset();
     const bool was_partial = drift_ == DriftStatus::Partial;
     drift_ = drift;
+    _show_drift_mark();
+    if (drift_ == DriftStatus::Partial) {
+        _set_status(QStringLiteral("Partly applied"), QLatin1String(kUnknownColour));
+    } else if (was_partial && shown_state_) {
+        show_state(StateReading{shown_state_, {}});
+    }
+}
+
+// The mark's label and the card's accessible name; the state line is the caller's.
+void TweakCard::_show_drift_mark() {
     if (drift_ && drift_lbl == nullptr) {
         drift_lbl = new QLabel(this);
         drift_lbl->setObjectName(QStringLiteral("TweakDrift"));
@@ -199,13 +255,8 @@ void TweakCard::show_drift(std::optional<DriftStatus> drift) {
         drift_lbl->setText(drift_text());
         drift_lbl->setVisible(drift_.has_value());
     }
-    if (drift_ == DriftStatus::Partial) {
-        _set_status(QStringLiteral("Partly applied"), QLatin1String(kUnknownColour));
-    } else if (was_partial && shown_state_) {
-        show_state(StateReading{shown_state_, {}});
-    }
-    setAccessibleName(drift_ ? QStringLiteral("%1, %2").arg(title_lbl->text(), drift_text())
-                             : title_lbl->text());
+    setAccessibleName(drift_ ? QStringLiteral("%1, %2").arg(_accessible_title(), drift_text())
+                             : _accessible_title());
 }
 
 QString TweakCard::drift_text() const {
@@ -261,14 +312,18 @@ void TweakCard::_show_note() {
         note_lbl->setVisible(!text.isEmpty());
     }
     // What the painted top row and the note say, for assistive tools.
-    setAccessibleName(preference_only_
-                          ? QStringLiteral("%1 (records a preference only)").arg(title_lbl->text())
-                          : title_lbl->text());
+    setAccessibleName(_accessible_title());
     QString description = QStringLiteral("%1 risk · %2").arg(risk_.level, category_);
     if (!text.isEmpty())
         description +=
             QStringLiteral(" · ") + QString(text).replace(QLatin1Char('\n'), QStringLiteral(" · "));
     setAccessibleDescription(description);
+}
+
+QString TweakCard::_accessible_title() const {
+    return preference_only_
+               ? QStringLiteral("%1 (records a preference only)").arg(title_lbl->text())
+               : title_lbl->text();
 }
 
 QString TweakCard::status_text() const {

@@ -31,6 +31,21 @@ struct RiskLevel {
 
 RiskLevel risk_level(const TweakMeta& meta);
 
+// What a card shows of its tweak beyond the catalog's texts: enough to show the same card again
+// in another widget, as the page does when the user scrolls a card away and back.
+struct CardState {
+    std::optional<TweakStatus> shown_state;
+    QString status_text = QStringLiteral("Off");
+    QString status_colour;  // empty: the colour of "Off"
+    bool selected = false;
+    bool working = false;
+    std::optional<DriftStatus> drift;
+    QString tool_tip;
+    QStringList twins;
+
+    bool operator==(const CardState&) const = default;
+};
+
 class TweakCard : public GlassCard {
     Q_OBJECT
     // The painted badge and category take the theme's colours from the style sheet.
@@ -46,6 +61,13 @@ public:
     // one the card starts as "Off" and its state follows through show_state.
     TweakCard(const BaseTweak* tweak, const std::optional<StateReading>& state,
               QWidget* parent = nullptr);
+
+    // A card that shows nothing yet: bind gives it a tweak.
+    explicit TweakCard(QWidget* parent);
+
+    // Shows `tweak` as `state` describes it, whatever the card showed before.
+    void bind(const BaseTweak* tweak, const CardState& state);
+    CardState state() const;
 
     const BaseTweak* tweak() const { return tweak_; }
     const TweakMeta& meta() const { return tweak_->meta; }
@@ -123,8 +145,12 @@ private:
     void _end_working();
     void _name_switch();
     void _show_note();
+    void _show_drift_mark();
+    // The name, and that the tweak only records a preference where it does.
+    QString _accessible_title() const;
+    void _show_texts();
 
-    const BaseTweak* tweak_;
+    const BaseTweak* tweak_ = nullptr;
     QString id_;
     RiskLevel risk_;
     QString category_;
