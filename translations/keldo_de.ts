@@ -1080,6 +1080,77 @@ Aktionen in dieser Sitzung: %4</translation>
     </message>
 </context>
 <context>
+    <name>keldo::TweakCard</name>
+    <message>
+        <source>Restoring…</source>
+        <translation>Wird wiederhergestellt…</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Applied</source>
+        <translation>Angewendet</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Partly applied</source>
+        <translation>Teilweise angewendet</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Details: %1</source>
+        <translation>Details: %1</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Changed back since you applied it</source>
+        <translation>Seit dem Anwenden zurückgeändert</translation>
+    </message>
+    <message>
+        <source>Partly changed back</source>
+        <translation>Teilweise zurückgeändert</translation>
+    </message>
+    <message>
+        <source>Records a preference only — changes nothing in Windows</source>
+        <translation>Speichert nur eine Vorgabe – ändert nichts an Windows</translation>
+    </message>
+    <message>
+        <source>Shares its setting with: %1</source>
+        <translation>Teilt seine Einstellung mit: %1</translation>
+    </message>
+    <message>
+        <source>%1 risk · %2</source>
+        <translation>Risiko %1 · %2</translation>
+    </message>
+    <message>
+        <source>%1 (records a preference only)</source>
+        <translation>%1 (speichert nur eine Vorgabe)</translation>
+    </message>
+    <message>
+        <source>HIGH</source>
+        <translation>HOCH</translation>
+    </message>
+    <message>
+        <source>ADMIN</source>
+        <translation>ADMIN</translation>
+    </message>
+    <message>
+        <source>SAFE</source>
+        <translation>SICHER</translation>
+    </message>
+</context>
+<context>
     <name>keldo::TweaksPage</name>
     <message>
         <source>Export…</source>
@@ -1139,6 +1210,273 @@ Aktionen in dieser Sitzung: %4</translation>
     <message>
         <source>Apply profile “%1”</source>
         <translation>Profil „%1“ anwenden</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1, %n tweak(s)</source>
+        <translation>
+            <numerusform>%1, %n Tweak</numerusform>
+            <numerusform>%1, %n Tweaks</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Optimizations</source>
+        <translation>Optimierungen</translation>
+    </message>
+    <message>
+        <source>CATEGORIES</source>
+        <translation>KATEGORIEN</translation>
+    </message>
+    <message>
+        <source>Search tweaks…</source>
+        <translation>Tweaks suchen…</translation>
+    </message>
+    <message>
+        <source>Search tweaks</source>
+        <translation>Tweaks suchen</translation>
+    </message>
+    <message>
+        <source>⚡ Quick Optimize</source>
+        <translation>⚡ Schnelloptimierung</translation>
+    </message>
+    <message>
+        <source>Apply a safe recommended set of performance &amp; gaming tweaks</source>
+        <translation>Eine sichere, empfohlene Auswahl an Leistungs- und Gaming-Tweaks anwenden</translation>
+    </message>
+    <message>
+        <source>Undo all changes…</source>
+        <translation>Alle Änderungen rückgängig machen…</translation>
+    </message>
+    <message>
+        <source>Undo all changes</source>
+        <translation>Alle Änderungen rückgängig machen</translation>
+    </message>
+    <message>
+        <source>Restore every tweak this program applied to how it was before</source>
+        <translation>Jeden Tweak, den dieses Programm angewendet hat, auf den vorherigen Zustand zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Tune system</source>
+        <translation>System abstimmen</translation>
+    </message>
+    <message>
+        <source>Select a category and toggle the tweaks you want.</source>
+        <translation>Wählen Sie eine Kategorie und schalten Sie die gewünschten Tweaks ein.</translation>
+    </message>
+    <message>
+        <source>in all categories</source>
+        <translation>in allen Kategorien</translation>
+    </message>
+    <message>
+        <source>in %1</source>
+        <translation>in %1</translation>
+    </message>
+    <message>
+        <source>in this category</source>
+        <translation>in dieser Kategorie</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tweak(s) match “%1” %2</source>
+        <translation>
+            <numerusform>%n Tweak passt zu „%1“ %2</numerusform>
+            <numerusform>%n Tweaks passen zu „%1“ %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tweak(s) %1</source>
+        <translation>
+            <numerusform>%n Tweak %1</numerusform>
+            <numerusform>%n Tweaks %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n currently active</source>
+        <translation>
+            <numerusform>, %n derzeit aktiv</numerusform>
+            <numerusform>, %n derzeit aktiv</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n of them preferences only</source>
+        <translation>
+            <numerusform>, davon %n nur eine Vorgabe</numerusform>
+            <numerusform>, davon %n nur Vorgaben</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>. Every change reversible from your backup history.</source>
+        <translation>. Jede Änderung lässt sich über den Sicherungsverlauf umkehren.</translation>
+    </message>
+    <message>
+        <source>No tweak matches “%1” %2.</source>
+        <translation>Kein Tweak passt zu „%1“ %2.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Showing %n tweak(s)</source>
+        <translation>
+            <numerusform>%n Tweak angezeigt</numerusform>
+            <numerusform>%n Tweaks angezeigt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No tweaks selected.</source>
+        <translation>Keine Tweaks ausgewählt.</translation>
+    </message>
+    <message>
+        <source>The selected tweaks are already applied — nothing to apply.</source>
+        <translation>Die ausgewählten Tweaks sind bereits angewendet – nichts anzuwenden.</translation>
+    </message>
+    <message>
+        <source>No recommended tweaks found.</source>
+        <translation>Keine empfohlenen Tweaks gefunden.</translation>
+    </message>
+    <message>
+        <source>Use the Run as Administrator button at the top, then try again.</source>
+        <translation>Verwenden Sie oben die Schaltfläche „Als Administrator ausführen“ und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+        <source>Start the program with administrator rights, then try again.</source>
+        <translation>Starten Sie das Programm mit Administratorrechten und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+        <source>Administrator required</source>
+        <translation>Administratorrechte erforderlich</translation>
+    </message>
+    <message>
+        <source>Many tweaks will not apply correctly unless the application is running as Administrator.
+
+%1
+
+You can still continue, but registry/service changes that need elevation will fail.</source>
+        <translation>Viele Tweaks werden nur korrekt angewendet, wenn das Programm als Administrator läuft.
+
+%1
+
+Sie können trotzdem fortfahren, aber Registrierungs- und Dienständerungen, die erhöhte Rechte brauchen, schlagen fehl.</translation>
+    </message>
+    <message>
+        <source>Apply error: %1</source>
+        <translation>Fehler beim Anwenden: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source> (%n of them already active)</source>
+        <translation>
+            <numerusform> (davon %n bereits aktiv)</numerusform>
+            <numerusform> (davon %n bereits aktiv)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> — %n more now active because they share the setting</source>
+        <translation>
+            <numerusform> – %n weiterer jetzt aktiv, weil er die Einstellung teilt</numerusform>
+            <numerusform> – %n weitere jetzt aktiv, weil sie die Einstellung teilen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>✓  %n tweak(s) applied successfully.</source>
+        <translation>
+            <numerusform>✓  %n Tweak erfolgreich angewendet.</numerusform>
+            <numerusform>✓  %n Tweaks erfolgreich angewendet.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>✓  %n applied%1.</source>
+        <translation>
+            <numerusform>✓  %n angewendet%1.</numerusform>
+            <numerusform>✓  %n angewendet%1.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 applied, %2 failed%3.</source>
+        <translation>%1 angewendet, %2 fehlgeschlagen%3.</translation>
+    </message>
+    <message>
+        <source>Done — nothing applied.</source>
+        <translation>Fertig – nichts angewendet.</translation>
+    </message>
+    <message>
+        <source>Done — nothing applied. Try Run as Administrator.</source>
+        <translation>Fertig – nichts angewendet. Versuchen Sie „Als Administrator ausführen“.</translation>
+    </message>
+    <message>
+        <source>Done — nothing applied. Start the program with administrator rights.</source>
+        <translation>Fertig – nichts angewendet. Starten Sie das Programm mit Administratorrechten.</translation>
+    </message>
+    <message>
+        <source>No restore point was made: %1</source>
+        <translation>Es wurde kein Wiederherstellungspunkt erstellt: %1</translation>
+    </message>
+    <message>
+        <source>Restart recommended for some tweaks.</source>
+        <translation>Für einige Tweaks wird ein Neustart empfohlen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Applied %n tweak(s)</source>
+        <translation>
+            <numerusform>%n Tweak angewendet</numerusform>
+            <numerusform>%n Tweaks angewendet</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n failed</source>
+        <translation>
+            <numerusform>, %n fehlgeschlagen</numerusform>
+            <numerusform>, %n fehlgeschlagen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not applied: %1</source>
+        <translation>Nicht angewendet: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source> and %n more</source>
+        <translation>
+            <numerusform> und %n weiterer</numerusform>
+            <numerusform> und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Unknown tweak: %1</source>
+        <translation>Unbekannter Tweak: %1</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>Restore error: %1</source>
+        <translation>Fehler beim Wiederherstellen: %1</translation>
+    </message>
+    <message>
+        <source>Restored: %1</source>
+        <translation>Wiederhergestellt: %1</translation>
+    </message>
+    <message>
+        <source>Restore failed: %1</source>
+        <translation>Wiederherstellen fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source> (with %1, which share its values)</source>
+        <translation> (mit %1, die seine Werte teilen)</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;&lt;br&gt;&lt;b&gt;What it does:&lt;/b&gt; %2&lt;br&gt;&lt;br&gt;&lt;b&gt;Why:&lt;/b&gt; %3&lt;br&gt;&lt;br&gt;&lt;b&gt;Changes:&lt;/b&gt; %4&lt;br&gt;&lt;br&gt;&lt;b&gt;Benefit:&lt;/b&gt; %5&lt;br&gt;&lt;br&gt;&lt;b&gt;Downside:&lt;/b&gt; %6&lt;br&gt;&lt;br&gt;&lt;b&gt;Admin required:&lt;/b&gt; %7&lt;br&gt;&lt;b&gt;Restart required:&lt;/b&gt; %8&lt;br&gt;&lt;b&gt;Reversible:&lt;/b&gt; %9</source>
+        <translation>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;&lt;br&gt;&lt;b&gt;Was er tut:&lt;/b&gt; %2&lt;br&gt;&lt;br&gt;&lt;b&gt;Warum:&lt;/b&gt; %3&lt;br&gt;&lt;br&gt;&lt;b&gt;Änderungen:&lt;/b&gt; %4&lt;br&gt;&lt;br&gt;&lt;b&gt;Nutzen:&lt;/b&gt; %5&lt;br&gt;&lt;br&gt;&lt;b&gt;Nachteil:&lt;/b&gt; %6&lt;br&gt;&lt;br&gt;&lt;b&gt;Administratorrechte nötig:&lt;/b&gt; %7&lt;br&gt;&lt;b&gt;Neustart nötig:&lt;/b&gt; %8&lt;br&gt;&lt;b&gt;Umkehrbar:&lt;/b&gt; %9</translation>
+    </message>
+    <message>
+        <source>Tweak Information</source>
+        <translation>Tweak-Informationen</translation>
     </message>
 </context>
 </TS>

@@ -102,5 +102,96 @@
             <numerusform>Profile saved with %n tweaks.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%1, %n tweak(s)</source>
+        <translation>
+            <numerusform>%1, %n tweak</numerusform>
+            <numerusform>%1, %n tweaks</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tweak(s) match “%1” %2</source>
+        <translation>
+            <numerusform>%n tweak matches “%1” %2</numerusform>
+            <numerusform>%n tweaks match “%1” %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tweak(s) %1</source>
+        <translation>
+            <numerusform>%n tweak %1</numerusform>
+            <numerusform>%n tweaks %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n currently active</source>
+        <translation>
+            <numerusform>, %n currently active</numerusform>
+            <numerusform>, %n currently active</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n of them preferences only</source>
+        <translation>
+            <numerusform>, %n of them preferences only</numerusform>
+            <numerusform>, %n of them preferences only</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Showing %n tweak(s)</source>
+        <translation>
+            <numerusform>Showing %n tweak</numerusform>
+            <numerusform>Showing %n tweaks</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> (%n of them already active)</source>
+        <translation>
+            <numerusform> (%n of them already active)</numerusform>
+            <numerusform> (%n of them already active)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> — %n more now active because they share the setting</source>
+        <translation>
+            <numerusform> — %n more now active because it shares the setting</numerusform>
+            <numerusform> — %n more now active because they share the setting</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>✓  %n tweak(s) applied successfully.</source>
+        <translation>
+            <numerusform>✓  %n tweak applied successfully.</numerusform>
+            <numerusform>✓  %n tweaks applied successfully.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>✓  %n applied%1.</source>
+        <translation>
+            <numerusform>✓  %n applied%1.</numerusform>
+            <numerusform>✓  %n applied%1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Applied %n tweak(s)</source>
+        <translation>
+            <numerusform>Applied %n tweak</numerusform>
+            <numerusform>Applied %n tweaks</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n failed</source>
+        <translation>
+            <numerusform>, %n failed</numerusform>
+            <numerusform>, %n failed</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> and %n more</source>
+        <translation>
+            <numerusform> and %n more</numerusform>
+            <numerusform> and %n more</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -412,7 +412,7 @@ TEST_F(PagePreviewTest, ExportKeepsTheSelectionOrElseTheAppliedTweaksForImport) 
     LoadedProfile saved = load_profile(folder_ / "out.json");
     ASSERT_TRUE(saved.profile) << saved.error;
     EXPECT_EQ(saved.profile->tweak_ids, std::vector<std::string>{"reg_b"});
-    EXPECT_EQ(notices.back(), QStringLiteral("Profile saved with 1 tweak(s)."));
+    EXPECT_EQ(notices.back(), QStringLiteral("Profile saved with 1 tweak."));
 
     emit card("reg_c").selection_changed(QStringLiteral("reg_c"), true);
     emit card("reg_a").selection_changed(QStringLiteral("reg_a"), true);

@@ -37,6 +37,7 @@
 #include "ui/support/wait_until.h"
 #include "ui/tweaks/apply_preview_dialog.h"
 #include "ui/tweaks/change_plan_dialog.h"
+#include "ui/tweaks/tweak_card.h"
 #include "ui/widgets/icon_button.h"
 
 namespace keldo {
@@ -49,7 +50,7 @@ using testing::FakeTweak;
 
 // Pages whose texts are not converted to the translation system yet; the walk below skips
 // them. Converting a page means taking it off this list.
-const QStringList kPagesNotYetTranslated = {QStringLiteral("tweaks")};
+const QStringList kPagesNotYetTranslated = {};
 
 // Words that read the same in both languages or are names: the product, the providers, the
 // technologies and units the texts mention.
@@ -218,6 +219,27 @@ TEST_F(TranslationTest, PreviewAndPlanOfARunSpeakGermanAroundTheirData) {
                     .startsWith(QStringLiteral(
                         "A System Restore point is created first.\n\nfresh: Fresh Tweak\n  "
                         "HKCU\\K\\v: absent")));
+}
+
+TEST_F(TranslationTest, ACardsStateLineFollowsTheLanguageAlsoWhenBoundAgain) {
+    FakeTweak tweak(fake_meta("plain"));
+    TweakCard card(&tweak, StateReading{TweakStatus::APPLIED, {}});
+    card.show_drift(DriftStatus::Reverted);
+    ASSERT_EQ(card.status_text(), QStringLiteral("Applied"));
+    const CardState kept = card.state();  // what the pool keeps of a card scrolled away
+
+    select_language("de");
+    EXPECT_EQ(card.status_text(), QStringLiteral("Angewendet"));
+    EXPECT_EQ(card.drift_text(), QString::fromUtf8("Seit dem Anwenden zurückgeändert"));
+    TweakCard pooled(nullptr);
+    pooled.bind(&tweak, kept);
+    EXPECT_EQ(pooled.status_text(), QStringLiteral("Angewendet"));
+    pooled.show_working(QStringLiteral("Restoring…"));
+    EXPECT_EQ(pooled.status_text(), QString::fromUtf8("Wird wiederhergestellt…"));
+
+    select_language("en");
+    EXPECT_EQ(pooled.status_text(), QStringLiteral("Restoring…"));
+    EXPECT_EQ(card.status_text(), QStringLiteral("Applied"));
 }
 
 TEST_F(TranslationTest, ProfileCountFollowsTheLanguageWhileShown) {
