@@ -4,8 +4,9 @@
 # docs/dashboard.png, docs/screenshot.png, docs/settings.png, docs/login.png,
 # docs/welcome.png and docs/status_card.png (the dashboard's optimization status card),
 # the tweaks page and the dashboard in the Light theme as docs/tweaks-light.png and
-# docs/dashboard-light.png, the preview of Quick Optimize as docs/preview.png, and the
-# settings page in German as docs/settings-de.png.
+# docs/dashboard-light.png, the login and welcome screens in the Light theme as
+# docs/login-light.png and docs/welcome-light.png, the preview of Quick Optimize as
+# docs/preview.png, and the settings page in German as docs/settings-de.png.
 # Usage: scripts/screenshot.sh [build folder]
 set -eu
 
@@ -37,6 +38,11 @@ for page in tweaks dashboard; do
     xvfb-run -a -s "-screen 0 1440x900x24" \
         "$build/keldo-window-snapshot" "$root/docs/$page-light.png" 1280 800 "$page" light
     echo "wrote $root/docs/$page-light.png"
+done
+for screen in login welcome; do
+    xvfb-run -a -s "-screen 0 1440x900x24" \
+        "$build/keldo-window-snapshot" "$root/docs/$screen-light.png" 1100 720 "$screen" light
+    echo "wrote $root/docs/$screen-light.png"
 done
 xvfb-run -a -s "-screen 0 1440x900x24" \
     "$build/keldo-window-snapshot" "$root/docs/settings-de.png" 1280 800 settings - de

@@ -273,6 +273,10 @@ TEST_F(PagePreviewTest, CancelWritesNothingAndEverySwitchShowsItsRealStateAgain)
     EXPECT_EQ(backup_count(), 0u);
     EXPECT_FALSE(card("reg_a").is_selected()) << "a switch is on only for an applied tweak";
     EXPECT_FALSE(card("reg_b").is_selected());
+    // Nor are they selected behind the switches: a second "Apply selected" has nothing to run.
+    page().apply_selected_button()->click();
+    EXPECT_EQ(previews->requests.size(), 1u);
+    EXPECT_TRUE(notices.contains(QStringLiteral("No tweaks selected.")));
 
     // Quick Optimize, cancelled, as well.
     page().quick_button()->click();
@@ -317,6 +321,29 @@ TEST_F(PagePreviewTest, GoingOnRunsExactlyTheTweaksLeftTicked) {
         EXPECT_EQ(other_log->applies, 0);
         settle();
     }
+}
+
+TEST_F(PagePreviewTest, ASelectedTweakLeftOutOfThePreviewIsSwitchedOffAndUnselected) {
+    add_registry("reg_a");
+    add_registry("reg_b");
+    select("reg_a");
+    select("reg_b");
+    previews->answer = FakeApplyPreview::Answer::Defaults;
+    previews->untick = {"reg_b"};
+
+    page().apply_selected_button()->click();
+    wait_for_run();
+    settle();
+
+    EXPECT_EQ(read_registry("HKCU", kKey, "reg_a"), Json(1));
+    EXPECT_TRUE(read_registry("HKCU", kKey, "reg_b").is_null());
+    EXPECT_TRUE(card("reg_a").is_selected());
+    EXPECT_FALSE(card("reg_b").is_selected()) << "a switch is on only for an applied tweak";
+    // Left out is left out of the selection too: the next "Apply selected" runs only reg_a
+    // again (already applied), so it has nothing to apply.
+    page().apply_selected_button()->click();
+    EXPECT_TRUE(notices.contains(
+        QStringLiteral("The selected tweaks are already applied — nothing to apply.")));
 }
 
 TEST_F(PagePreviewTest, ACardsDetailsShowWhatItWillChange) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "fake_message_boxes.h"
@@ -45,11 +46,13 @@ public:
         if (answer == Answer::Cancel) return std::nullopt;
         std::vector<std::string> ids;
         for (const PlannedTweak& tweak : request.plan.tweaks) {
+            if (untick.count(tweak.id) != 0) continue;
             if (answer == Answer::Everything || !tweak.already_applied) ids.push_back(tweak.id);
         }
         return ids;
     }
     Answer answer = Answer::Defaults;
+    std::set<std::string> untick;  // rows the user unticks before going on
     std::vector<ApplyPreviewRequest> requests;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <fstream>
@@ -178,12 +180,73 @@ TEST_P(DiscordUnconfigured, ShowsOneLineAndGivesTheButtonsBack) {
 INSTANTIATE_TEST_SUITE_P(
     Ids, DiscordUnconfigured,
     ::testing::Values(
+        // The word joiner after the slash keeps the file name on one line.
         UnconfiguredRow{"empty", "  ",
                         "Discord Client ID missing. Put it into discord_client_id in "
-                        "config/settings.json (see “Sign-in applications” in the README)."},
+                        "config/\u2060settings.json (see “Sign-in applications” in the README)."},
         UnconfiguredRow{"placeholder", "YOUR_DISCORD_CLIENT_ID",
                         "Discord Client ID is not configured."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Where each line of `label`'s text begins when laid out `width` pixels wide.
+std::vector<int> line_starts(const QLabel& label, int width) {
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    std::vector<int> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        starts.push_back(line.textStart());
+    }
+    layout.endLayout();
+    return starts;
+}
+
+// Space on the Discord button of an unconfigured copy: the error shows and the keyboard
+// stays on the button, so a second Space does not go on as a guest.
+TEST_F(LoginPageTest, AnImmediateFailureLeavesTheKeyboardOnTheDiscordButton) {
+    config.set(settings::discord_client_id, std::string());
+    auto page = make_page();
+    page->show();
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    page->discord_btn()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page->discord_btn(), Qt::Key_Space);
+    EXPECT_EQ(page->status_look(), LoginPage::StatusLook::Error);
+    EXPECT_TRUE(page->discord_btn()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(skipped, 0);
+}
+
+TEST_F(LoginPageTest, AFileNameInTheStatusStaysOnOneLine) {
+    config.set(settings::discord_client_id, std::string());
+    auto page = make_page();
+    page->resize(900, 600);
+    page->show();
+    page->discord_btn()->click();
+    QApplication::processEvents();
+    const QLabel& status = *page->status();
+    const QString text = status.text();
+    const int from = static_cast<int>(text.indexOf(QStringLiteral("config/")));
+    ASSERT_GE(from, 0);
+    const int to = static_cast<int>(text.indexOf(QStringLiteral("settings.json")));
+    ASSERT_GT(line_starts(status, status.contentsRect().width()).size(), 1u) << "the message wraps";
+    // At any width the line may end before or after the name, never inside it.
+    for (int width = 120; width <= 400; width += 4) {
+        for (const int start : line_starts(status, width)) {
+            EXPECT_FALSE(start > from && start <= to)
+                << "at " << width << " px a line begins inside the file name";
+        }
+    }
+    // What is read out is the message as written.
+    EXPECT_EQ(QString(text).remove(QChar(0x2060)),
+              QStringLiteral("Discord Client ID missing. Put it into discord_client_id in "
+                             "config/settings.json (see “Sign-in applications” in the README)."));
+    EXPECT_EQ(keep_paths_whole(QStringLiteral("http://127.0.0.1:80 and a/b/c")),
+              QStringLiteral("http://127.0.0.1:80 and a/\u2060b/\u2060c"));
+}
 
 // A copy run by another account than the desktop's owner cannot keep that owner's sign-in:
 // it says why and opens nothing, even with a configured application.

@@ -23,32 +23,29 @@ struct LevelCase {
     const char* level;
     const char* shown;
     char16_t icon;
-    const char* background;
-    const char* border;
 };
 
 class BannerLevel : public ::testing::TestWithParam<LevelCase> {};
 
+// The level is what the window's sheet colours the banner by.
 TEST_P(BannerLevel, PicksItsLookAndUnknownLevelsShowAsInfo) {
     const LevelCase& c = GetParam();
     NotificationBanner banner("Saved.", c.level);
     EXPECT_EQ(banner.level(), c.shown);
     EXPECT_EQ(banner.icon_text(), QString(QChar(c.icon)));
     EXPECT_EQ(banner.objectName(), "NotificationBanner");
-    EXPECT_TRUE(banner.styleSheet().contains(
-        QString("background: %1; border: 1px solid %2;").arg(c.background, c.border)));
+    EXPECT_EQ(banner.property("level").toString(), c.shown);
     EXPECT_DOUBLE_EQ(banner.opacity_effect()->opacity(), 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, BannerLevel,
-    ::testing::Values(LevelCase{"success", "success", "success", u'\u2713', "#14532D", "#22C55E"},
-                      LevelCase{"warning", "warning", "warning", u'!', "#78350F", "#F59E0B"},
-                      LevelCase{"error", "error", "error", u'\u2715', "#7F1D1D", "#EF4444"},
-                      LevelCase{"info", "info", "info", u'\u2139', "#1F1F1F", "#F5F5F5"},
-                      LevelCase{"unknown", "critical", "info", u'\u2139', "#1F1F1F", "#F5F5F5"},
-                      LevelCase{"empty", "", "info", u'\u2139', "#1F1F1F", "#F5F5F5"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Levels, BannerLevel,
+                         ::testing::Values(LevelCase{"success", "success", "success", u'\u2713'},
+                                           LevelCase{"warning", "warning", "warning", u'!'},
+                                           LevelCase{"error", "error", "error", u'\u2715'},
+                                           LevelCase{"info", "info", "info", u'\u2139'},
+                                           LevelCase{"unknown", "critical", "info", u'\u2139'},
+                                           LevelCase{"empty", "", "info", u'\u2139'}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NotificationBanner, LongMessageWrapsWithinTheMaximumWidth) {
     QWidget window;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -173,6 +174,21 @@ TEST_F(WelcomePageTest, WithoutRightsTheRestorePointSaysTheyAreNeeded) {
         page.restore_status()->text(),
         QStringLiteral("Administrator privileges are required to create a System Restore Point."));
     EXPECT_TRUE(runner->calls().empty());
+}
+
+// From the keyboard: the button is disabled while the request runs, and the keyboard is back
+// on it when the answer shows.
+TEST_F(WelcomePageTest, TheKeyboardIsBackOnTheRestoreButtonWhenTheAnswerShows) {
+    admin->set_admin(false);
+    WelcomePage page(QStringLiteral("Ada"), config);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QSignalSpy done(&page, &WelcomePage::restore_done);
+    page.restore_button()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page.restore_button(), Qt::Key_Space);
+    ASSERT_TRUE(done.count() == 1 || done.wait(5000));
+    EXPECT_TRUE(page.restore_button()->hasFocus());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRadialGradient>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,6 +25,9 @@
 #include "auth/session_manager.h"
 #include "core/config_manager.h"
 #include "core/strings.h"
+#include "ui/style/contrast.h"
+#include "ui/style/palettes.h"
+#include "ui/style/theme_manager.h"
 #include "ui/support/running_work.h"
 #include "ui/widgets/logo.h"
 
@@ -33,22 +37,31 @@ namespace {
 
 constexpr int kFieldWidth = 360;
 
+// The colours come from the window's sheet; the page sets only sizes and weights. The field
+// keeps its padding when the focus thickens its border, so the text does not move.
 const QString kFieldStyle = QStringLiteral(
-    "QLineEdit { background: #0F0F0F; border: 1px solid rgba(255,255,255,0.08); "
-    "border-radius: 10px; padding: 0 14px; color: #F5F5F5; font-size: 13px; }"
-    "QLineEdit:focus { border: 1px solid #D4D4D4; background: #121212; }");
+    "QLineEdit { padding: 0 14px; font-size: 13px; }"
+    "QLineEdit:focus { padding: 0 13px; }");
 
-QLabel* styled_label(const QString& text, const QString& style, QWidget* parent) {
+// A label in the sheet's `tone` ("muted", "secondary", ...) or in the text colour.
+QLabel* styled_label(const QString& text, const QString& style, QWidget* parent,
+                     const char* tone = nullptr) {
     auto* label = new QLabel(text, parent);
     label->setStyleSheet(style + QStringLiteral(" background: transparent;"));
+    if (tone != nullptr) label->setProperty("tone", QString::fromLatin1(tone));
     return label;
 }
 
 QWidget* divider_line(QWidget* parent) {
     auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("LoginDivider"));
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.10); border: none;"));
     return line;
+}
+
+QColor with_alpha(QColor color, int alpha) {
+    color.setAlpha(alpha);
+    return color;
 }
 
 // The user's name as the page greets it.
@@ -61,6 +74,15 @@ QString greeting_name(const User& user, const char* fallback) {
 }
 
 }  // namespace
+
+QString keep_paths_whole(const QString& text) {
+    // A word joiner after each slash between two path characters: Qt may break a line after
+    // a slash, which would split "config/settings.json" over two lines.
+    static const QRegularExpression slash(QStringLiteral("(?<=[\\w.-])/(?=[\\w.-])"));
+    QString out = text;
+    out.replace(slash, QStringLiteral("/\u2060"));
+    return out;
+}
 
 QString first_line_cut(const QString& message, int limit) {
     const QString line = message.section(QLatin1Char('\n'), 0, 0);
@@ -78,19 +100,22 @@ void AmbientBackground::paintEvent(QPaintEvent*) {
     const qreal w = std::max(1, width());
     const qreal h = std::max(1, height());
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(rect(), base_);
     if (!effects_) return;
 
+    // A dark text colour on a light theme shades rather than lights: half as strong, so the
+    // words on the glow keep their contrast.
+    const int strength = light_.lightness() < base_.lightness() ? 1 : 2;
     QRadialGradient glow(QPointF(0.5 * w, 0.42 * h), 0.55 * std::max(w, h));
-    glow.setColorAt(0.0, QColor(40, 40, 48, 55));
-    glow.setColorAt(0.45, QColor(20, 20, 28, 20));
-    glow.setColorAt(1.0, QColor(0, 0, 0, 0));
+    glow.setColorAt(0.0, with_alpha(light_, 7 * strength));
+    glow.setColorAt(0.45, with_alpha(light_, 2 * strength));
+    glow.setColorAt(1.0, with_alpha(light_, 0));
     painter.fillRect(rect(), glow);
 
     QRadialGradient floor(QPointF(0.5 * w, 1.05 * h), 0.55 * w);
-    floor.setColorAt(0.0, QColor(255, 255, 255, 18));
-    floor.setColorAt(0.5, QColor(255, 255, 255, 4));
-    floor.setColorAt(1.0, QColor(0, 0, 0, 0));
+    floor.setColorAt(0.0, with_alpha(light_, 9 * strength));
+    floor.setColorAt(0.5, with_alpha(light_, 2 * strength));
+    floor.setColorAt(1.0, with_alpha(light_, 0));
     painter.fillRect(rect(), floor);
 }
 
@@ -112,6 +137,7 @@ LoginPage::~LoginPage() {
 }
 
 void LoginPage::_build() {
+    const QString theme_id = QString::fromStdString(config_.get(settings::theme));
     background_ = new AmbientBackground(config_.get(settings::background_effects), this);
     background_->lower();
 
@@ -122,8 +148,8 @@ void LoginPage::_build() {
     // Language choice, top right.
     auto* top = new QHBoxLayout;
     top->addStretch();
-    top->addWidget(styled_label(QStringLiteral("Language"),
-                                QStringLiteral("font-size: 12px; color: #737373;"), this));
+    top->addWidget(styled_label(QStringLiteral("Language"), QStringLiteral("font-size: 12px;"),
+                                this, "muted"));
     top->addSpacing(8);
     lang_combo_ = new QComboBox(this);
     lang_combo_->setFixedWidth(120);
@@ -131,16 +157,7 @@ void LoginPage::_build() {
     lang_combo_->setView(new QListView(lang_combo_));  // so the popup takes the sheet
     lang_combo_->addItem(QStringLiteral("English"), QStringLiteral("en"));
     lang_combo_->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));
-    lang_combo_->setStyleSheet(QStringLiteral(
-        "QComboBox { background: #121212; color: #F5F5F5; "
-        "border: 1px solid rgba(255,255,255,0.10); border-radius: 8px; padding: 6px 10px; "
-        "font-size: 12px; }"
-        "QComboBox:focus { border: 2px solid #F5F5F5; padding: 5px 9px; }"
-        "QComboBox::drop-down { border: none; width: 20px; }"
-        "QComboBox::down-arrow { image: url(:/style/images/arrow_down_light.png);"
-        " width: 10px; height: 10px; }"
-        "QComboBox QAbstractItemView { background: #121212; color: #F5F5F5; "
-        "selection-background-color: #5865F2; border: 1px solid rgba(255,255,255,0.10); }"));
+    lang_combo_->setStyleSheet(QStringLiteral("QComboBox { font-size: 12px; }"));
     std::string language = config_.get(settings::language);
     if (language.empty()) language = "en";
     const int selected = lang_combo_->findData(QString::fromStdString(language));
@@ -160,13 +177,14 @@ void LoginPage::_build() {
     brand->setSpacing(10);
     brand->addStretch();
     auto* logo = new LogoLabel(36, this);
-    logo->refresh(QStringLiteral("#FFFFFF"), false);
+    // The badge drawn when there is no logo image takes the accent, as the window's does.
+    logo->refresh(ThemeManager::usable_accent(
+                      QString::fromStdString(config_.get(settings::accent_color)), theme_id),
+                  false);
     brand->addWidget(logo);
     brand->addWidget(styled_label(
         QStringLiteral("KELDO'S OPTIMIZER"),
-        QStringLiteral(
-            "font-size: 22px; font-weight: 800; color: #F5F5F5; letter-spacing: -0.3px;"),
-        this));
+        QStringLiteral("font-size: 22px; font-weight: 800; letter-spacing: -0.3px;"), this));
     brand->addStretch();
     column->addLayout(brand);
     column->addSpacing(36);
@@ -175,8 +193,8 @@ void LoginPage::_build() {
     form->setSpacing(14);
     form->setAlignment(Qt::AlignHCenter);
     const QString caption_style =
-        QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 0.8px; color: #737373;");
-    auto* caption = styled_label(QStringLiteral("E-MAIL / NAME"), caption_style, this);
+        QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 0.8px;");
+    auto* caption = styled_label(QStringLiteral("E-MAIL / NAME"), caption_style, this, "muted");
     caption->setFixedWidth(kFieldWidth);
     form->addWidget(caption, 0, Qt::AlignHCenter);
 
@@ -185,8 +203,13 @@ void LoginPage::_build() {
     email_edit_->setPlaceholderText(QStringLiteral("you@example.com"));
     email_edit_->setAccessibleName(QStringLiteral("Name or e-mail address"));
     email_edit_->setStyleSheet(kFieldStyle);
+    // The sheet has no word for the hint's colour: the theme's muted text, which stands out
+    // from the field's fill.
+    const ThemePalette* palette = find_theme(theme_id);
+    if (palette == nullptr) palette = &THEMES.front();
     QPalette field_palette = email_edit_->palette();
-    field_palette.setColor(QPalette::PlaceholderText, QColor(QStringLiteral("#8A8A8A")));
+    field_palette.setColor(QPalette::PlaceholderText,
+                           palette_color(palette->colors.value(QStringLiteral("text_muted"))));
     email_edit_->setPalette(field_palette);
     connect(email_edit_, &QLineEdit::returnPressed, this, &LoginPage::_local_login);
     form->addWidget(email_edit_, 0, Qt::AlignHCenter);
@@ -197,12 +220,8 @@ void LoginPage::_build() {
     login_btn_->setFixedSize(kFieldWidth, 46);
     login_btn_->setCursor(Qt::PointingHandCursor);
     login_btn_->setAccessibleName(QStringLiteral("Sign in with this name"));
-    login_btn_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #F5F5F5; color: #0A0A0A; border: 2px solid transparent;"
-        " border-radius: 10px; font-size: 14px; font-weight: 700; outline: none; }"
-        "QPushButton:hover { background: #FFFFFF; }"
-        "QPushButton:focus { border-color: #5865F2; }"
-        "QPushButton:disabled { background: #2A2A2A; color: #8A8A8A; }"));
+    login_btn_->setObjectName(QStringLiteral("PrimaryButton"));
+    login_btn_->setStyleSheet(QStringLiteral("QPushButton { font-size: 14px; font-weight: 700; }"));
     connect(login_btn_, &QPushButton::clicked, this, &LoginPage::_local_login);
     form->addWidget(login_btn_, 0, Qt::AlignHCenter);
 
@@ -214,8 +233,8 @@ void LoginPage::_build() {
     divider_row->setSpacing(10);
     divider_row->addWidget(divider_line(divider), 1);
     auto* word =
-        styled_label(QStringLiteral("OR"),
-                     QStringLiteral("font-size: 11px; font-weight: 700; color: #8A8A8A;"), divider);
+        styled_label(QStringLiteral("OR"), QStringLiteral("font-size: 11px; font-weight: 700;"),
+                     divider, "secondary");
     word->setAlignment(Qt::AlignCenter);
     divider_row->addWidget(word);
     divider_row->addWidget(divider_line(divider), 1);
@@ -226,13 +245,10 @@ void LoginPage::_build() {
     discord_btn_->setFixedSize(kFieldWidth, 46);
     discord_btn_->setCursor(Qt::PointingHandCursor);
     discord_btn_->setAccessibleName(QStringLiteral("Login with Discord in the browser"));
-    discord_btn_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #5865F2; color: white; border: 2px solid transparent;"
-        " border-radius: 10px; outline: none; "
-        "font-size: 14px; font-weight: 700; }"
-        "QPushButton:hover { background: #4752C4; }"
-        "QPushButton:focus { border-color: #F5F5F5; }"
-        "QPushButton:disabled { background: #3F3F46; color: #A1A1AA; }"));
+    // The provider's own blue in every theme, from the sheet; only its size differs here.
+    discord_btn_->setObjectName(QStringLiteral("DiscordButton"));
+    discord_btn_->setStyleSheet(
+        QStringLiteral("QPushButton { padding: 0; font-size: 14px; font-weight: 700; }"));
     connect(discord_btn_, &QPushButton::clicked, this, &LoginPage::_start_discord);
     form->addWidget(discord_btn_, 0, Qt::AlignHCenter);
     _build_cancel(form);
@@ -242,18 +258,12 @@ void LoginPage::_build() {
     guest_row->setSpacing(0);
     guest_row->addStretch();
     guest_row->addWidget(styled_label(QStringLiteral("Continue without account?"),
-                                      QStringLiteral("font-size: 12px; color: #737373;"), this));
+                                      QStringLiteral("font-size: 12px;"), this, "muted"));
     guest_row->addSpacing(6);
+    // Outlined in its own rounded shape when the keyboard is on it (the sheet's #GuestLink).
     guest_link_ = styled_label(QStringLiteral("Continue as guest"),
-                               QStringLiteral("font-size: 12px; font-weight: 600; color: #F5F5F5; "
-                                              "text-decoration: underline;"),
-                               this);
-    // Outlined in its own rounded shape when the keyboard is on it.
-    guest_link_->setStyleSheet(
-        QStringLiteral("QLabel { font-size: 12px; font-weight: 600; color: #F5F5F5; "
-                       "text-decoration: underline; background: transparent; "
-                       "border: 2px solid transparent; border-radius: 6px; padding: 0 4px; }"
-                       "QLabel:focus { border-color: #F5F5F5; }"));
+                               QStringLiteral("font-size: 12px; font-weight: 600;"), this);
+    guest_link_->setObjectName(QStringLiteral("GuestLink"));
     guest_link_->setCursor(Qt::PointingHandCursor);
     guest_link_->setAccessibleName(QStringLiteral("Continue as guest"));
     // Reachable from the keyboard as well: Tab to it, then Return or Space.
@@ -286,7 +296,7 @@ void LoginPage::_build() {
                                ? QStringLiteral("Windows")
                                : QSysInfo::prettyProductName();
     root->addWidget(styled_label(QStringLiteral("v1.1.0 · %1").arg(system),
-                                 QStringLiteral("font-size: 11px; color: #8A8A93;"), this),
+                                 QStringLiteral("font-size: 11px;"), this, "muted"),
                     0, Qt::AlignLeft | Qt::AlignBottom);
 
     if (session_ != nullptr && session_->user()) {
@@ -383,6 +393,13 @@ void LoginPage::_start_discord() {
         _set_status(sign_in_refusal_, StatusLook::Error);
         return;
     }
+    // Disabling the button moves the keyboard on to the guest link; a failure that comes at
+    // once gives it back, so a second Space does not go on as a guest unasked.
+    const bool keyboard_on_button = discord_btn_->hasFocus();
+    auto fail_at_once = [this, keyboard_on_button](const QString& message) {
+        _on_discord_err(message);
+        if (keyboard_on_button) discord_btn_->setFocus(Qt::OtherFocusReason);
+    };
     discord_btn_->setEnabled(false);
     login_btn_->setEnabled(false);
     resting_status_ = status_->text();
@@ -404,7 +421,7 @@ void LoginPage::_start_discord() {
         QString::fromStdString(config_.get(settings::discord_client_secret)).trimmed();
     if (id.isEmpty()) {
         // The settings page has no field for it: point to where it is set.
-        _on_discord_err(
+        fail_at_once(
             QStringLiteral("Discord Client ID missing. Put it into discord_client_id in "
                            "config/settings.json (see “Sign-in applications” in the README)."));
         return;
@@ -432,7 +449,7 @@ void LoginPage::_start_discord() {
                 });
             });
     } catch (const std::exception& e) {
-        _on_discord_err(QString::fromUtf8(e.what()));
+        fail_at_once(QString::fromUtf8(e.what()));
     }
 }
 
@@ -462,12 +479,12 @@ void LoginPage::_emit_login(const User& user) {
 
 void LoginPage::_set_status(const QString& text, StatusLook look) {
     status_look_ = look;
-    const char* colour = look == StatusLook::Success ? "#4ADE80"
-                         : look == StatusLook::Error ? "#F87171"
-                                                     : "#A3A3A3";
-    status_->setStyleSheet(
-        QStringLiteral("font-size: 12px; background: transparent; color: %1;").arg(colour));
-    status_->setText(text);
+    const char* tone = look == StatusLook::Success ? "success"
+                       : look == StatusLook::Error ? "error"
+                                                   : "secondary";
+    status_->setProperty("tone", QString::fromLatin1(tone));
+    status_->setStyleSheet(QStringLiteral("font-size: 12px; background: transparent;"));
+    status_->setText(keep_paths_whole(text));
 }
 
 void LoginPage::_build_cancel(QVBoxLayout* form) {
@@ -476,12 +493,8 @@ void LoginPage::_build_cancel(QVBoxLayout* form) {
     cancel_btn_->setFixedSize(kFieldWidth, 40);
     cancel_btn_->setCursor(Qt::PointingHandCursor);
     cancel_btn_->setAccessibleName(QStringLiteral("Cancel the Discord sign-in"));
-    cancel_btn_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; color: #F5F5F5; "
-        "border: 1px solid rgba(255,255,255,0.18); border-radius: 10px; font-size: 13px; "
-        "font-weight: 600; }"
-        "QPushButton:hover { background: rgba(255,255,255,0.06); }"
-        "QPushButton:focus { border: 1px solid #F5F5F5; }"));
+    cancel_btn_->setStyleSheet(
+        QStringLiteral("QPushButton { font-size: 13px; font-weight: 600; }"));
     cancel_btn_->hide();
     connect(cancel_btn_, &QPushButton::clicked, this, &LoginPage::_cancel_discord);
     form->addWidget(cancel_btn_, 0, Qt::AlignHCenter);

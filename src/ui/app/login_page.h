@@ -5,6 +5,7 @@
 // in the session store and announced with login_success; the guest link announces skip_login
 // and stores nothing. Nothing typed here is logged. The page's texts are English.
 
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -27,10 +28,12 @@ namespace keldo {
 class ConfigManager;
 class SessionManager;
 
-// The black, softly lit background behind the login page (plain black with the background
-// effects off).
+// The softly lit background behind the login page: the theme's window colour with a glow of
+// its text colour (plain with the background effects off). The sheet sets both colours.
 class AmbientBackground : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QColor base MEMBER base_)
+    Q_PROPERTY(QColor light MEMBER light_)
 
 public:
     explicit AmbientBackground(bool effects, QWidget* parent = nullptr);
@@ -40,6 +43,8 @@ protected:
 
 private:
     bool effects_;
+    QColor base_{Qt::black};
+    QColor light_{Qt::white};
 };
 
 class LoginPage : public QWidget {
@@ -123,6 +128,9 @@ private:
     StatusLook status_look_ = StatusLook::Neutral;
     QPointer<QVariantAnimation> fade_;
 };
+
+// `text` with every path in it ("config/settings.json") kept on one line when wrapped.
+QString keep_paths_whole(const QString& text);
 
 // The first line of `message`, cut to its first `limit` characters.
 QString first_line_cut(const QString& message, int limit = LoginPage::kStatusLimit);

@@ -1,5 +1,6 @@
 #include "ui/app/welcome_page.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRadialGradient>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -45,6 +47,18 @@ protected:
 private:
     QString full_;
 };
+
+QColor with_alpha(QColor color, int alpha) {
+    color.setAlpha(alpha);
+    return color;
+}
+
+// The status line below the buttons in the sheet's tone: progress, success or failure.
+void set_tone(QLabel* label, const char* tone) {
+    label->setProperty("tone", QString::fromLatin1(tone));
+    label->style()->unpolish(label);
+    label->style()->polish(label);
+}
 
 }  // namespace
 
@@ -101,24 +115,27 @@ void DepthBG::paintEvent(QPaintEvent*) {
     const qreal w = std::max(1, width());
     const qreal h = std::max(1, height());
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(rect(), base_);
     if (!effects_) return;
 
+    // A dark text colour on a light theme shades rather than lights: half as strong, so the
+    // greeting on the light keeps its contrast.
+    const int strength = light_.lightness() < base_.lightness() ? 1 : 2;
     QRadialGradient depth(QPointF(0.5 * w, 0.55 * h), 0.75 * std::max(w, h));
-    depth.setColorAt(0.0, QColor(28, 28, 36, 70));
-    depth.setColorAt(0.45, QColor(12, 12, 16, 30));
-    depth.setColorAt(1.0, QColor(0, 0, 0, 0));
+    depth.setColorAt(0.0, with_alpha(light_, 5 * strength));
+    depth.setColorAt(0.45, with_alpha(light_, 2 * strength));
+    depth.setColorAt(1.0, with_alpha(light_, 0));
     painter.fillRect(rect(), depth);
 
     QRadialGradient light(QPointF(0.42 * w, 0.48 * h), 0.35 * std::max(w, h));
-    light.setColorAt(0.0, QColor(255, 255, 255, 28));
-    light.setColorAt(0.4, QColor(255, 255, 255, 8));
-    light.setColorAt(1.0, QColor(0, 0, 0, 0));
+    light.setColorAt(0.0, with_alpha(light_, 14 * strength));
+    light.setColorAt(0.4, with_alpha(light_, 4 * strength));
+    light.setColorAt(1.0, with_alpha(light_, 0));
     painter.fillRect(rect(), light);
 
     QLinearGradient floor(QPointF(0, 0.72 * h), QPointF(0, h));
-    floor.setColorAt(0.0, QColor(0, 0, 0, 0));
-    floor.setColorAt(1.0, QColor(255, 255, 255, 14));
+    floor.setColorAt(0.0, with_alpha(light_, 0));
+    floor.setColorAt(1.0, with_alpha(light_, 7 * strength));
     painter.fillRect(rect(), floor);
 }
 
@@ -163,14 +180,14 @@ WelcomePage::WelcomePage(const QString& name, const ConfigManager& config, QWidg
                                                                    : texts.welcome,
                               content_);
     welcome_lbl_->setStyleSheet(
-        QStringLiteral("font-size: 54px; font-weight: 300; color: rgba(255,255,255,0.92); "
-                       "letter-spacing: -1.4px; background: transparent;"));
+        QStringLiteral("font-size: 54px; font-weight: 300; letter-spacing: -1.4px; "
+                       "background: transparent;"));
     welcome_lbl_->setWordWrap(true);
     block->addWidget(welcome_lbl_);
 
     name_lbl_ = new ElidedLabel(name_, content_);
     name_lbl_->setStyleSheet(
-        QStringLiteral("font-size: 56px; font-weight: 800; color: #FFFFFF; letter-spacing: -1.6px; "
+        QStringLiteral("font-size: 56px; font-weight: 800; letter-spacing: -1.6px; "
                        "background: transparent;"));
     name_lbl_->setAccessibleName(name_);
     name_lbl_->setToolTip(name_);
@@ -180,8 +197,8 @@ WelcomePage::WelcomePage(const QString& name, const ConfigManager& config, QWidg
     sub_lbl_ = new QLabel(texts.sub, content_);
     sub_lbl_->setWordWrap(true);
     sub_lbl_->setMaximumWidth(520);
-    sub_lbl_->setStyleSheet(
-        QStringLiteral("font-size: 15px; color: #A3A3A3; background: transparent;"));
+    sub_lbl_->setProperty("tone", QStringLiteral("secondary"));
+    sub_lbl_->setStyleSheet(QStringLiteral("font-size: 15px; background: transparent;"));
     block->addWidget(sub_lbl_);
 
     block->addSpacing(10);
@@ -191,23 +208,17 @@ WelcomePage::WelcomePage(const QString& name, const ConfigManager& config, QWidg
     open_btn_->setFixedHeight(48);
     open_btn_->setMinimumWidth(168);
     open_btn_->setCursor(Qt::PointingHandCursor);
-    open_btn_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #F5F5F5; color: #0A0A0A; border: 2px solid transparent;"
-        " border-radius: 14px; padding: 0 20px; font-weight: 700; font-size: 14px;"
-        " outline: none; }"
-        "QPushButton:hover { background: #FFFFFF; }"
-        // The focus ring follows the rounded shape; Qt's square would sit inside it.
-        "QPushButton:focus { border-color: #5865F2; }"));
+    // The window's own buttons, in the theme's colours; the focus ring of the sheet follows
+    // their rounded shape.
+    open_btn_->setObjectName(QStringLiteral("PrimaryButton"));
+    open_btn_->setStyleSheet(
+        QStringLiteral("QPushButton { padding: 0 20px; font-weight: 700; font-size: 14px; }"));
     restore_btn_ = new QPushButton(texts.restore, content_);
     restore_btn_->setFixedHeight(48);
     restore_btn_->setCursor(Qt::PointingHandCursor);
-    restore_btn_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: rgba(255,255,255,0.04); color: #F5F5F5; "
-        "border: 2px solid rgba(255,255,255,0.30); border-radius: 14px; padding: 0 17px; "
-        "font-weight: 600; font-size: 13px; outline: none; }"
-        "QPushButton:hover { background: rgba(255,255,255,0.08); }"
-        "QPushButton:focus { border-color: #F5F5F5; }"
-        "QPushButton:disabled { color: #8A8A8A; }"));
+    restore_btn_->setObjectName(QStringLiteral("SecondaryButton"));
+    restore_btn_->setStyleSheet(
+        QStringLiteral("QPushButton { padding: 0 17px; font-weight: 600; font-size: 13px; }"));
     buttons->addWidget(open_btn_);
     buttons->addWidget(restore_btn_);
     buttons->addStretch();
@@ -217,8 +228,8 @@ WelcomePage::WelcomePage(const QString& name, const ConfigManager& config, QWidg
     restore_status_->setWordWrap(true);
     restore_status_->setTextFormat(Qt::PlainText);
     restore_status_->setMaximumWidth(520);
-    restore_status_->setStyleSheet(
-        QStringLiteral("font-size: 13px; color: #A3A3A3; background: transparent;"));
+    restore_status_->setProperty("tone", QStringLiteral("secondary"));
+    restore_status_->setStyleSheet(QStringLiteral("font-size: 13px; background: transparent;"));
     // Its room is kept while it is hidden, so the block stays put when a status shows.
     QSizePolicy keep = restore_status_->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
@@ -277,21 +288,26 @@ void WelcomePage::_offer_admin() {
 void WelcomePage::_create_restore_point() {
     if (restore_running_) return;
     restore_running_ = true;
+    // Disabling the button sends the keyboard elsewhere; it comes back when the answer is
+    // in, unless the user has moved it on meanwhile.
+    const bool keyboard_on_button = restore_btn_->hasFocus();
     restore_btn_->setEnabled(false);
-    restore_status_->setStyleSheet(
-        QStringLiteral("font-size: 13px; color: #A3A3A3; background: transparent;"));
+    const QPointer<QWidget> moved_to = QApplication::focusWidget();
+    set_tone(restore_status_, "secondary");
     restore_status_->setText(welcome_strings(language_).working);
     restore_status_->show();
     // Without administrator rights nothing is run and the answer says they are needed.
-    create_restore_point_in_background(this, nullptr, [this](bool ok, const QString& message) {
-        restore_running_ = false;
-        restore_btn_->setEnabled(true);
-        restore_status_->setStyleSheet(
-            QStringLiteral("font-size: 13px; background: transparent; color: %1;")
-                .arg(ok ? QStringLiteral("#4ADE80") : QStringLiteral("#F87171")));
-        restore_status_->setText(message);
-        emit restore_done(ok);
-    });
+    create_restore_point_in_background(
+        this, nullptr, [this, keyboard_on_button, moved_to](bool ok, const QString& message) {
+            restore_running_ = false;
+            restore_btn_->setEnabled(true);
+            if (keyboard_on_button && QApplication::focusWidget() == moved_to.data()) {
+                restore_btn_->setFocus(Qt::OtherFocusReason);
+            }
+            set_tone(restore_status_, ok ? "success" : "error");
+            restore_status_->setText(message);
+            emit restore_done(ok);
+        });
 }
 
 }  // namespace keldo

@@ -6,6 +6,7 @@
 // 450 ms into its entrance it offers a user without administrator rights the elevated
 // restart.
 
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -33,9 +34,12 @@ struct WelcomeTexts {
 // The texts for a language code; any code but "de", "fr" and "es" gives the English ones.
 const WelcomeTexts& welcome_strings(const QString& language);
 
-// The layered light behind the welcome page (plain black with the background effects off).
+// The layered light behind the welcome page: the theme's window colour lit with its text
+// colour (plain with the background effects off). The sheet sets both colours.
 class DepthBG : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QColor base MEMBER base_)
+    Q_PROPERTY(QColor light MEMBER light_)
 
 public:
     explicit DepthBG(bool effects, QWidget* parent = nullptr);
@@ -45,6 +49,8 @@ protected:
 
 private:
     bool effects_;
+    QColor base_{Qt::black};
+    QColor light_{Qt::white};
 };
 
 // Whom the page greets: a user known from an earlier start, one who has just signed in for the

@@ -190,6 +190,11 @@ void TweaksPage::show_states(const TweakStates& states) {
     for (const QString& id : cards_->ids()) {
         if (auto it = states.find(id.toStdString()); it != states.end()) {
             cards_->change(id, [&it](TweakCard& card) { card.show_state(it->second); });
+            // The switch now shows the state: a tweak read as off is no longer selected
+            // either, or "Apply selected" would run tweaks whose switches are off.
+            if (it->second.status == TweakStatus::DEFAULT) {
+                selected_.remove(id);
+            }
         }
     }
     _select_category(_active_category);
@@ -570,6 +575,15 @@ void TweaksPage::_apply_selected() {
     if (!chosen) {
         _show_real_states(selected);
         return;
+    }
+    // A selected tweak the user left out of the preview is not going to be applied: its switch
+    // goes back to what its state says and it leaves the selection, so no switch stays on for a
+    // tweak that is not in effect.
+    const std::set<std::string> going(chosen->begin(), chosen->end());
+    for (const std::string& id : selected) {
+        if (going.count(id) != 0) continue;
+        selected_.remove(q(id));
+        cards_->change(q(id), [](TweakCard& c) { c.set_selected(c.shows_applied()); });
     }
     _run_apply(*chosen);
 }

@@ -25,6 +25,8 @@ namespace keldo {
 namespace {
 
 const QString kDefaultAccent = QStringLiteral("#3B82F6");
+// The sign-in provider's own button colour, the same in every theme.
+const QString kDiscordBlue = QStringLiteral("#5865F2");
 
 // Reads the first six characters after any leading '#' marks as three hexadecimal pairs.
 bool parse_rgb(const QString& hex_color, int rgb[3]) {
@@ -206,8 +208,38 @@ void ThemeManager::_derive_readable_colors() {
         accent.isValid() ? readable_everywhere(accent, {window, card, hover}) : text;
     colors_.insert(QStringLiteral("accent_fg"), name(accent_fg));
     colors_.insert(QStringLiteral("focus_ring"), name(accent_fg));
-    colors_.insert(QStringLiteral("focus_ring_on_fill"), name(on_accent));
+    // The ring on a filled button must stand out from the fill it replaces at the edge, and
+    // where it can from the page around it too: a white ring on a blue button vanishes into
+    // a light page. The words' colour or the text colour when one does both, else the colour
+    // (those two or a grey) that does best beside the page while still standing out from the
+    // fill.
+    auto ring_for = [&](const QColor& fill) {
+        const QColor words = contrast_ratio(ink, fill) > contrast_ratio(white, fill) ? ink : white;
+        auto beside_page = [&](const QColor& ring) {
+            return std::min(contrast_ratio(ring, window), contrast_ratio(ring, card));
+        };
+        auto worst = [&](const QColor& ring) {
+            return std::min(contrast_ratio(ring, fill), beside_page(ring));
+        };
+        for (const QColor& first : {words, text}) {
+            if (worst(first) >= kLargeContrast) return first;
+        }
+        QColor best = words;
+        auto consider = [&](const QColor& ring) {
+            if (contrast_ratio(ring, fill) >= kLargeContrast &&
+                beside_page(ring) > beside_page(best)) {
+                best = ring;
+            }
+        };
+        consider(text);
+        for (int level = 0; level < 256; ++level) consider(QColor(level, level, level));
+        return best;
+    };
     const QColor error = palette_color(colors_.value(QStringLiteral("error")));
+    colors_.insert(QStringLiteral("focus_ring_on_fill"),
+                   name(accent.isValid() ? ring_for(accent) : on_accent));
+    colors_.insert(QStringLiteral("focus_ring_on_error"), name(ring_for(error)));
+    colors_.insert(QStringLiteral("focus_ring_on_brand"), name(ring_for(QColor(kDiscordBlue))));
     colors_.insert(QStringLiteral("error_text"),
                    name(contrast_ratio(ink, error) > contrast_ratio(white, error) ? ink : white));
     // Outlines of inputs, check boxes and switches must be seen against the page.
@@ -225,6 +257,24 @@ void ThemeManager::_derive_readable_colors() {
     // The off side of a switch: a track that differs from the card without looking lit.
     colors_.insert(QStringLiteral("switch_off"),
                    name(composite(QColor(text.red(), text.green(), text.blue(), 56), card)));
+    // Notices and the administrator dialog's warning: the opaque surface washed with the
+    // status colour, and that colour as a mark moved until it stands out from the wash. The
+    // words on it keep the text colour.
+    const QColor surface = palette_color(colors_.value(QStringLiteral("surface_opaque")));
+    for (const char* status : {"success", "warning", "error", "info"}) {
+        const QString key = QLatin1String(status);
+        // Information takes the neutral text colour: in several palettes the info colour is
+        // the hue of their warning or error, and a notice must not look like one when it is
+        // not.
+        QColor tone = key == QLatin1String("info") ? text : palette_color(colors_.value(key));
+        if (!tone.isValid()) tone = text;
+        QColor wash = tone;
+        wash.setAlpha(40);
+        const QColor under = composite(wash, surface);
+        colors_.insert(QStringLiteral("notice_%1").arg(key), name(under));
+        colors_.insert(QStringLiteral("notice_%1_fg").arg(key),
+                       name(readable_everywhere(tone, {under, surface})));
+    }
 }
 
 QString ThemeManager::_image(const QString& base, const QString& on_color) const {
@@ -250,7 +300,7 @@ QString ThemeManager::build_startup_stylesheet() const {
 }
 
 QString ThemeManager::build_stylesheet() const {
-    auto c = [this](const char* key) { return colors_.value(QLatin1String(key)); };
+    auto c = [this](QAnyStringView key) { return colors_.value(key.toString()); };
     // Arrows take the text colour; the tick sits on the accent.
     auto arrow_image = [this](const char* direction) {
         return _image(QStringLiteral("arrow_%1").arg(QLatin1String(direction)),
@@ -328,12 +378,13 @@ QString ThemeManager::build_stylesheet() const {
     // The keyboard's place: a ring in the button's own rounded shape, in a colour that stands
     // out from both the button and the page. Qt's own dotted square is turned off.
     add_rule(s, "QAbstractButton, QLabel", {"outline: none"});
-    add_rule(s, "#PrimaryButton:focus, #DangerButton:focus, #DiscordButton:focus",
-             {"border: 2px solid " + c("focus_ring_on_fill")});
+    add_rule(s, "#PrimaryButton:focus", {"border: 2px solid " + c("focus_ring_on_fill")});
+    add_rule(s, "#DangerButton:focus", {"border: 2px solid " + c("focus_ring_on_error")});
+    add_rule(s, "#DiscordButton:focus", {"border: 2px solid " + c("focus_ring_on_brand")});
     add_rule(s, "#SecondaryButton:focus", {"border: 2px solid " + c("accent_fg")});
     add_rule(s, "#DiscordButton",
-             {"background: #5865F2", "color: white", "border: 2px solid transparent", radius(12),
-              "padding: 12px 26px", "font-weight: 700", "font-size: 15px"});
+             {"background: " + kDiscordBlue, "color: white", "border: 2px solid transparent",
+              radius(12), "padding: 12px 26px", "font-weight: 700", "font-size: 15px"});
     if (hover) {
         add_rule(s, "#DiscordButton:hover", {"background: #4752C4"});
     }
@@ -463,6 +514,63 @@ QString ThemeManager::build_stylesheet() const {
                  {"color: " + c(status)});
     }
     add_rule(s, "QLabel[tone=\"accent\"]", {"color: " + c("accent_fg")});
+    // The start-up screens: their painted backgrounds, the login page's link, rules and
+    // quieter buttons in the theme's colours, so they read like the pages that follow.
+    add_rule(s, "keldo--AmbientBackground, keldo--DepthBG",
+             {"qproperty-base: " + c("bg_primary"), "qproperty-light: " + c("text_primary")});
+    add_rule(s, "#GuestLink",
+             {"color: " + c("text_primary"), "text-decoration: underline",
+              "border: 2px solid transparent", radius(6), "padding: 0 4px"});
+    add_rule(s, "#GuestLink:focus", {"border-color: " + c("focus_ring")});
+    add_rule(s, "#LoginDivider", {"background: " + c("control_outline"), "border: none"});
+    add_rule(s, "#CancelSignInButton",
+             {"background: transparent", "color: " + c("text_primary"),
+              "border: 2px solid " + c("control_outline"), radius(10)});
+    if (hover) {
+        add_rule(s, "#CancelSignInButton:hover", {"background: " + c("tint_hover")});
+    }
+    add_rule(s, "#CancelSignInButton:focus", {"border-color: " + c("focus_ring")});
+    add_rule(s, "#DiscordButton:disabled",
+             {"background: " + c("bg_tertiary"), "color: " + c("text_muted")});
+    // Notices keep their status apart by the wash, the border and the mark.
+    for (const char* status : {"success", "warning", "error", "info"}) {
+        const QString level = QLatin1String(status);
+        const QString tone = c(QStringLiteral("notice_%1_fg").arg(level));
+        add_rule(s, QStringLiteral("#NotificationBanner[level=\"%1\"]").arg(level),
+                 {"background: " + c(QStringLiteral("notice_%1").arg(level)),
+                  "border: 1px solid " + tone, radius(14)});
+        add_rule(s, QStringLiteral("#NotificationIcon[level=\"%1\"]").arg(level),
+                 {"color: " + tone});
+    }
+    add_rule(s, "#NotificationText", {"color: " + c("text_primary")});
+    // The administrator dialog: a card of the window's surface with the error's warning wash.
+    // Only its card is drawn; the margin for the card's shadow stays clear.
+    add_rule(s, "#AdminDialog", {"background: transparent"});
+    add_rule(s, "#AdminCard",
+             {"background: " + c("surface_opaque"), "border: 1px solid " + c("border_strong"),
+              radius(22)});
+    add_rule(s, "#AdminTitle", {"color: " + c("text_primary")});
+    add_rule(s, "#AdminBody",
+             {"background: " + c("notice_error"), "border: 1px solid " + c("notice_error_fg"),
+              radius(16)});
+    add_rule(s, "#AdminBodyText", {"color: " + c("text_primary")});
+    add_rule(s, "#AdminHint", {"color: " + c("text_muted")});
+    // Its buttons keep their own look when a dialog makes one of them the default: the
+    // dialogs' default-button fill would otherwise paint the focused close button blue.
+    add_rule(s, "#AdminClose, #AdminClose:default",
+             {"background: " + c("tint_hover"), "color: " + c("text_secondary"),
+              "border: 2px solid transparent", radius(10)});
+    add_rule(s, "#AdminClose:focus",
+             {"border-color: " + c("focus_ring"), "color: " + c("text_primary")});
+    add_rule(s, "#AdminContinue, #AdminContinue:default",
+             {"background: " + c("bg_tertiary"), "color: " + c("text_primary"),
+              "border: 2px solid " + c("control_outline"), radius(12)});
+    if (hover) add_rule(s, "#AdminContinue:hover", {"background: " + c("tint_active")});
+    add_rule(s, "#AdminContinue:focus", {"border-color: " + c("focus_ring")});
+    add_rule(s, "#AdminRestart, #AdminRestart:default",
+             {"background: " + c("error"), "color: " + c("error_text"),
+              "border: 2px solid transparent", radius(12)});
+    add_rule(s, "#AdminRestart:focus", {"border-color: " + c("focus_ring_on_error")});
     // Dialogs opened over the window (questions, information, the colour picker) in its
     // colours rather than the platform's, whose dark-on-dark would be unreadable here.
     add_rule(s, "QDialog, QMessageBox", {"background: " + c("surface_opaque")});

@@ -124,9 +124,8 @@ AdminDialog::AdminDialog(QWidget* parent, const QString& language) : QDialog(par
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("AdminCard"));
     card->setFixedWidth(kCardWidth);
-    card->setStyleSheet(QStringLiteral(
-        "#AdminCard { background: #0E0E0E; border: 1px solid rgba(255,255,255,0.12); "
-        "border-radius: 22px; }"));
+    // The colours of the card and everything on it come from the window's sheet (#AdminCard
+    // and the other names below), so the dialog reads in every theme.
     auto* shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(48);
     shadow->setOffset(0, 18);
@@ -144,17 +143,23 @@ AdminDialog::AdminDialog(QWidget* parent, const QString& language) : QDialog(par
     header->addWidget(new ShieldIcon(card));
     header->addSpacing(12);
     title_ = new QLabel(texts.title, card);
-    title_->setStyleSheet(QStringLiteral(
-        "color: #FAFAFA; font-size: 18px; font-weight: 700; background: transparent;"));
+    title_->setObjectName(QStringLiteral("AdminTitle"));
+    title_->setStyleSheet(
+        QStringLiteral("font-size: 18px; font-weight: 700; background: transparent;"));
+    // A long title (a translation, a wide fallback font) wraps instead of pushing the close
+    // button under it.
+    title_->setWordWrap(true);
     header->addWidget(title_, 1);
     close_btn_ = new QPushButton(QStringLiteral("×"), card);
     close_btn_->setFixedSize(34, 34);
     close_btn_->setCursor(Qt::PointingHandCursor);
     close_btn_->setAccessibleName(QStringLiteral("Close"));
-    close_btn_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: rgba(255,255,255,0.04); color: #A3A3A3;"
-        " border: 2px solid transparent; border-radius: 10px; font-size: 18px; outline: none; }"
-        "QPushButton:focus { border-color: #F5F5F5; color: #F5F5F5; }"));
+    close_btn_->setObjectName(QStringLiteral("AdminClose"));
+    // The sheet's sizes would override the fixed size: its contents are 30 px square, within
+    // the 2 px ring the focus fills in.
+    close_btn_->setStyleSheet(
+        QStringLiteral("QPushButton { font-size: 18px; padding: 0; min-width: 30px; "
+                       "max-width: 30px; min-height: 30px; max-height: 30px; }"));
     header->addWidget(close_btn_);
     content->addLayout(header);
 
@@ -162,9 +167,6 @@ AdminDialog::AdminDialog(QWidget* parent, const QString& language) : QDialog(par
     body_block->setContentsMargins(24, 8, 24, 8);
     auto* frame = new QFrame(card);
     frame->setObjectName(QStringLiteral("AdminBody"));
-    frame->setStyleSheet(QStringLiteral(
-        "#AdminBody { background: rgba(239,68,68,0.06); border: 1px solid rgba(239,68,68,0.22); "
-        "border-radius: 16px; }"));
     auto* frame_layout = new QVBoxLayout(frame);
     frame_layout->setContentsMargins(18, 16, 18, 16);
     body_ = new QLabel(frame);
@@ -174,8 +176,8 @@ AdminDialog::AdminDialog(QWidget* parent, const QString& language) : QDialog(par
         QStringLiteral("<div style=\"line-height:155%;\">%1</div>")
             .arg(texts.body.toHtmlEscaped().replace(QStringLiteral("\n"), QStringLiteral("<br>"))));
     body_->setAccessibleName(texts.body);
-    body_->setStyleSheet(
-        QStringLiteral("color: #D4D4D4; font-size: 13.5px; background: transparent;"));
+    body_->setObjectName(QStringLiteral("AdminBodyText"));
+    body_->setStyleSheet(QStringLiteral("font-size: 13.5px; background: transparent;"));
     frame_layout->addWidget(body_);
     body_block->addWidget(frame);
     content->addLayout(body_block);
@@ -184,8 +186,8 @@ AdminDialog::AdminDialog(QWidget* parent, const QString& language) : QDialog(par
     hint_row->setContentsMargins(24, 0, 24, 0);
     hint_ = new QLabel(texts.hint, card);
     hint_->setWordWrap(true);
-    hint_->setStyleSheet(
-        QStringLiteral("color: #737373; font-size: 12px; background: transparent;"));
+    hint_->setObjectName(QStringLiteral("AdminHint"));
+    hint_->setStyleSheet(QStringLiteral("font-size: 12px; background: transparent;"));
     hint_row->addWidget(hint_);
     content->addLayout(hint_row);
 
@@ -196,23 +198,17 @@ AdminDialog::AdminDialog(QWidget* parent, const QString& language) : QDialog(par
     continue_btn_ = new QPushButton(texts.continue_text, card);
     continue_btn_->setFixedHeight(44);
     continue_btn_->setCursor(Qt::PointingHandCursor);
-    continue_btn_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #171717; color: #F5F5F5; "
-        "border: 2px solid rgba(255,255,255,0.30); border-radius: 12px; padding: 0 19px; "
-        "font-weight: 600; font-size: 13px; outline: none; }"
-        "QPushButton:hover { background: #1F1F1F; }"
-        "QPushButton:focus { border-color: #F5F5F5; }"));
+    continue_btn_->setObjectName(QStringLiteral("AdminContinue"));
+    continue_btn_->setStyleSheet(
+        QStringLiteral("QPushButton { padding: 0 19px; font-weight: 600; font-size: 13px; }"));
     restart_btn_ = new QPushButton(texts.restart, card);
     restart_btn_->setFixedHeight(44);
     restart_btn_->setCursor(Qt::PointingHandCursor);
-    restart_btn_->setStyleSheet(QStringLiteral(
-        // A red dark enough for white words to read (4.8:1), with a white ring for the focus.
-        "QPushButton { background: #DC2626; color: white; border: 2px solid transparent;"
-        " border-radius: 12px; padding: 0 18px; font-weight: 700; font-size: 13px;"
-        " outline: none; }"
-        "QPushButton:hover { background: #B91C1C; }"
-        "QPushButton:pressed { background: #991B1B; }"
-        "QPushButton:focus { border-color: #F5F5F5; }"));
+    // The theme's error colour with the words that read on it, and a ring of those words'
+    // colour for the focus.
+    restart_btn_->setObjectName(QStringLiteral("AdminRestart"));
+    restart_btn_->setStyleSheet(
+        QStringLiteral("QPushButton { padding: 0 18px; font-weight: 700; font-size: 13px; }"));
     footer->addWidget(continue_btn_);
     footer->addWidget(restart_btn_);
     content->addLayout(footer);

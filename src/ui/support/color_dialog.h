@@ -11,6 +11,7 @@
 
 #include "platform/replaceable.h"
 
+class QColorDialog;
 class QWidget;
 
 namespace keldo {
@@ -22,6 +23,10 @@ public:
     virtual std::optional<QColor> choose(QWidget* parent, const QColor& initial,
                                          const QString& title) = 0;
 };
+
+// The dialog the real backend shows, built but not yet shown.
+std::unique_ptr<QColorDialog> make_color_dialog(QWidget* parent, const QColor& initial,
+                                                const QString& title);
 
 platform::Replaceable<ColorDialogBackend>& color_dialog_slot();
 

@@ -12,46 +12,48 @@ namespace {
 // Wide enough for a tweak's details in a few lines rather than a tall narrow column.
 constexpr int kTextWidth = 460;
 
-// A box in the window's own look: the window's sheet styles it, with no stock picture beside
-// the text and no icons on the buttons.
 QMessageBox::StandardButton ask(QWidget* parent, const QString& title, const QString& text,
-                                QMessageBox::StandardButtons buttons,
-                                QMessageBox::StandardButton default_button) {
-    QMessageBox box(parent);
-    box.setWindowTitle(title);
-    box.setText(text);
-    box.setIcon(QMessageBox::NoIcon);
-    box.setStandardButtons(buttons);
-    box.setDefaultButton(default_button);
-    for (QAbstractButton* button : box.buttons()) {
-        button->setIcon(QIcon());
-        button->setCursor(Qt::PointingHandCursor);
-    }
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        label->setWordWrap(true);
-        label->setMinimumWidth(kTextWidth);
-    }
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+                                bool question) {
+    const auto box = make_message_box(parent, title, text, question);
+    return static_cast<QMessageBox::StandardButton>(box->exec());
 }
 
 class QtMessageBoxes final : public MessageBoxBackend {
 public:
     void warning(QWidget* parent, const QString& title, const QString& text) override {
-        ask(parent, title, text, QMessageBox::Ok, QMessageBox::Ok);
+        ask(parent, title, text, false);
     }
     void information(QWidget* parent, const QString& title, const QString& text) override {
-        ask(parent, title, text, QMessageBox::Ok, QMessageBox::Ok);
+        ask(parent, title, text, false);
     }
     void critical(QWidget* parent, const QString& title, const QString& text) override {
-        ask(parent, title, text, QMessageBox::Ok, QMessageBox::Ok);
+        ask(parent, title, text, false);
     }
     bool question(QWidget* parent, const QString& title, const QString& text) override {
-        return ask(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
-               QMessageBox::Yes;
+        return ask(parent, title, text, true) == QMessageBox::Yes;
     }
 };
 
 }  // namespace
+
+std::unique_ptr<QMessageBox> make_message_box(QWidget* parent, const QString& title,
+                                              const QString& text, bool question) {
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(title);
+    box->setText(text);
+    box->setIcon(QMessageBox::NoIcon);
+    box->setStandardButtons(question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    box->setDefaultButton(question ? QMessageBox::Yes : QMessageBox::Ok);
+    for (QAbstractButton* button : box->buttons()) {
+        button->setIcon(QIcon());
+        button->setCursor(Qt::PointingHandCursor);
+    }
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        label->setWordWrap(true);
+        label->setMinimumWidth(kTextWidth);
+    }
+    return box;
+}
 
 platform::Replaceable<MessageBoxBackend>& message_box_slot() {
     static platform::Replaceable<MessageBoxBackend> slot(

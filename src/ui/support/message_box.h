@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include <QMessageBox>
 #include <QString>
 
 #include "platform/replaceable.h"
@@ -22,6 +23,11 @@ public:
     // Yes and No buttons; true only for Yes.
     virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
 };
+
+// The box the real backend shows, built but not yet shown: the window's look, no stock
+// picture beside the text and no icons on the buttons, `question` with Yes and No.
+std::unique_ptr<QMessageBox> make_message_box(QWidget* parent, const QString& title,
+                                              const QString& text, bool question);
 
 platform::Replaceable<MessageBoxBackend>& message_box_slot();
 

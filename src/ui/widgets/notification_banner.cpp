@@ -12,17 +12,6 @@
 
 namespace keldo {
 
-const NotificationStyle& notification_style(const QString& level) {
-    static const NotificationStyle success{"#14532D", "#22C55E", QString(QChar(0x2713))};
-    static const NotificationStyle warning{"#78350F", "#F59E0B", "!"};
-    static const NotificationStyle error{"#7F1D1D", "#EF4444", QString(QChar(0x2715))};
-    static const NotificationStyle info{"#1F1F1F", "#F5F5F5", QString(QChar(0x2139))};
-    if (level == QLatin1String("success")) return success;
-    if (level == QLatin1String("warning")) return warning;
-    if (level == QLatin1String("error")) return error;
-    return info;
-}
-
 namespace {
 
 QString known_level(const QString& level) {
@@ -32,14 +21,21 @@ QString known_level(const QString& level) {
 
 }  // namespace
 
+QString notification_icon(const QString& level) {
+    const QString known = known_level(level);
+    if (known == QLatin1String("success")) return QString(QChar(0x2713));
+    if (known == QLatin1String("warning")) return QStringLiteral("!");
+    if (known == QLatin1String("error")) return QString(QChar(0x2715));
+    return QString(QChar(0x2139));
+}
+
 NotificationBanner::NotificationBanner(const QString& message, const QString& level,
                                        QWidget* parent)
     : QFrame(parent), level_(known_level(level)) {
-    const NotificationStyle& style = notification_style(level_);
+    // The window's sheet colours the banner by its level: the theme's surface washed with
+    // the level's colour, a border and an icon in it, and the words in the text colour.
     setObjectName(QStringLiteral("NotificationBanner"));
-    setStyleSheet(QStringLiteral("#NotificationBanner { background: %1; border: 1px solid %2; "
-                                 "border-radius: 14px; }")
-                      .arg(style.background, style.border));
+    setProperty("level", level_);
     setMinimumWidth(320);
     setMaximumWidth(480);
 
@@ -47,10 +43,11 @@ NotificationBanner::NotificationBanner(const QString& message, const QString& le
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);
 
-    icon_ = new QLabel(style.icon, this);
+    icon_ = new QLabel(notification_icon(level_), this);
+    icon_->setObjectName(QStringLiteral("NotificationIcon"));
+    icon_->setProperty("level", level_);
     icon_->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 18px; font-weight: 800; background: transparent;")
-            .arg(style.border));
+        QStringLiteral("font-size: 18px; font-weight: 800; background: transparent;"));
     // The icon is the tick already; a message that opens with one would show it twice.
     QString shown = message;
     if (level_ == QLatin1String("success") && shown.startsWith(QStringLiteral("✓ "))) {
@@ -61,8 +58,9 @@ NotificationBanner::NotificationBanner(const QString& message, const QString& le
     text_->setWordWrap(true);
     // Messages carry tool output and tweak names; shown as written, never as markup.
     text_->setTextFormat(Qt::PlainText);
-    text_->setStyleSheet(QStringLiteral(
-        "color: #FAFAFA; font-size: 14px; font-weight: 600; background: transparent;"));
+    text_->setObjectName(QStringLiteral("NotificationText"));
+    text_->setStyleSheet(
+        QStringLiteral("font-size: 14px; font-weight: 600; background: transparent;"));
     row->addWidget(icon_);
     row->addWidget(text_, 1);
     _fit_text();

@@ -1,6 +1,7 @@
 #pragma once
 
 // One toast message: an icon and a wrapped text on a level-coloured frame, faded in and out.
+// The colours come from the window's sheet (`#NotificationBanner[level=...]`).
 
 #include <QFrame>
 #include <QString>
@@ -12,14 +13,8 @@ class QPropertyAnimation;
 
 namespace keldo {
 
-struct NotificationStyle {
-    QString background;
-    QString border;
-    QString icon;
-};
-
-// The look of a level; any text other than the four levels is shown as "info".
-const NotificationStyle& notification_style(const QString& level);
+// The mark shown for a level; any text other than the four levels is shown as "info".
+QString notification_icon(const QString& level);
 
 class NotificationBanner : public QFrame {
     Q_OBJECT
