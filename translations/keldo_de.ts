@@ -659,6 +659,97 @@
     </message>
 </context>
 <context>
+    <name>keldo::LoginPage</name>
+    <message>
+        <source>Previously signed in as %1</source>
+        <translation>Zuletzt angemeldet als %1</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>E-MAIL / NAME</source>
+        <translation>E-MAIL / NAME</translation>
+    </message>
+    <message>
+        <source>Name or e-mail address</source>
+        <translation>Name oder E-Mail-Adresse</translation>
+    </message>
+    <message>
+        <source>Sign in  →</source>
+        <translation>Anmelden  →</translation>
+    </message>
+    <message>
+        <source>Sign in with this name</source>
+        <translation>Mit diesem Namen anmelden</translation>
+    </message>
+    <message>
+        <source>OR</source>
+        <translation>ODER</translation>
+    </message>
+    <message>
+        <source>  Login with Discord</source>
+        <translation>  Mit Discord anmelden</translation>
+    </message>
+    <message>
+        <source>Login with Discord in the browser</source>
+        <translation>Im Browser mit Discord anmelden</translation>
+    </message>
+    <message>
+        <source>Continue without account?</source>
+        <translation>Ohne Konto fortfahren?</translation>
+    </message>
+    <message>
+        <source>Continue as guest</source>
+        <translation>Als Gast fortfahren</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Cancel the Discord sign-in</source>
+        <translation>Die Anmeldung mit Discord abbrechen</translation>
+    </message>
+    <message>
+        <source>Language saved</source>
+        <translation>Sprache gespeichert</translation>
+    </message>
+    <message>
+        <source>Enter a name or email to continue.</source>
+        <translation>Geben Sie einen Namen oder eine E-Mail-Adresse ein, um fortzufahren.</translation>
+    </message>
+    <message>
+        <source>Welcome, %1</source>
+        <translation>Willkommen, %1</translation>
+    </message>
+    <message>
+        <source>Opening %1 in your browser (not Discord&apos;s own address)…</source>
+        <translation>%1 wird im Browser geöffnet (nicht die Adresse von Discord selbst)…</translation>
+    </message>
+    <message>
+        <source>Opening Discord in your browser…</source>
+        <translation>Discord wird im Browser geöffnet…</translation>
+    </message>
+    <message>
+        <source>Discord Client ID missing. Put it into discord_client_id in config/settings.json (see “Sign-in applications” in the README).</source>
+        <translation>Die Discord-Client-ID fehlt. Tragen Sie sie als discord_client_id in config/settings.json ein (siehe „Sign-in applications“ in der README).</translation>
+    </message>
+    <message>
+        <source>Discord login failed</source>
+        <translation>Anmeldung mit Discord fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Discord login failed.</source>
+        <translation>Anmeldung mit Discord fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Login error: %1</source>
+        <translation>Fehler bei der Anmeldung: %1</translation>
+    </message>
+</context>
+<context>
     <name>keldo::MainWindow</name>
     <message>
         <source>User</source>
@@ -1077,6 +1168,33 @@ Aktionen in dieser Sitzung: %4</translation>
     <message>
         <source>User</source>
         <translation>Benutzer</translation>
+    </message>
+</context>
+<context>
+    <name>keldo::StartupShell</name>
+    <message>
+        <source>The interface can take a moment to appear.
+Sorry for the wait — loading system info and tweaks…</source>
+        <translation>Die Oberfläche kann einen Moment brauchen.
+Entschuldigen Sie die Wartezeit – Systeminformationen und Tweaks werden geladen…</translation>
+    </message>
+    <message>
+        <source>The UI can take a while to pop up.
+Sorry for the wait — preparing your workspace…</source>
+        <translation>Die Oberfläche kann eine Weile brauchen, bis sie erscheint.
+Entschuldigen Sie die Wartezeit – Ihr Arbeitsbereich wird vorbereitet…</translation>
+    </message>
+    <message>
+        <source>Startup Error</source>
+        <translation>Fehler beim Start</translation>
+    </message>
+    <message>
+        <source>Could not open the main window:
+
+%1</source>
+        <translation>Das Hauptfenster konnte nicht geöffnet werden:
+
+%1</translation>
     </message>
 </context>
 <context>

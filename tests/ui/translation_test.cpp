@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTreeWidget>
@@ -24,6 +26,8 @@
 #include "core/strings.h"
 #include "fake_system.h"
 #include "support/fake_tweak.h"
+#include "ui/app/login_page.h"
+#include "ui/app/startup_shell.h"
 #include "ui/pages/dashboard_page.h"
 #include "ui/pages/page.h"
 #include "ui/pages/profile_page.h"
@@ -39,6 +43,8 @@
 #include "ui/tweaks/change_plan_dialog.h"
 #include "ui/tweaks/tweak_card.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/notification.h"
+#include "ui/widgets/notification_banner.h"
 
 namespace keldo {
 namespace {
@@ -231,7 +237,7 @@ TEST_F(TranslationTest, ACardsStateLineFollowsTheLanguageAlsoWhenBoundAgain) {
     select_language("de");
     EXPECT_EQ(card.status_text(), QStringLiteral("Angewendet"));
     EXPECT_EQ(card.drift_text(), QString::fromUtf8("Seit dem Anwenden zurückgeändert"));
-    TweakCard pooled(nullptr);
+    TweakCard pooled(static_cast<QWidget*>(nullptr));
     pooled.bind(&tweak, kept);
     EXPECT_EQ(pooled.status_text(), QStringLiteral("Angewendet"));
     pooled.show_working(QStringLiteral("Restoring…"));
@@ -314,6 +320,23 @@ QStringList shown_texts(QWidget* window, const QList<QWidget*>& skipped) {
     return texts;
 }
 
+// The texts among `texts` with an English word (one only the sources use) that is no name and
+// no data shown as it is.
+QStringList english_among(const QStringList& texts, const TranslationWords& words,
+                          const QSet<QString>& data_words = {}) {
+    QStringList found;
+    for (const QString& text : texts) {
+        for (const QString& word : words_of(text)) {
+            const bool english = words.english.contains(word) && !words.german.contains(word);
+            if (english && !kSameInBothLanguages.contains(word) && !data_words.contains(word)) {
+                found << QStringLiteral("\"%1\" (\"%2\" is English)").arg(text, word);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 TEST_F(TranslationTest, GermanPagesShowNoEnglish) {
     const TranslationWords words = read_translation_words();
     ASSERT_FALSE(words.english.isEmpty());
@@ -352,18 +375,57 @@ TEST_F(TranslationTest, GermanPagesShowNoEnglish) {
         if (!row.build || kPagesNotYetTranslated.contains(row.id)) continue;
         window->show_page(row.id);
         QCoreApplication::processEvents();
-        for (const QString& text : shown_texts(window.get(), skipped)) {
-            for (const QString& word : words_of(text)) {
-                const bool english = words.english.contains(word) && !words.german.contains(word);
-                if (english && !kSameInBothLanguages.contains(word) && !data_words.contains(word)) {
-                    ADD_FAILURE() << "page " << row.id.toStdString() << " shows \""
-                                  << text.toStdString() << "\" (\"" << word.toStdString()
-                                  << "\" is English)";
-                    break;
-                }
-            }
+        for (const QString& found :
+             english_among(shown_texts(window.get(), skipped), words, data_words)) {
+            ADD_FAILURE() << "page " << row.id.toStdString() << " shows " << found.toStdString();
         }
     }
+}
+
+// The screens before the main window, and a notice the tweaks page gives, in German too.
+TEST_F(TranslationTest, LoginLoadingAndNoticesShowNoEnglish) {
+    const TranslationWords words = read_translation_words();
+    LoginPage login(config, nullptr);
+    login.resize(1100, 720);
+    login.show();
+    login.lang_combo()->setCurrentIndex(login.lang_combo()->findData(QStringLiteral("de")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(login.status()->text(), QStringLiteral("Sprache gespeichert"));
+    EXPECT_EQ(login.login_btn()->text(), QString::fromUtf8("Anmelden  →"));
+    login.email_edit()->clear();
+    login._local_login();  // a status the page words itself
+    EXPECT_EQ(english_among(shown_texts(&login, {}) << login.status()->text(), words),
+              QStringList());
+
+    std::unique_ptr<QWidget> loading(make_loading_page(StartupShell::kLoadingMessage));
+    loading->show();
+    std::unique_ptr<QWidget> waiting(make_loading_page(StartupShell::kWaitMessage));
+    waiting->show();
+    EXPECT_EQ(english_among(shown_texts(loading.get(), {}) + shown_texts(waiting.get(), {}), words),
+              QStringList());
+
+    auto window = make_window();
+    window->show_page(QStringLiteral("tweaks"));
+    QCoreApplication::processEvents();
+    QAbstractButton* apply = nullptr;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->text() == QStringLiteral("Auswahl anwenden")) apply = button;
+    }
+    ASSERT_NE(apply, nullptr);
+    apply->click();  // nothing is selected: the page says so
+    const QList<NotificationBanner*> banners = window->notifications()->notifications();
+    ASSERT_FALSE(banners.isEmpty());
+    QStringList said;
+    for (const NotificationBanner* banner : banners) said << banner->shown_text();
+    EXPECT_TRUE(said.contains(QString::fromUtf8("Keine Tweaks ausgewählt.")))
+        << said.join(", ").toStdString();
+    EXPECT_EQ(english_among(said, words), QStringList());
+
+    // Back in English, the open login page reads as before.
+    login.lang_combo()->setCurrentIndex(login.lang_combo()->findData(QStringLiteral("en")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(login.login_btn()->text(), QString::fromUtf8("Sign in  →"));
+    EXPECT_EQ(login.status()->text(), QStringLiteral("Language saved"));
 }
 
 }  // namespace
