@@ -93,6 +93,21 @@
     </message>
 </context>
 <context>
+    <name>ProfileFiles</name>
+    <message>
+        <source>Profiles (*.json);;All files (*)</source>
+        <translation>Profile (*.json);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Export profile</source>
+        <translation>Profil exportieren</translation>
+    </message>
+    <message>
+        <source>Import profile</source>
+        <translation>Profil importieren</translation>
+    </message>
+</context>
+<context>
     <name>RestorePoint</name>
     <message>
         <source>Error creating restore point: %1</source>
@@ -248,6 +263,129 @@
     <message>
         <source>Undid all changes</source>
         <translation>Alle Änderungen rückgängig gemacht</translation>
+    </message>
+</context>
+<context>
+    <name>keldo::ApplyPreviewDialog</name>
+    <message>
+        <source>%1: %2 → deleted</source>
+        <translation>%1: %2 → gelöscht</translation>
+    </message>
+    <message>
+        <source>%1: %2 → %3 (%4)</source>
+        <translation>%1: %2 → %3 (%4)</translation>
+    </message>
+    <message>
+        <source>start type: %1 → %2</source>
+        <translation>Starttyp: %1 → %2</translation>
+    </message>
+    <message>
+        <source>runs PowerShell:</source>
+        <translation>führt PowerShell aus:</translation>
+    </message>
+    <message>
+        <source>also turns on: %1</source>
+        <translation>schaltet auch ein: %1</translation>
+    </message>
+    <message>
+        <source>also turns off: %1</source>
+        <translation>schaltet auch aus: %1</translation>
+    </message>
+    <message>
+        <source>Nothing is changed until you go on.</source>
+        <translation>Nichts wird geändert, bevor Sie fortfahren.</translation>
+    </message>
+    <message>
+        <source>A backup will be created automatically.</source>
+        <translation>Eine Sicherung wird automatisch angelegt.</translation>
+    </message>
+    <message>
+        <source>Some changes may require a restart.</source>
+        <translation>Manche Änderungen erfordern eventuell einen Neustart.</translation>
+    </message>
+    <message>
+        <source>It is applied: switching it on again changes nothing.</source>
+        <translation>Er ist angewendet: erneutes Einschalten ändert nichts.</translation>
+    </message>
+    <message>
+        <source>What it will change:</source>
+        <translation>Was er ändern wird:</translation>
+    </message>
+    <message>
+        <source>Not in this program&apos;s catalog, skipped: %1</source>
+        <translation>Nicht im Katalog dieses Programms, übersprungen: %1</translation>
+    </message>
+    <message>
+        <source>Tweaks to apply</source>
+        <translation>Anzuwendende Tweaks</translation>
+    </message>
+    <message>
+        <source>Tick a tweak to apply it; expand it to see the values it changes.</source>
+        <translation>Haken Sie einen Tweak an, um ihn anzuwenden; klappen Sie ihn auf, um die Werte zu sehen, die er ändert.</translation>
+    </message>
+    <message>
+        <source> — already applied</source>
+        <translation> – bereits angewendet</translation>
+    </message>
+    <message numerus="yes">
+        <source>Include the %n tweak(s) already applied</source>
+        <translation>
+            <numerusform>Den %n bereits angewendeten Tweak einbeziehen</numerusform>
+            <numerusform>Die %n bereits angewendeten Tweaks einbeziehen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Copy as text</source>
+        <translation>Als Text kopieren</translation>
+    </message>
+    <message>
+        <source>Copy the plan as text</source>
+        <translation>Den Plan als Text kopieren</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Anwenden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tweak(s) will be applied.</source>
+        <translation>
+            <numerusform>%n Tweak wird angewendet.</numerusform>
+            <numerusform>%n Tweaks werden angewendet.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n left out.</source>
+        <translation>
+            <numerusform>%n ausgelassen.</numerusform>
+            <numerusform>%n ausgelassen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>A System Restore point is created first.</source>
+        <translation>Zuerst wird ein Systemwiederherstellungspunkt erstellt.</translation>
+    </message>
+    <message>
+        <source>absent</source>
+        <translation>nicht vorhanden</translation>
+    </message>
+</context>
+<context>
+    <name>keldo::ChangePlanDialog</name>
+    <message>
+        <source>A System Restore point is created first.</source>
+        <translation>Zuerst wird ein Systemwiederherstellungspunkt erstellt.</translation>
+    </message>
+    <message>
+        <source>already applied: applying it again changes nothing</source>
+        <translation>bereits angewendet: erneutes Anwenden ändert nichts</translation>
+    </message>
+    <message>
+        <source>What will change</source>
+        <translation>Was sich ändern wird</translation>
     </message>
 </context>
 <context>
@@ -518,6 +656,97 @@
     <message>
         <source>Type to find a tweak</source>
         <translation>Tippen, um einen Tweak zu finden</translation>
+    </message>
+</context>
+<context>
+    <name>keldo::LoginPage</name>
+    <message>
+        <source>Previously signed in as %1</source>
+        <translation>Zuletzt angemeldet als %1</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>E-MAIL / NAME</source>
+        <translation>E-MAIL / NAME</translation>
+    </message>
+    <message>
+        <source>Name or e-mail address</source>
+        <translation>Name oder E-Mail-Adresse</translation>
+    </message>
+    <message>
+        <source>Sign in  →</source>
+        <translation>Anmelden  →</translation>
+    </message>
+    <message>
+        <source>Sign in with this name</source>
+        <translation>Mit diesem Namen anmelden</translation>
+    </message>
+    <message>
+        <source>OR</source>
+        <translation>ODER</translation>
+    </message>
+    <message>
+        <source>  Login with Discord</source>
+        <translation>  Mit Discord anmelden</translation>
+    </message>
+    <message>
+        <source>Login with Discord in the browser</source>
+        <translation>Im Browser mit Discord anmelden</translation>
+    </message>
+    <message>
+        <source>Continue without account?</source>
+        <translation>Ohne Konto fortfahren?</translation>
+    </message>
+    <message>
+        <source>Continue as guest</source>
+        <translation>Als Gast fortfahren</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Cancel the Discord sign-in</source>
+        <translation>Die Anmeldung mit Discord abbrechen</translation>
+    </message>
+    <message>
+        <source>Language saved</source>
+        <translation>Sprache gespeichert</translation>
+    </message>
+    <message>
+        <source>Enter a name or email to continue.</source>
+        <translation>Geben Sie einen Namen oder eine E-Mail-Adresse ein, um fortzufahren.</translation>
+    </message>
+    <message>
+        <source>Welcome, %1</source>
+        <translation>Willkommen, %1</translation>
+    </message>
+    <message>
+        <source>Opening %1 in your browser (not Discord&apos;s own address)…</source>
+        <translation>%1 wird im Browser geöffnet (nicht die Adresse von Discord selbst)…</translation>
+    </message>
+    <message>
+        <source>Opening Discord in your browser…</source>
+        <translation>Discord wird im Browser geöffnet…</translation>
+    </message>
+    <message>
+        <source>Discord Client ID missing. Put it into discord_client_id in config/settings.json (see “Sign-in applications” in the README).</source>
+        <translation>Die Discord-Client-ID fehlt. Tragen Sie sie als discord_client_id in config/settings.json ein (siehe „Sign-in applications“ in der README).</translation>
+    </message>
+    <message>
+        <source>Discord login failed</source>
+        <translation>Anmeldung mit Discord fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Discord login failed.</source>
+        <translation>Anmeldung mit Discord fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Login error: %1</source>
+        <translation>Fehler bei der Anmeldung: %1</translation>
     </message>
 </context>
 <context>
@@ -939,6 +1168,433 @@ Aktionen in dieser Sitzung: %4</translation>
     <message>
         <source>User</source>
         <translation>Benutzer</translation>
+    </message>
+</context>
+<context>
+    <name>keldo::StartupShell</name>
+    <message>
+        <source>The interface can take a moment to appear.
+Sorry for the wait — loading system info and tweaks…</source>
+        <translation>Die Oberfläche kann einen Moment brauchen.
+Entschuldigen Sie die Wartezeit – Systeminformationen und Tweaks werden geladen…</translation>
+    </message>
+    <message>
+        <source>The UI can take a while to pop up.
+Sorry for the wait — preparing your workspace…</source>
+        <translation>Die Oberfläche kann eine Weile brauchen, bis sie erscheint.
+Entschuldigen Sie die Wartezeit – Ihr Arbeitsbereich wird vorbereitet…</translation>
+    </message>
+    <message>
+        <source>Startup Error</source>
+        <translation>Fehler beim Start</translation>
+    </message>
+    <message>
+        <source>Could not open the main window:
+
+%1</source>
+        <translation>Das Hauptfenster konnte nicht geöffnet werden:
+
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>keldo::TweakCard</name>
+    <message>
+        <source>Restoring…</source>
+        <translation>Wird wiederhergestellt…</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Applied</source>
+        <translation>Angewendet</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Partly applied</source>
+        <translation>Teilweise angewendet</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Details: %1</source>
+        <translation>Details: %1</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Changed back since you applied it</source>
+        <translation>Seit dem Anwenden zurückgeändert</translation>
+    </message>
+    <message>
+        <source>Partly changed back</source>
+        <translation>Teilweise zurückgeändert</translation>
+    </message>
+    <message>
+        <source>Records a preference only — changes nothing in Windows</source>
+        <translation>Speichert nur eine Vorgabe – ändert nichts an Windows</translation>
+    </message>
+    <message>
+        <source>Shares its setting with: %1</source>
+        <translation>Teilt seine Einstellung mit: %1</translation>
+    </message>
+    <message>
+        <source>%1 risk · %2</source>
+        <translation>Risiko %1 · %2</translation>
+    </message>
+    <message>
+        <source>%1 (records a preference only)</source>
+        <translation>%1 (speichert nur eine Vorgabe)</translation>
+    </message>
+    <message>
+        <source>HIGH</source>
+        <translation>HOCH</translation>
+    </message>
+    <message>
+        <source>ADMIN</source>
+        <translation>ADMIN</translation>
+    </message>
+    <message>
+        <source>SAFE</source>
+        <translation>SICHER</translation>
+    </message>
+</context>
+<context>
+    <name>keldo::TweaksPage</name>
+    <message>
+        <source>Export…</source>
+        <translation>Exportieren…</translation>
+    </message>
+    <message>
+        <source>Export profile</source>
+        <translation>Profil exportieren</translation>
+    </message>
+    <message>
+        <source>Save the selected tweaks, or the applied ones when none is selected, as a profile</source>
+        <translation>Die ausgewählten Tweaks als Profil speichern, oder die angewendeten, wenn keiner ausgewählt ist</translation>
+    </message>
+    <message>
+        <source>Import…</source>
+        <translation>Importieren…</translation>
+    </message>
+    <message>
+        <source>Import profile</source>
+        <translation>Profil importieren</translation>
+    </message>
+    <message>
+        <source>Apply the tweaks of a profile, after a preview</source>
+        <translation>Die Tweaks eines Profils nach einer Vorschau anwenden</translation>
+    </message>
+    <message>
+        <source>Apply selected</source>
+        <translation>Auswahl anwenden</translation>
+    </message>
+    <message>
+        <source>Quick Optimize</source>
+        <translation>Schnelloptimierung</translation>
+    </message>
+    <message>
+        <source>Nothing to export: no tweak is selected or applied.</source>
+        <translation>Nichts zu exportieren: kein Tweak ist ausgewählt oder angewendet.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Profile saved with %n tweak(s).</source>
+        <translation>
+            <numerusform>Profil mit %n Tweak gespeichert.</numerusform>
+            <numerusform>Profil mit %n Tweaks gespeichert.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The profile holds no tweak this program knows: nothing to apply.</source>
+        <translation>Das Profil enthält keinen Tweak, den dieses Programm kennt: nichts anzuwenden.</translation>
+    </message>
+    <message>
+        <source>Not in this program&apos;s catalog: %1</source>
+        <translation>Nicht im Katalog dieses Programms: %1</translation>
+    </message>
+    <message>
+        <source>Apply profile</source>
+        <translation>Profil anwenden</translation>
+    </message>
+    <message>
+        <source>Apply profile “%1”</source>
+        <translation>Profil „%1“ anwenden</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1, %n tweak(s)</source>
+        <translation>
+            <numerusform>%1, %n Tweak</numerusform>
+            <numerusform>%1, %n Tweaks</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Optimizations</source>
+        <translation>Optimierungen</translation>
+    </message>
+    <message>
+        <source>CATEGORIES</source>
+        <translation>KATEGORIEN</translation>
+    </message>
+    <message>
+        <source>Search tweaks…</source>
+        <translation>Tweaks suchen…</translation>
+    </message>
+    <message>
+        <source>Search tweaks</source>
+        <translation>Tweaks suchen</translation>
+    </message>
+    <message>
+        <source>⚡ Quick Optimize</source>
+        <translation>⚡ Schnelloptimierung</translation>
+    </message>
+    <message>
+        <source>Apply a safe recommended set of performance &amp; gaming tweaks</source>
+        <translation>Eine sichere, empfohlene Auswahl an Leistungs- und Gaming-Tweaks anwenden</translation>
+    </message>
+    <message>
+        <source>Undo all changes…</source>
+        <translation>Alle Änderungen rückgängig machen…</translation>
+    </message>
+    <message>
+        <source>Undo all changes</source>
+        <translation>Alle Änderungen rückgängig machen</translation>
+    </message>
+    <message>
+        <source>Restore every tweak this program applied to how it was before</source>
+        <translation>Jeden Tweak, den dieses Programm angewendet hat, auf den vorherigen Zustand zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Tune system</source>
+        <translation>System abstimmen</translation>
+    </message>
+    <message>
+        <source>Select a category and toggle the tweaks you want.</source>
+        <translation>Wählen Sie eine Kategorie und schalten Sie die gewünschten Tweaks ein.</translation>
+    </message>
+    <message>
+        <source>in all categories</source>
+        <translation>in allen Kategorien</translation>
+    </message>
+    <message>
+        <source>in %1</source>
+        <translation>in %1</translation>
+    </message>
+    <message>
+        <source>in this category</source>
+        <translation>in dieser Kategorie</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tweak(s) match “%1” %2</source>
+        <translation>
+            <numerusform>%n Tweak passt zu „%1“ %2</numerusform>
+            <numerusform>%n Tweaks passen zu „%1“ %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tweak(s) %1</source>
+        <translation>
+            <numerusform>%n Tweak %1</numerusform>
+            <numerusform>%n Tweaks %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n currently active</source>
+        <translation>
+            <numerusform>, %n derzeit aktiv</numerusform>
+            <numerusform>, %n derzeit aktiv</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n of them preferences only</source>
+        <translation>
+            <numerusform>, davon %n nur eine Vorgabe</numerusform>
+            <numerusform>, davon %n nur Vorgaben</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>. Every change reversible from your backup history.</source>
+        <translation>. Jede Änderung lässt sich über den Sicherungsverlauf umkehren.</translation>
+    </message>
+    <message>
+        <source>No tweak matches “%1” %2.</source>
+        <translation>Kein Tweak passt zu „%1“ %2.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Showing %n tweak(s)</source>
+        <translation>
+            <numerusform>%n Tweak angezeigt</numerusform>
+            <numerusform>%n Tweaks angezeigt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No tweaks selected.</source>
+        <translation>Keine Tweaks ausgewählt.</translation>
+    </message>
+    <message>
+        <source>The selected tweaks are already applied — nothing to apply.</source>
+        <translation>Die ausgewählten Tweaks sind bereits angewendet – nichts anzuwenden.</translation>
+    </message>
+    <message>
+        <source>No recommended tweaks found.</source>
+        <translation>Keine empfohlenen Tweaks gefunden.</translation>
+    </message>
+    <message>
+        <source>Use the Run as Administrator button at the top, then try again.</source>
+        <translation>Verwenden Sie oben die Schaltfläche „Als Administrator ausführen“ und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+        <source>Start the program with administrator rights, then try again.</source>
+        <translation>Starten Sie das Programm mit Administratorrechten und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+        <source>Administrator required</source>
+        <translation>Administratorrechte erforderlich</translation>
+    </message>
+    <message>
+        <source>Many tweaks will not apply correctly unless the application is running as Administrator.
+
+%1
+
+You can still continue, but registry/service changes that need elevation will fail.</source>
+        <translation>Viele Tweaks werden nur korrekt angewendet, wenn das Programm als Administrator läuft.
+
+%1
+
+Sie können trotzdem fortfahren, aber Registrierungs- und Dienständerungen, die erhöhte Rechte brauchen, schlagen fehl.</translation>
+    </message>
+    <message>
+        <source>Apply error: %1</source>
+        <translation>Fehler beim Anwenden: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source> (%n of them already active)</source>
+        <translation>
+            <numerusform> (davon %n bereits aktiv)</numerusform>
+            <numerusform> (davon %n bereits aktiv)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> — %n more now active because they share the setting</source>
+        <translation>
+            <numerusform> – %n weiterer jetzt aktiv, weil er die Einstellung teilt</numerusform>
+            <numerusform> – %n weitere jetzt aktiv, weil sie die Einstellung teilen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>✓  %n tweak(s) applied successfully.</source>
+        <translation>
+            <numerusform>✓  %n Tweak erfolgreich angewendet.</numerusform>
+            <numerusform>✓  %n Tweaks erfolgreich angewendet.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>✓  %n applied%1.</source>
+        <translation>
+            <numerusform>✓  %n angewendet%1.</numerusform>
+            <numerusform>✓  %n angewendet%1.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 applied, %2 failed%3.</source>
+        <translation>%1 angewendet, %2 fehlgeschlagen%3.</translation>
+    </message>
+    <message>
+        <source>Done — nothing applied.</source>
+        <translation>Fertig – nichts angewendet.</translation>
+    </message>
+    <message>
+        <source>Done — nothing applied. Try Run as Administrator.</source>
+        <translation>Fertig – nichts angewendet. Versuchen Sie „Als Administrator ausführen“.</translation>
+    </message>
+    <message>
+        <source>Done — nothing applied. Start the program with administrator rights.</source>
+        <translation>Fertig – nichts angewendet. Starten Sie das Programm mit Administratorrechten.</translation>
+    </message>
+    <message>
+        <source>No restore point was made: %1</source>
+        <translation>Es wurde kein Wiederherstellungspunkt erstellt: %1</translation>
+    </message>
+    <message>
+        <source>Restart recommended for some tweaks.</source>
+        <translation>Für einige Tweaks wird ein Neustart empfohlen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Applied %n tweak(s)</source>
+        <translation>
+            <numerusform>%n Tweak angewendet</numerusform>
+            <numerusform>%n Tweaks angewendet</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n failed</source>
+        <translation>
+            <numerusform>, %n fehlgeschlagen</numerusform>
+            <numerusform>, %n fehlgeschlagen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not applied: %1</source>
+        <translation>Nicht angewendet: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source> and %n more</source>
+        <translation>
+            <numerusform> und %n weiterer</numerusform>
+            <numerusform> und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Unknown tweak: %1</source>
+        <translation>Unbekannter Tweak: %1</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>Restore error: %1</source>
+        <translation>Fehler beim Wiederherstellen: %1</translation>
+    </message>
+    <message>
+        <source>Restored: %1</source>
+        <translation>Wiederhergestellt: %1</translation>
+    </message>
+    <message>
+        <source>Restore failed: %1</source>
+        <translation>Wiederherstellen fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source> (with %1, which share its values)</source>
+        <translation> (mit %1, die seine Werte teilen)</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;&lt;br&gt;&lt;b&gt;What it does:&lt;/b&gt; %2&lt;br&gt;&lt;br&gt;&lt;b&gt;Why:&lt;/b&gt; %3&lt;br&gt;&lt;br&gt;&lt;b&gt;Changes:&lt;/b&gt; %4&lt;br&gt;&lt;br&gt;&lt;b&gt;Benefit:&lt;/b&gt; %5&lt;br&gt;&lt;br&gt;&lt;b&gt;Downside:&lt;/b&gt; %6&lt;br&gt;&lt;br&gt;&lt;b&gt;Admin required:&lt;/b&gt; %7&lt;br&gt;&lt;b&gt;Restart required:&lt;/b&gt; %8&lt;br&gt;&lt;b&gt;Reversible:&lt;/b&gt; %9</source>
+        <translation>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;&lt;br&gt;&lt;b&gt;Was er tut:&lt;/b&gt; %2&lt;br&gt;&lt;br&gt;&lt;b&gt;Warum:&lt;/b&gt; %3&lt;br&gt;&lt;br&gt;&lt;b&gt;Änderungen:&lt;/b&gt; %4&lt;br&gt;&lt;br&gt;&lt;b&gt;Nutzen:&lt;/b&gt; %5&lt;br&gt;&lt;br&gt;&lt;b&gt;Nachteil:&lt;/b&gt; %6&lt;br&gt;&lt;br&gt;&lt;b&gt;Administratorrechte nötig:&lt;/b&gt; %7&lt;br&gt;&lt;b&gt;Neustart nötig:&lt;/b&gt; %8&lt;br&gt;&lt;b&gt;Umkehrbar:&lt;/b&gt; %9</translation>
+    </message>
+    <message>
+        <source>Tweak Information</source>
+        <translation>Tweak-Informationen</translation>
     </message>
 </context>
 </TS>

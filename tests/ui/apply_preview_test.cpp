@@ -86,14 +86,14 @@ TEST_F(ApplyPreviewDialogTest, AppliedTweaksAreMarkedAndLeftOutUntilTakenIn) {
               (QStringList{"HKCU\\Software\\KeldoPreviewTest\\fresh: absent → 1 (REG_DWORD)",
                            "also turns on: Twin Tweak"}));
     EXPECT_EQ(dialog.chosen_ids(), std::vector<std::string>{"fresh"});
-    EXPECT_EQ(dialog.count_text(), QStringLiteral("1 tweak(s) will be applied. 1 left out."));
+    EXPECT_EQ(dialog.count_text(), QStringLiteral("1 tweak will be applied. 1 left out."));
     EXPECT_FALSE(dialog.unknown_label->isHidden());
     EXPECT_EQ(dialog.unknown_label->text(),
               QStringLiteral("Not in this program's catalog, skipped: gone_tweak"));
 
     dialog.include_applied->setChecked(true);
     EXPECT_EQ(dialog.chosen_ids(), (std::vector<std::string>{"fresh", "done"}));
-    EXPECT_EQ(dialog.count_text(), QStringLiteral("2 tweak(s) will be applied."));
+    EXPECT_EQ(dialog.count_text(), QStringLiteral("2 tweaks will be applied."));
 
     // Nothing ticked: there is nothing to go on with.
     dialog.include_applied->setChecked(false);
@@ -113,7 +113,7 @@ TEST_F(ApplyPreviewDialogTest, CopyAsTextPutsTheWholePlanOnTheClipboard) {
         text.contains("[x] fresh: Tweak fresh\n  HKCU\\Software\\KeldoPreviewTest\\fresh: "
                       "absent → 1 (REG_DWORD)\n  also turns on: Twin Tweak"));
     EXPECT_TRUE(text.contains("[ ] done: Tweak done — already applied"));
-    EXPECT_TRUE(text.endsWith("1 tweak(s) will be applied. 1 left out."));
+    EXPECT_TRUE(text.endsWith("1 tweak will be applied. 1 left out."));
 }
 
 TEST_F(ApplyPreviewDialogTest, KeyboardEscapeCancelsEnterGoesOnTabReachesEveryControl) {
@@ -439,7 +439,7 @@ TEST_F(PagePreviewTest, ExportKeepsTheSelectionOrElseTheAppliedTweaksForImport) 
     LoadedProfile saved = load_profile(folder_ / "out.json");
     ASSERT_TRUE(saved.profile) << saved.error;
     EXPECT_EQ(saved.profile->tweak_ids, std::vector<std::string>{"reg_b"});
-    EXPECT_EQ(notices.back(), QStringLiteral("Profile saved with 1 tweak(s)."));
+    EXPECT_EQ(notices.back(), QStringLiteral("Profile saved with 1 tweak."));
 
     emit card("reg_c").selection_changed(QStringLiteral("reg_c"), true);
     emit card("reg_a").selection_changed(QStringLiteral("reg_a"), true);

@@ -6,12 +6,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTreeWidget>
 #include <QXmlStreamReader>
 
 #include <memory>
@@ -22,6 +26,8 @@
 #include "core/strings.h"
 #include "fake_system.h"
 #include "support/fake_tweak.h"
+#include "ui/app/login_page.h"
+#include "ui/app/startup_shell.h"
 #include "ui/pages/dashboard_page.h"
 #include "ui/pages/page.h"
 #include "ui/pages/profile_page.h"
@@ -33,7 +39,12 @@
 #include "ui/style/theme_manager.h"
 #include "ui/support/interface_language.h"
 #include "ui/support/wait_until.h"
+#include "ui/tweaks/apply_preview_dialog.h"
+#include "ui/tweaks/change_plan_dialog.h"
+#include "ui/tweaks/tweak_card.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/notification.h"
+#include "ui/widgets/notification_banner.h"
 
 namespace keldo {
 namespace {
@@ -45,7 +56,7 @@ using testing::FakeTweak;
 
 // Pages whose texts are not converted to the translation system yet; the walk below skips
 // them. Converting a page means taking it off this list.
-const QStringList kPagesNotYetTranslated = {QStringLiteral("tweaks")};
+const QStringList kPagesNotYetTranslated = {};
 
 // Words that read the same in both languages or are names: the product, the providers, the
 // technologies and units the texts mention.
@@ -164,6 +175,79 @@ TEST_F(TranslationTest, CountsTakeTheirPluralFormInBothLanguages) {
     }
 }
 
+TEST_F(TranslationTest, PreviewAndPlanOfARunSpeakGermanAroundTheirData) {
+    PlannedTweak fresh;
+    fresh.id = "fresh";
+    fresh.name = "Fresh Tweak";
+    fresh.values.push_back({"HKCU\\K\\v", Json(), Json(1), false, "REG_DWORD"});
+    PlannedTweak done = fresh;
+    done.id = "done";
+    done.name = "Done Tweak";
+    done.already_applied = true;
+    done.note = "From the backup.";
+    PlannedTweak kept;
+    kept.id = "kept";
+    kept.name = "Kept Tweak";
+    kept.action = PlannedAction::Keep;
+    kept.note = "Left as it is.";
+    ApplyPreviewRequest request;
+    request.plan.restore_point = true;
+    request.plan.tweaks = {fresh, done};
+
+    select_language("de");
+    ApplyPreviewDialog dialog(request);
+    EXPECT_EQ(dialog.count_text(),
+              QString::fromUtf8("1 Tweak wird angewendet. 1 ausgelassen. Zuerst wird ein "
+                                "Systemwiederherstellungspunkt erstellt."));
+    EXPECT_EQ(dialog.include_applied->text(),
+              QStringLiteral("Den 1 bereits angewendeten Tweak einbeziehen"));
+    EXPECT_EQ(dialog.tree->topLevelItem(1)->text(0),
+              QString::fromUtf8("Done Tweak – bereits angewendet"));
+
+    // The plan a confirmation shows: each note once, the window's words in German, the
+    // tweaks' names and the values as they are.
+    request.plan.tweaks.push_back(kept);
+    EXPECT_EQ(change_plan_text(request.plan),
+              QString::fromUtf8("Zuerst wird ein Systemwiederherstellungspunkt erstellt.\n"
+                                "\n"
+                                "fresh: Fresh Tweak\n"
+                                "  HKCU\\K\\v: nicht vorhanden → 1 (REG_DWORD)\n"
+                                "\n"
+                                "done: Done Tweak\n"
+                                "  bereits angewendet: erneutes Anwenden ändert nichts\n"
+                                "  From the backup.\n"
+                                "  HKCU\\K\\v: nicht vorhanden → 1 (REG_DWORD)\n"
+                                "\n"
+                                "kept: Kept Tweak\n"
+                                "  Left as it is."));
+    select_language("en");
+    EXPECT_TRUE(change_plan_text(request.plan)
+                    .startsWith(QStringLiteral(
+                        "A System Restore point is created first.\n\nfresh: Fresh Tweak\n  "
+                        "HKCU\\K\\v: absent")));
+}
+
+TEST_F(TranslationTest, ACardsStateLineFollowsTheLanguageAlsoWhenBoundAgain) {
+    FakeTweak tweak(fake_meta("plain"));
+    TweakCard card(&tweak, StateReading{TweakStatus::APPLIED, {}});
+    card.show_drift(DriftStatus::Reverted);
+    ASSERT_EQ(card.status_text(), QStringLiteral("Applied"));
+    const CardState kept = card.state();  // what the pool keeps of a card scrolled away
+
+    select_language("de");
+    EXPECT_EQ(card.status_text(), QStringLiteral("Angewendet"));
+    EXPECT_EQ(card.drift_text(), QString::fromUtf8("Seit dem Anwenden zurückgeändert"));
+    TweakCard pooled(static_cast<QWidget*>(nullptr));
+    pooled.bind(&tweak, kept);
+    EXPECT_EQ(pooled.status_text(), QStringLiteral("Angewendet"));
+    pooled.show_working(QStringLiteral("Restoring…"));
+    EXPECT_EQ(pooled.status_text(), QString::fromUtf8("Wird wiederhergestellt…"));
+
+    select_language("en");
+    EXPECT_EQ(pooled.status_text(), QStringLiteral("Restoring…"));
+    EXPECT_EQ(card.status_text(), QStringLiteral("Applied"));
+}
+
 TEST_F(TranslationTest, ProfileCountFollowsTheLanguageWhileShown) {
     ProfilePage page(nullptr, QString());
     page.add_history(QStringLiteral("one"));
@@ -236,6 +320,23 @@ QStringList shown_texts(QWidget* window, const QList<QWidget*>& skipped) {
     return texts;
 }
 
+// The texts among `texts` with an English word (one only the sources use) that is no name and
+// no data shown as it is.
+QStringList english_among(const QStringList& texts, const TranslationWords& words,
+                          const QSet<QString>& data_words = {}) {
+    QStringList found;
+    for (const QString& text : texts) {
+        for (const QString& word : words_of(text)) {
+            const bool english = words.english.contains(word) && !words.german.contains(word);
+            if (english && !kSameInBothLanguages.contains(word) && !data_words.contains(word)) {
+                found << QStringLiteral("\"%1\" (\"%2\" is English)").arg(text, word);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 TEST_F(TranslationTest, GermanPagesShowNoEnglish) {
     const TranslationWords words = read_translation_words();
     ASSERT_FALSE(words.english.isEmpty());
@@ -274,18 +375,57 @@ TEST_F(TranslationTest, GermanPagesShowNoEnglish) {
         if (!row.build || kPagesNotYetTranslated.contains(row.id)) continue;
         window->show_page(row.id);
         QCoreApplication::processEvents();
-        for (const QString& text : shown_texts(window.get(), skipped)) {
-            for (const QString& word : words_of(text)) {
-                const bool english = words.english.contains(word) && !words.german.contains(word);
-                if (english && !kSameInBothLanguages.contains(word) && !data_words.contains(word)) {
-                    ADD_FAILURE() << "page " << row.id.toStdString() << " shows \""
-                                  << text.toStdString() << "\" (\"" << word.toStdString()
-                                  << "\" is English)";
-                    break;
-                }
-            }
+        for (const QString& found :
+             english_among(shown_texts(window.get(), skipped), words, data_words)) {
+            ADD_FAILURE() << "page " << row.id.toStdString() << " shows " << found.toStdString();
         }
     }
+}
+
+// The screens before the main window, and a notice the tweaks page gives, in German too.
+TEST_F(TranslationTest, LoginLoadingAndNoticesShowNoEnglish) {
+    const TranslationWords words = read_translation_words();
+    LoginPage login(config, nullptr);
+    login.resize(1100, 720);
+    login.show();
+    login.lang_combo()->setCurrentIndex(login.lang_combo()->findData(QStringLiteral("de")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(login.status()->text(), QStringLiteral("Sprache gespeichert"));
+    EXPECT_EQ(login.login_btn()->text(), QString::fromUtf8("Anmelden  →"));
+    login.email_edit()->clear();
+    login._local_login();  // a status the page words itself
+    EXPECT_EQ(english_among(shown_texts(&login, {}) << login.status()->text(), words),
+              QStringList());
+
+    std::unique_ptr<QWidget> loading(make_loading_page(StartupShell::kLoadingMessage));
+    loading->show();
+    std::unique_ptr<QWidget> waiting(make_loading_page(StartupShell::kWaitMessage));
+    waiting->show();
+    EXPECT_EQ(english_among(shown_texts(loading.get(), {}) + shown_texts(waiting.get(), {}), words),
+              QStringList());
+
+    auto window = make_window();
+    window->show_page(QStringLiteral("tweaks"));
+    QCoreApplication::processEvents();
+    QAbstractButton* apply = nullptr;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->text() == QStringLiteral("Auswahl anwenden")) apply = button;
+    }
+    ASSERT_NE(apply, nullptr);
+    apply->click();  // nothing is selected: the page says so
+    const QList<NotificationBanner*> banners = window->notifications()->notifications();
+    ASSERT_FALSE(banners.isEmpty());
+    QStringList said;
+    for (const NotificationBanner* banner : banners) said << banner->shown_text();
+    EXPECT_TRUE(said.contains(QString::fromUtf8("Keine Tweaks ausgewählt.")))
+        << said.join(", ").toStdString();
+    EXPECT_EQ(english_among(said, words), QStringList());
+
+    // Back in English, the open login page reads as before.
+    login.lang_combo()->setCurrentIndex(login.lang_combo()->findData(QStringLiteral("en")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(login.login_btn()->text(), QString::fromUtf8("Sign in  →"));
+    EXPECT_EQ(login.status()->text(), QStringLiteral("Language saved"));
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST_F(TweaksPageTest, SwitchingACardOnAppliesItOffTheInterfaceThreadWithProgres
 
     EXPECT_TRUE(boxes->boxes.empty()) << "one tweak needs no confirmation";
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0], Notice("✓  1 tweak(s) applied successfully.", "success"));
+    EXPECT_EQ(notices[0], Notice("✓  1 tweak applied successfully.", "success"));
     EXPECT_TRUE(bar_values.contains(100));
     EXPECT_FALSE(dialog) << "the dialog is disposed of after the run";
     EXPECT_TRUE(page().apply_selected_button()->isEnabled());
@@ -164,7 +164,7 @@ TEST_F(TweaksPageTest, SwitchingACardOnAppliesItOffTheInterfaceThreadWithProgres
     EXPECT_TRUE(target.is_selected());
     EXPECT_EQ(read_registry("HKCU", kKey, "reg_a"), Json(1));
     EXPECT_EQ(engine.backup().list_backups("reg_a").size(), 1u);
-    EXPECT_EQ(history, QStringList{"Applied 1 tweak(s)"});
+    EXPECT_EQ(history, QStringList{"Applied 1 tweak"});
 
     // Switching it off restores it, in the background as well.
     target.toggle->click();
@@ -220,15 +220,15 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, TweaksPageRun,
     ::testing::Values(RunRow{"all_succeed",
                              {"ok", "ok"},
-                             {{"✓  2 tweak(s) applied successfully.", "success"}},
+                             {{"✓  2 tweaks applied successfully.", "success"}},
                              {"Applied", "Applied"},
-                             "Applied 2 tweak(s)"},
+                             "Applied 2 tweaks"},
                       RunRow{"mixed",
                              {"ok", "fail"},
                              {{"1 applied, 1 failed.", "warning"},
                               {"Not applied: Tweak t1 — Failed to write: somewhere", "warning"}},
                              {"Applied", "Off"},
-                             "Applied 1 tweak(s), 1 failed"},
+                             "Applied 1 tweak, 1 failed"},
                       // Failed tweaks show the state read after the run, not "Applied".
                       RunRow{"all_fail",
                              {"fail", "fail_applied", "throws"},
@@ -237,13 +237,13 @@ INSTANTIATE_TEST_SUITE_P(
                                "Failed to write: somewhere; Tweak t2 — Error applying 'Tweak t2'",
                                "warning"}},
                              {"Off", "Applied", "Off"},
-                             "Applied 0 tweak(s), 3 failed"},
+                             "Applied 0 tweaks, 3 failed"},
                       RunRow{"restart",
                              {"ok_restart"},
-                             {{"✓  1 tweak(s) applied successfully.", "success"},
+                             {{"✓  1 tweak applied successfully.", "success"},
                               {"Restart recommended for some tweaks.", "warning"}},
                              {"Applied"},
-                             "Applied 1 tweak(s)"}),
+                             "Applied 1 tweak"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TweaksPageTest, DuringARunRestoresAndSecondRunsAreRefused) {
@@ -283,7 +283,7 @@ TEST_F(TweaksPageTest, DuringARunRestoresAndSecondRunsAreRefused) {
 
     release.set_value();
     wait_for_run();
-    EXPECT_EQ(notices.back(), Notice("✓  1 tweak(s) applied successfully.", "success"));
+    EXPECT_EQ(notices.back(), Notice("✓  1 tweak applied successfully.", "success"));
     EXPECT_EQ(idle_log->applies, 0);
     EXPECT_TRUE(applied_log->restores.empty());
 }
@@ -374,7 +374,7 @@ TEST_F(TweaksPageTest, ARestorePointThatWasNotMadeIsReported) {
     card("reg_a").toggle->click();
     wait_for_run();
     EXPECT_EQ(notices,
-              (std::vector<Notice>{{"✓  1 tweak(s) applied successfully.", "success"},
+              (std::vector<Notice>{{"✓  1 tweak applied successfully.", "success"},
                                    {"No restore point was made: Could not create restore point: "
                                     "ERROR: System Restore is turned off.",
                                     "warning"}}));
@@ -405,7 +405,7 @@ TEST_F(TweaksPageTest, ApplySelectedSkipsWhatIsAlreadyApplied) {
     wait_for_run();
     EXPECT_EQ(applied_log->applies, 0);
     EXPECT_EQ(off_log->applies, 1);
-    EXPECT_EQ(notices.front(), Notice("✓  1 tweak(s) applied successfully.", "success"));
+    EXPECT_EQ(notices.front(), Notice("✓  1 tweak applied successfully.", "success"));
 }
 
 // A tweak that only records a choice says so on its card and to a screen reader, and the
@@ -465,13 +465,13 @@ TEST_F(TweaksPageTest, SearchFiltersTheCategoryAndTheCountsFollow) {
     const QRect field = page().search_field()->geometry();
 
     page().search_field()->setText("TCP");  // by id, name or what it changes, any case
-    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 2 tweak(s)"));
+    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 2 tweaks"));
     EXPECT_TRUE(card("net_tcp").isVisible());
     EXPECT_FALSE(card("net_dns").isVisible());
     EXPECT_TRUE(card("sys_other").isVisible());
 
     page().category_button("Network")->click();
-    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 1 tweak(s)"));
+    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 1 tweak"));
     EXPECT_TRUE(page().subtitle_text().startsWith("1 tweak matches “TCP” in Network, 0 currently"));
 
     // No match: the page says what was searched where, and the field stays where it was.
@@ -489,7 +489,7 @@ TEST_F(TweaksPageTest, SearchFiltersTheCategoryAndTheCountsFollow) {
     page().search_field()->setFocus();
     QTest::keyClick(page().search_field(), Qt::Key_Escape);
     EXPECT_TRUE(page().search_field()->text().isEmpty());
-    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 2 tweak(s)"));
+    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 2 tweaks"));
 }
 
 TEST_F(TweaksPageTest, ControlsHaveNamesAndDetailsIsAButton) {
@@ -677,7 +677,7 @@ TEST_F(TweaksPageTest, CategoriesShowTheirCountsAndFilterTheCards) {
     EXPECT_EQ(page().subtitle_text(),
               QStringLiteral("2 tweaks in this category, 1 currently active. Every change "
                              "reversible from your backup history."));
-    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 2 tweak(s)"));
+    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 2 tweaks"));
     EXPECT_FALSE(card("g1").isHidden());
     EXPECT_FALSE(card("g2").isHidden());
     EXPECT_TRUE(card("n1").isHidden());
@@ -878,7 +878,7 @@ TEST_F(TweaksPoolTest, OnlyTheCardsOnScreenAreWidgets) {
     ASSERT_GT(scroll_bar()->maximum(), 0) << "the rows of all forty cards scroll";
     EXPECT_TRUE(on_screen(qid(0)));
     EXPECT_EQ(bound_widget(page(), qid(kCount - 1)), nullptr);
-    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 40 tweak(s)"));
+    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 40 tweaks"));
     // Two per row in the catalog's order, and no two cards overlap.
     QRect previous;
     for (int i = 0; i < 6; ++i) {
@@ -948,7 +948,7 @@ TEST_F(TweaksPoolTest, ASearchForOneCardAndBack) {
 
     page().search_field()->setText(QStringLiteral("p17"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 1 tweak(s)"));
+    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 1 tweak"));
     EXPECT_TRUE(on_screen(qid(17)));
     int visible = 0;
     for (TweakCard* card : page().card_grid()->bound_cards()) visible += card->isVisible() ? 1 : 0;
@@ -956,7 +956,7 @@ TEST_F(TweaksPoolTest, ASearchForOneCardAndBack) {
 
     page().search_field()->clear();
     QCoreApplication::processEvents();
-    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 40 tweak(s)"));
+    EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 40 tweaks"));
     scroll_to(0);
     ASSERT_TRUE(on_screen(qid(3)));
     EXPECT_EQ(bound_widget(page(), qid(3))->status_text(), QStringLiteral("Applied"));

@@ -28,6 +28,7 @@
 #include "ui/style/contrast.h"
 #include "ui/style/palettes.h"
 #include "ui/style/theme_manager.h"
+#include "ui/support/retranslated.h"
 #include "ui/support/running_work.h"
 #include "ui/widgets/logo.h"
 
@@ -148,12 +149,15 @@ void LoginPage::_build() {
     // Language choice, top right.
     auto* top = new QHBoxLayout;
     top->addStretch();
-    top->addWidget(styled_label(QStringLiteral("Language"), QStringLiteral("font-size: 12px;"),
-                                this, "muted"));
+    // The page's texts follow the language chosen on it at once; each is set by a step that
+    // runs again on every language change.
+    auto* texts = new Retranslated(this);
+    auto* language_label =
+        styled_label(QString(), QStringLiteral("font-size: 12px;"), this, "muted");
+    top->addWidget(language_label);
     top->addSpacing(8);
     lang_combo_ = new QComboBox(this);
     lang_combo_->setFixedWidth(120);
-    lang_combo_->setAccessibleName(QStringLiteral("Language"));
     lang_combo_->setView(new QListView(lang_combo_));  // so the popup takes the sheet
     lang_combo_->addItem(QStringLiteral("English"), QStringLiteral("en"));
     lang_combo_->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));
@@ -194,14 +198,13 @@ void LoginPage::_build() {
     form->setAlignment(Qt::AlignHCenter);
     const QString caption_style =
         QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 0.8px;");
-    auto* caption = styled_label(QStringLiteral("E-MAIL / NAME"), caption_style, this, "muted");
+    auto* caption = styled_label(QString(), caption_style, this, "muted");
     caption->setFixedWidth(kFieldWidth);
     form->addWidget(caption, 0, Qt::AlignHCenter);
 
     email_edit_ = new QLineEdit(this);
     email_edit_->setFixedSize(kFieldWidth, 44);
     email_edit_->setPlaceholderText(QStringLiteral("you@example.com"));
-    email_edit_->setAccessibleName(QStringLiteral("Name or e-mail address"));
     email_edit_->setStyleSheet(kFieldStyle);
     // The sheet has no word for the hint's colour: the theme's muted text, which stands out
     // from the field's fill.
@@ -216,10 +219,9 @@ void LoginPage::_build() {
     caption->setBuddy(email_edit_);
 
     form->addSpacing(6);
-    login_btn_ = new QPushButton(QStringLiteral("Sign in  →"), this);
+    login_btn_ = new QPushButton(this);
     login_btn_->setFixedSize(kFieldWidth, 46);
     login_btn_->setCursor(Qt::PointingHandCursor);
-    login_btn_->setAccessibleName(QStringLiteral("Sign in with this name"));
     login_btn_->setObjectName(QStringLiteral("PrimaryButton"));
     login_btn_->setStyleSheet(QStringLiteral("QPushButton { font-size: 14px; font-weight: 700; }"));
     connect(login_btn_, &QPushButton::clicked, this, &LoginPage::_local_login);
@@ -232,19 +234,17 @@ void LoginPage::_build() {
     divider_row->setContentsMargins(0, 0, 0, 0);
     divider_row->setSpacing(10);
     divider_row->addWidget(divider_line(divider), 1);
-    auto* word =
-        styled_label(QStringLiteral("OR"), QStringLiteral("font-size: 11px; font-weight: 700;"),
-                     divider, "secondary");
+    auto* word = styled_label(QString(), QStringLiteral("font-size: 11px; font-weight: 700;"),
+                              divider, "secondary");
     word->setAlignment(Qt::AlignCenter);
     divider_row->addWidget(word);
     divider_row->addWidget(divider_line(divider), 1);
     form->addWidget(divider, 0, Qt::AlignHCenter);
 
     form->addSpacing(10);
-    discord_btn_ = new QPushButton(QStringLiteral("  Login with Discord"), this);
+    discord_btn_ = new QPushButton(this);
     discord_btn_->setFixedSize(kFieldWidth, 46);
     discord_btn_->setCursor(Qt::PointingHandCursor);
-    discord_btn_->setAccessibleName(QStringLiteral("Login with Discord in the browser"));
     // The provider's own blue in every theme, from the sheet; only its size differs here.
     discord_btn_->setObjectName(QStringLiteral("DiscordButton"));
     discord_btn_->setStyleSheet(
@@ -257,15 +257,15 @@ void LoginPage::_build() {
     auto* guest_row = new QHBoxLayout;
     guest_row->setSpacing(0);
     guest_row->addStretch();
-    guest_row->addWidget(styled_label(QStringLiteral("Continue without account?"),
-                                      QStringLiteral("font-size: 12px;"), this, "muted"));
+    auto* guest_question =
+        styled_label(QString(), QStringLiteral("font-size: 12px;"), this, "muted");
+    guest_row->addWidget(guest_question);
     guest_row->addSpacing(6);
     // Outlined in its own rounded shape when the keyboard is on it (the sheet's #GuestLink).
-    guest_link_ = styled_label(QStringLiteral("Continue as guest"),
-                               QStringLiteral("font-size: 12px; font-weight: 600;"), this);
+    guest_link_ =
+        styled_label(QString(), QStringLiteral("font-size: 12px; font-weight: 600;"), this);
     guest_link_->setObjectName(QStringLiteral("GuestLink"));
     guest_link_->setCursor(Qt::PointingHandCursor);
-    guest_link_->setAccessibleName(QStringLiteral("Continue as guest"));
     // Reachable from the keyboard as well: Tab to it, then Return or Space.
     guest_link_->setFocusPolicy(Qt::StrongFocus);
     guest_link_->installEventFilter(this);
@@ -302,9 +302,28 @@ void LoginPage::_build() {
     if (session_ != nullptr && session_->user()) {
         const User& user = *session_->user();
         const QString name = greeting_name(user, "User");
-        _set_status(QStringLiteral("Previously signed in as %1").arg(name), StatusLook::Neutral);
+        _say([name] { return tr("Previously signed in as %1").arg(name); }, StatusLook::Neutral);
         email_edit_->setText(user.email.empty() ? name : QString::fromStdString(user.email));
     }
+
+    texts->add([=, this] {
+        language_label->setText(tr("Language"));
+        lang_combo_->setAccessibleName(tr("Language"));
+        caption->setText(tr("E-MAIL / NAME"));
+        email_edit_->setAccessibleName(tr("Name or e-mail address"));
+        login_btn_->setText(tr("Sign in  →"));
+        login_btn_->setAccessibleName(tr("Sign in with this name"));
+        word->setText(tr("OR"));
+        discord_btn_->setText(tr("  Login with Discord"));
+        discord_btn_->setAccessibleName(tr("Login with Discord in the browser"));
+        guest_question->setText(tr("Continue without account?"));
+        guest_link_->setText(tr("Continue as guest"));
+        guest_link_->setAccessibleName(tr("Continue as guest"));
+        cancel_btn_->setText(tr("Cancel"));
+        cancel_btn_->setAccessibleName(tr("Cancel the Discord sign-in"));
+        // A status the page said itself is said again; one that came from elsewhere stays.
+        if (status_maker_) _set_status(status_maker_(), status_look_, status_maker_);
+    });
 }
 
 void LoginPage::resizeEvent(QResizeEvent* event) {
@@ -366,23 +385,22 @@ void LoginPage::_on_lang(int index) {
         // Not stored: the choice still holds for this run.
     }
     set_language(code.toStdString());
-    _set_status(code == QStringLiteral("en") ? QStringLiteral("Language saved")
-                                             : QStringLiteral("Sprache gespeichert"),
-                StatusLook::Neutral);
+    _say([] { return tr("Language saved"); }, StatusLook::Neutral);
 }
 
 void LoginPage::_local_login() {
     if (!login_btn_->isEnabled()) return;  // a sign-in is already on its way
     const QString typed = email_edit_->text().trimmed();
     if (typed.isEmpty()) {
-        _set_status(QStringLiteral("Enter a name or email to continue."), StatusLook::Error);
+        _say([] { return tr("Enter a name or email to continue."); }, StatusLook::Error);
         return;
     }
     login_btn_->setEnabled(false);
     const LocalUser user(typed.toStdString());
     if (session_ != nullptr) session_->save(user);
-    _set_status(QStringLiteral("Welcome, %1").arg(QString::fromStdString(user.display_name())),
-                StatusLook::Success);
+    _say([name =
+              QString::fromStdString(user.display_name())] { return tr("Welcome, %1").arg(name); },
+         StatusLook::Success);
     QTimer::singleShot(100, this, [this, user] { _emit_login(user); });
 }
 
@@ -403,17 +421,20 @@ void LoginPage::_start_discord() {
     discord_btn_->setEnabled(false);
     login_btn_->setEnabled(false);
     resting_status_ = status_->text();
+    resting_maker_ = status_maker_;
     resting_look_ = status_look_;
     const DiscordEndpoints endpoints = DiscordEndpoints::from_settings(config_);
     // The address comes from a file others may be able to write: the user sees where the
     // browser is sent before it goes there.
     if (const auto other = endpoints.other_address()) {
-        _set_status(first_line_cut(QStringLiteral("Opening %1 in your browser (not Discord's own "
-                                                  "address)…")
-                                       .arg(QString::fromStdString(*other))),
-                    StatusLook::Neutral);
+        _say(
+            [address = QString::fromStdString(*other)] {
+                return first_line_cut(
+                    tr("Opening %1 in your browser (not Discord's own address)…").arg(address));
+            },
+            StatusLook::Neutral);
     } else {
-        _set_status(QStringLiteral("Opening Discord in your browser…"), StatusLook::Neutral);
+        _say([] { return tr("Opening Discord in your browser…"); }, StatusLook::Neutral);
     }
 
     const QString id = QString::fromStdString(config_.get(settings::discord_client_id)).trimmed();
@@ -422,8 +443,8 @@ void LoginPage::_start_discord() {
     if (id.isEmpty()) {
         // The settings page has no field for it: point to where it is set.
         fail_at_once(
-            QStringLiteral("Discord Client ID missing. Put it into discord_client_id in "
-                           "config/settings.json (see “Sign-in applications” in the README)."));
+            tr("Discord Client ID missing. Put it into discord_client_id in "
+               "config/settings.json (see “Sign-in applications” in the README)."));
         return;
     }
     // A new flow replaces a finished one; nothing of the old one can arrive any more.
@@ -442,11 +463,11 @@ void LoginPage::_start_discord() {
                 });
             },
             [this, flow](const std::string& message) {
-                QMetaObject::invokeMethod(this, [this, flow,
-                                                 text = QString::fromStdString(message)] {
-                    if (flow != discord_flow_) return;
-                    _on_discord_err(text.isEmpty() ? QStringLiteral("Discord login failed") : text);
-                });
+                QMetaObject::invokeMethod(
+                    this, [this, flow, text = QString::fromStdString(message)] {
+                        if (flow != discord_flow_) return;
+                        _on_discord_err(text.isEmpty() ? tr("Discord login failed") : text);
+                    });
             });
     } catch (const std::exception& e) {
         fail_at_once(QString::fromUtf8(e.what()));
@@ -456,14 +477,14 @@ void LoginPage::_start_discord() {
 void LoginPage::_on_discord_ok(const DiscordUser& user) {
     _set_discord_running(false);
     if (session_ != nullptr) session_->save(user);
-    _set_status(QStringLiteral("Welcome, %1").arg(greeting_name(user, "user")),
-                StatusLook::Success);
+    _say([name = greeting_name(user, "user")] { return tr("Welcome, %1").arg(name); },
+         StatusLook::Success);
     QTimer::singleShot(80, this, [this, user] { _emit_login(user); });
 }
 
 void LoginPage::_on_discord_err(const QString& message) {
     _set_discord_running(false);
-    const QString text = message.isEmpty() ? QStringLiteral("Discord login failed.") : message;
+    const QString text = message.isEmpty() ? tr("Discord login failed.") : message;
     _set_status(first_line_cut(text), StatusLook::Error);
 }
 
@@ -472,12 +493,18 @@ void LoginPage::_emit_login(const User& user) {
     try {
         emit login_success(user);
     } catch (const std::exception& e) {
-        _set_status(QStringLiteral("Login error: %1").arg(QString::fromUtf8(e.what())),
-                    StatusLook::Error);
+        _say([what = QString::fromUtf8(e.what())] { return tr("Login error: %1").arg(what); },
+             StatusLook::Error);
     }
 }
 
-void LoginPage::_set_status(const QString& text, StatusLook look) {
+void LoginPage::_say(const std::function<QString()>& make_text, StatusLook look) {
+    _set_status(make_text(), look, make_text);
+}
+
+void LoginPage::_set_status(const QString& text, StatusLook look,
+                            const std::function<QString()>& make_text) {
+    status_maker_ = make_text;
     status_look_ = look;
     const char* tone = look == StatusLook::Success ? "success"
                        : look == StatusLook::Error ? "error"
@@ -488,11 +515,10 @@ void LoginPage::_set_status(const QString& text, StatusLook look) {
 }
 
 void LoginPage::_build_cancel(QVBoxLayout* form) {
-    cancel_btn_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_btn_ = new QPushButton(this);
     cancel_btn_->setObjectName(QStringLiteral("CancelSignInButton"));
     cancel_btn_->setFixedSize(kFieldWidth, 40);
     cancel_btn_->setCursor(Qt::PointingHandCursor);
-    cancel_btn_->setAccessibleName(QStringLiteral("Cancel the Discord sign-in"));
     cancel_btn_->setStyleSheet(
         QStringLiteral("QPushButton { font-size: 13px; font-weight: 600; }"));
     cancel_btn_->hide();
@@ -522,7 +548,7 @@ void LoginPage::_cancel_discord() {
     // reported afterwards.
     if (_auth) _auth->cancel();
     _set_discord_running(false);
-    _set_status(resting_status_, resting_look_);
+    _set_status(resting_maker_ ? resting_maker_() : resting_status_, resting_look_, resting_maker_);
 }
 
 }  // namespace keldo

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -100,7 +101,11 @@ private:
     void _on_discord_ok(const DiscordUser& user);
     void _on_discord_err(const QString& message);
     void _emit_login(const User& user);
-    void _set_status(const QString& text, StatusLook look);
+    // A status the page words itself: said again in the new language on a change.
+    void _say(const std::function<QString()>& make_text, StatusLook look);
+    // `make_text` empty: a text from elsewhere (a provider's message), shown as it came.
+    void _set_status(const QString& text, StatusLook look,
+                     const std::function<QString()>& make_text = {});
     void _build_cancel(QVBoxLayout* form);
     void _set_discord_running(bool running);
     void _cancel_discord();
@@ -114,6 +119,7 @@ private:
     int discord_flow_ = 0;
     // The status line as it was before the flow, given back when it is cancelled.
     QString resting_status_;
+    std::function<QString()> resting_maker_;
     StatusLook resting_look_ = StatusLook::Neutral;
     QString sign_in_refusal_;
 
@@ -126,6 +132,7 @@ private:
     QLabel* guest_link_ = nullptr;
     QLabel* status_ = nullptr;
     StatusLook status_look_ = StatusLook::Neutral;
+    std::function<QString()> status_maker_;  // empty when the status came from elsewhere
     QPointer<QVariantAnimation> fade_;
 };
 

@@ -21,15 +21,19 @@
 #include "ui/shell/main_window.h"
 #include "ui/support/background.h"
 #include "ui/support/message_box.h"
+#include "ui/support/retranslated.h"
 
 namespace keldo {
 
-const QString StartupShell::kLoadingMessage = QStringLiteral(
-    "The interface can take a moment to appear.\n"
-    "Sorry for the wait — loading system info and tweaks…");
-const QString StartupShell::kWaitMessage = QStringLiteral(
-    "The UI can take a while to pop up.\n"
-    "Sorry for the wait — preparing your workspace…");
+// In English: the loading page shows them in the language of the moment.
+const QString StartupShell::kLoadingMessage =
+    QString::fromUtf8(QT_TRANSLATE_NOOP("keldo::StartupShell",
+                                        "The interface can take a moment to appear.\n"
+                                        "Sorry for the wait — loading system info and tweaks…"));
+const QString StartupShell::kWaitMessage =
+    QString::fromUtf8(QT_TRANSLATE_NOOP("keldo::StartupShell",
+                                        "The UI can take a while to pop up.\n"
+                                        "Sorry for the wait — preparing your workspace…"));
 
 QWidget* make_loading_page(const QString& message, QWidget* parent) {
     auto* page = new QWidget(parent);
@@ -39,13 +43,17 @@ QWidget* make_loading_page(const QString& message, QWidget* parent) {
     auto* title = new QLabel(QStringLiteral("KELDO'S OPTIMIZER"), page);
     title->setObjectName(QStringLiteral("SectionTitle"));
     title->setAlignment(Qt::AlignCenter);
-    auto* text = new QLabel(message, page);
+    auto* text = new QLabel(page);
     text->setObjectName(QStringLiteral("SectionSubtitle"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     layout->addWidget(title);
     layout->addSpacing(12);
     layout->addWidget(text);
+    const QByteArray source = message.toUtf8();
+    (new Retranslated(page))->add([text, source] {
+        text->setText(QCoreApplication::translate("keldo::StartupShell", source.constData()));
+    });
     return page;
 }
 
@@ -457,8 +465,8 @@ void StartupShell::_fail(const char* what) {
     get_logger("Main")->error("Failed to open main window: {}", what);
     _enter(StartupStage::Failed);
     message_boxes()->critical(
-        this, QStringLiteral("Startup Error"),
-        QStringLiteral("Could not open the main window:\n\n%1").arg(QString::fromUtf8(what)));
+        this, tr("Startup Error"),
+        tr("Could not open the main window:\n\n%1").arg(QString::fromUtf8(what)));
     emit main_opened(false);
 }
 

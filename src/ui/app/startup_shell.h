@@ -59,6 +59,7 @@ class StartupShell : public QStackedWidget {
     Q_OBJECT
 
 public:
+    // The loading and the waiting page's words, in English (the page shows their translation).
     static const QString kLoadingMessage;
     static const QString kWaitMessage;
 

@@ -24,6 +24,7 @@
 #include "ui/pages/app_context.h"
 #include "ui/support/background.h"
 #include "ui/support/message_box.h"
+#include "ui/support/retranslated.h"
 #include "ui/support/running_work.h"
 #include "ui/tweaks/apply_preview_dialog.h"
 #include "ui/tweaks/profile_files.h"
@@ -220,15 +221,14 @@ void TweaksPage::_build() {
     controls->setSpacing(12);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    auto* overline = new QLabel(QStringLiteral("Optimizations"), header);
+    auto* overline = new QLabel(header);
     overline->setStyleSheet(
         QStringLiteral("font-size: 12px; font-weight: 600; letter-spacing: 0.4px;"));
     overline->setProperty("tone", QStringLiteral("muted"));
-    title_lbl_ = new QLabel(QStringLiteral("Tune system"), header);
+    title_lbl_ = new QLabel(header);
     title_lbl_->setStyleSheet(
         QStringLiteral("font-size: 28px; font-weight: 800; letter-spacing: -0.6px;"));
-    subtitle_lbl_ =
-        new QLabel(QStringLiteral("Select a category and toggle the tweaks you want."), header);
+    subtitle_lbl_ = new QLabel(header);
     subtitle_lbl_->setStyleSheet(QStringLiteral("font-size: 13px;"));
     subtitle_lbl_->setProperty("tone", QStringLiteral("secondary"));
     subtitle_lbl_->setWordWrap(true);
@@ -246,8 +246,6 @@ void TweaksPage::_build() {
 
     search_edit_ = new QLineEdit(header);
     search_edit_->setObjectName(QStringLiteral("TweakSearch"));
-    search_edit_->setPlaceholderText(QStringLiteral("Search tweaks…"));
-    search_edit_->setAccessibleName(QStringLiteral("Search tweaks"));
     search_edit_->setClearButtonEnabled(true);
     search_edit_->setFixedHeight(40);
     // One width whatever it holds: its clear button, shown with the first letter, would
@@ -260,30 +258,20 @@ void TweaksPage::_build() {
     search_edit_->installEventFilter(this);  // Esc clears it
     controls->addWidget(search_edit_, 0, Qt::AlignTop);
 
-    apply_selected_btn_ = new ModernButton(QStringLiteral("Apply selected"), header, true);
+    apply_selected_btn_ = new ModernButton(QString(), header, true);
     apply_selected_btn_->setFixedHeight(40);
     connect(apply_selected_btn_, &QPushButton::clicked, this, &TweaksPage::_apply_selected);
-    quick_btn_ = new ModernButton(QStringLiteral("⚡ Quick Optimize"), header, false);
+    quick_btn_ = new ModernButton(QString(), header, false);
     quick_btn_->setFixedHeight(40);
-    quick_btn_->setToolTip(
-        QStringLiteral("Apply a safe recommended set of performance & gaming tweaks"));
     connect(quick_btn_, &QPushButton::clicked, this, &TweaksPage::_apply_recommended);
-    undo_all_btn_ = new ModernButton(QStringLiteral("Undo all changes…"), header, false);
+    undo_all_btn_ = new ModernButton(QString(), header, false);
     undo_all_btn_->setFixedHeight(40);
-    undo_all_btn_->setAccessibleName(QStringLiteral("Undo all changes"));
-    undo_all_btn_->setToolTip(
-        QStringLiteral("Restore every tweak this program applied to how it was before"));
     connect(undo_all_btn_, &QPushButton::clicked, this, &TweaksPage::_undo_all);
-    export_btn_ = new ModernButton(tr("Export…"), header, false);
+    export_btn_ = new ModernButton(QString(), header, false);
     export_btn_->setFixedHeight(40);
-    export_btn_->setAccessibleName(tr("Export profile"));
-    export_btn_->setToolTip(
-        tr("Save the selected tweaks, or the applied ones when none is selected, as a profile"));
     connect(export_btn_, &QPushButton::clicked, this, &TweaksPage::_export_profile);
-    import_btn_ = new ModernButton(tr("Import…"), header, false);
+    import_btn_ = new ModernButton(QString(), header, false);
     import_btn_->setFixedHeight(40);
-    import_btn_->setAccessibleName(tr("Import profile"));
-    import_btn_->setToolTip(tr("Apply the tweaks of a profile, after a preview"));
     connect(import_btn_, &QPushButton::clicked, this, &TweaksPage::_import_profile);
     controls->addWidget(apply_selected_btn_, 0, Qt::AlignTop);
     controls->addWidget(quick_btn_, 0, Qt::AlignTop);
@@ -305,7 +293,7 @@ void TweaksPage::_build() {
     auto* side = new QVBoxLayout(sidebar);
     side->setContentsMargins(14, 8, 14, 16);
     side->setSpacing(4);
-    auto* side_title = new QLabel(QStringLiteral("CATEGORIES"), sidebar);
+    auto* side_title = new QLabel(sidebar);
     side_title->setStyleSheet(
         QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 1px;"
                        " padding: 8px 10px 10px 10px; background: transparent;"));
@@ -333,14 +321,17 @@ void TweaksPage::_build() {
     side->addWidget(list_scroll, 1);
 
     auto add_category = [&](const QString& key, const QString& label, int count) {
-        auto* button = new QPushButton(_category_label(label, count), list_holder);
+        auto* button = new QPushButton(list_holder);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setProperty("cat_key", key);
         connect(button, &QPushButton::clicked, this, [this, key] { _select_category(key, true); });
-        button->setAccessibleName(count == 1
-                                      ? QStringLiteral("%1, 1 tweak").arg(label)
-                                      : QStringLiteral("%1, %2 tweaks").arg(label).arg(count));
+        // "All" is the window's word; a category's name is the catalog's.
+        category_texts_.push_back([this, button, key, label, count] {
+            const QString shown = key == kAll ? tr("All") : label;
+            button->setText(_category_label(shown, count));
+            button->setAccessibleName(tr("%1, %n tweak(s)", nullptr, count).arg(shown));
+        });
         list->addWidget(button);
         _cat_buttons.insert(key, button);
     };
@@ -381,6 +372,36 @@ void TweaksPage::_build() {
     body->addLayout(column, 1);
 
     root->addLayout(body, 1);
+
+    (new Retranslated(this))->add([=, this] {
+        overline->setText(tr("Optimizations"));
+        side_title->setText(tr("CATEGORIES"));
+        search_edit_->setPlaceholderText(tr("Search tweaks…"));
+        search_edit_->setAccessibleName(tr("Search tweaks"));
+        apply_selected_btn_->setText(tr("Apply selected"));
+        quick_btn_->setText(tr("⚡ Quick Optimize"));
+        quick_btn_->setToolTip(tr("Apply a safe recommended set of performance & gaming tweaks"));
+        undo_all_btn_->setText(tr("Undo all changes…"));
+        undo_all_btn_->setAccessibleName(tr("Undo all changes"));
+        undo_all_btn_->setToolTip(
+            tr("Restore every tweak this program applied to how it was before"));
+        export_btn_->setText(tr("Export…"));
+        export_btn_->setAccessibleName(tr("Export profile"));
+        export_btn_->setToolTip(tr(
+            "Save the selected tweaks, or the applied ones when none is selected, as a profile"));
+        import_btn_->setText(tr("Import…"));
+        import_btn_->setAccessibleName(tr("Import profile"));
+        import_btn_->setToolTip(tr("Apply the tweaks of a profile, after a preview"));
+        for (const auto& set_texts : category_texts_) set_texts();
+        // The title and the counts are built from the page's state; before the cards exist
+        // they read as the page starts.
+        if (cards_built_) {
+            _select_category(_active_category, false);
+        } else {
+            title_lbl_->setText(tr("Tune system"));
+            subtitle_lbl_->setText(tr("Select a category and toggle the tweaks you want."));
+        }
+    });
 }
 
 QString TweaksPage::_category_label(const QString& label, int count) const {
@@ -437,7 +458,7 @@ void TweaksPage::_select_category(const QString& key, bool to_top) {
     for (auto it = _cat_buttons.begin(); it != _cat_buttons.end(); ++it) {
         it.value()->setChecked(it.key() == key);
     }
-    title_lbl_->setText(key == kAll ? QStringLiteral("Tune system") : key);
+    title_lbl_->setText(key == kAll ? tr("Tune system") : key);
 
     const QString needle = search_edit_->text().trimmed();
     int total = 0;
@@ -457,31 +478,23 @@ void TweaksPage::_select_category(const QString& key, bool to_top) {
     }
     // Says what was counted: where, and with which search.
     const bool searching = !needle.isEmpty();
-    const QString where = key == kAll ? QStringLiteral("in all categories")
-                          : searching ? QStringLiteral("in %1").arg(key)
-                                      : QStringLiteral("in this category");
-    QString counted;
-    if (searching) {
-        counted = total == 1
-                      ? QStringLiteral("1 tweak matches “%1” %2").arg(needle, where)
-                      : QStringLiteral("%1 tweaks match “%2” %3").arg(total).arg(needle, where);
-    } else {
-        counted = total == 1 ? QStringLiteral("1 tweak %1").arg(where)
-                             : QStringLiteral("%1 tweaks %2").arg(total).arg(where);
-    }
-    counted += QStringLiteral(", %1 currently active").arg(active);
+    const QString where = key == kAll ? tr("in all categories")
+                          : searching ? tr("in %1").arg(key)
+                                      : tr("in this category");
+    QString counted = searching ? tr("%n tweak(s) match “%1” %2", nullptr, total).arg(needle, where)
+                                : tr("%n tweak(s) %1", nullptr, total).arg(where);
+    counted += tr(", %n currently active", nullptr, active);
     if (preferences_active > 0) {
-        counted += QStringLiteral(", %1 of them preferences only").arg(preferences_active);
+        counted += tr(", %n of them preferences only", nullptr, preferences_active);
     }
     // While searching, the counts alone: the line stays short enough not to push the cards down.
-    subtitle_lbl_->setText(
-        counted + (searching
-                       ? QStringLiteral(".")
-                       : QStringLiteral(". Every change reversible from your backup history.")));
+    subtitle_lbl_->setText(counted +
+                           (searching ? QStringLiteral(".")
+                                      : tr(". Every change reversible from your backup history.")));
     if (total == 0 && searching) {
-        stats_lbl_->setText(QStringLiteral("No tweak matches “%1” %2.").arg(needle, where));
+        stats_lbl_->setText(tr("No tweak matches “%1” %2.").arg(needle, where));
     } else {
-        stats_lbl_->setText(QStringLiteral("Showing %1 tweak(s)").arg(total));
+        stats_lbl_->setText(tr("Showing %n tweak(s)", nullptr, total));
     }
     _filter(key);
     if (to_top) {
@@ -538,7 +551,7 @@ void TweaksPage::_apply_one(const QString& id) {
 void TweaksPage::_apply_selected() {
     _ensure_cards();
     if (selected_.isEmpty()) {
-        emit notify(QStringLiteral("No tweaks selected."), QStringLiteral("warning"));
+        emit notify(tr("No tweaks selected."), QStringLiteral("warning"));
         return;
     }
     std::vector<std::string> selected;
@@ -553,7 +566,7 @@ void TweaksPage::_apply_selected() {
     // change nothing, and counting it would tell of changes that were not made. The preview
     // shows it, left out unless the user takes it in.
     if (not_applied.empty()) {
-        emit notify(QStringLiteral("The selected tweaks are already applied — nothing to apply."),
+        emit notify(tr("The selected tweaks are already applied — nothing to apply."),
                     QStringLiteral("warning"));
         return;
     }
@@ -587,7 +600,7 @@ void TweaksPage::_apply_recommended() {
         }
     }
     if (ids.empty()) {
-        emit notify(QStringLiteral("No recommended tweaks found."), QStringLiteral("warning"));
+        emit notify(tr("No recommended tweaks found."), QStringLiteral("warning"));
         return;
     }
     if (busy()) {
@@ -621,19 +634,15 @@ std::optional<std::vector<std::string>> TweaksPage::_confirm(const std::vector<s
         return ids;  // the run refuses with the reason; no preview of a run that cannot start
     }
     if (!is_admin()) {
-        const QString how = can_request_elevation()
-                                ? QStringLiteral(
-                                      "Use the Run as Administrator button at the top, "
-                                      "then try again.")
-                                : QStringLiteral(
-                                      "Start the program with administrator rights, "
-                                      "then try again.");
+        const QString how =
+            can_request_elevation()
+                ? tr("Use the Run as Administrator button at the top, then try again.")
+                : tr("Start the program with administrator rights, then try again.");
         message_boxes()->warning(
-            this, QStringLiteral("Administrator required"),
-            QStringLiteral("Many tweaks will not apply correctly unless the application is "
-                           "running as Administrator.\n\n%1\n\n"
-                           "You can still continue, but registry/service changes that need "
-                           "elevation will fail.")
+            this, tr("Administrator required"),
+            tr("Many tweaks will not apply correctly unless the application is running as "
+               "Administrator.\n\n%1\n\nYou can still continue, but registry/service changes "
+               "that need elevation will fail.")
                 .arg(how));
     }
     if (!always && !config_.get(settings::confirm_before_apply)) {
@@ -800,7 +809,7 @@ void TweaksPage::_on_apply_finished(const ApplyOutcome& outcome) {
     _apply_busy = false;
     _set_header_enabled(true);
     if (!outcome.error.isEmpty()) {
-        emit notify(QStringLiteral("Apply error: %1").arg(outcome.error), QStringLiteral("error"));
+        emit notify(tr("Apply error: %1").arg(outcome.error), QStringLiteral("error"));
     }
     const TweakResults& results = outcome.results;
     const TweakStates& states = outcome.states;
@@ -829,40 +838,34 @@ void TweaksPage::_on_apply_finished(const ApplyOutcome& outcome) {
     }
     QString more;
     if (again > 0) {
-        more += QStringLiteral(" (%1 of them already active)").arg(again);
+        more += tr(" (%n of them already active)", nullptr, again);
     }
     if (shared > 0) {
-        more += shared == 1 ? QStringLiteral(" — 1 more now active because it shares the setting")
-                            : QStringLiteral(" — %1 more now active because they share the setting")
-                                  .arg(shared);
+        more += tr(" — %n more now active because they share the setting", nullptr, shared);
     }
 
     if (fail == 0 && success > 0) {
-        emit notify(more.isEmpty()
-                        ? QStringLiteral("✓  %1 tweak(s) applied successfully.").arg(success)
-                        : QStringLiteral("✓  %1 applied%2.").arg(success).arg(more),
+        emit notify(more.isEmpty() ? tr("✓  %n tweak(s) applied successfully.", nullptr, success)
+                                   : tr("✓  %n applied%1.", nullptr, success).arg(more),
                     QStringLiteral("success"));
     } else if (success > 0) {
-        emit notify(QStringLiteral("%1 applied, %2 failed%3.").arg(success).arg(fail).arg(more),
+        emit notify(tr("%1 applied, %2 failed%3.").arg(success).arg(fail).arg(more),
                     QStringLiteral("warning"));
     } else {
         // Rights are the usual reason, but only where they can be had is the button the answer.
-        emit notify(is_admin() ? QStringLiteral("Done — nothing applied.")
+        emit notify(is_admin() ? tr("Done — nothing applied.")
                     : can_request_elevation()
-                        ? QStringLiteral("Done — nothing applied. Try Run as "
-                                         "Administrator.")
-                        : QStringLiteral("Done — nothing applied. Start the "
-                                         "program with administrator rights."),
+                        ? tr("Done — nothing applied. Try Run as Administrator.")
+                        : tr("Done — nothing applied. Start the program with administrator "
+                             "rights."),
                     QStringLiteral("error"));
     }
     if (!outcome.restore_point_failure.isEmpty() && !results.empty()) {
-        emit notify(
-            QStringLiteral("No restore point was made: %1").arg(outcome.restore_point_failure),
-            QStringLiteral("warning"));
+        emit notify(tr("No restore point was made: %1").arg(outcome.restore_point_failure),
+                    QStringLiteral("warning"));
     }
     if (restart) {
-        emit notify(QStringLiteral("Restart recommended for some tweaks."),
-                    QStringLiteral("warning"));
+        emit notify(tr("Restart recommended for some tweaks."), QStringLiteral("warning"));
     }
     _report_failures(results);
 
@@ -887,9 +890,9 @@ void TweaksPage::_on_apply_finished(const ApplyOutcome& outcome) {
         if (in_run.count(id) == 0) _show_read_state(q(id), reading);
     }
 
-    QString line = QStringLiteral("Applied %1 tweak(s)").arg(success);
+    QString line = tr("Applied %n tweak(s)", nullptr, success);
     if (fail > 0) {
-        line += QStringLiteral(", %1 failed").arg(fail);
+        line += tr(", %n failed", nullptr, fail);
     }
     emit history_line(line);
     _select_category(_active_category);
@@ -924,9 +927,10 @@ void TweaksPage::_report_failures(const TweakResults& results) {
         }
     }
     if (failed == 0) return;
-    QString text = QStringLiteral("Not applied: %1").arg(named.join(QStringLiteral("; ")));
+    QString text = tr("Not applied: %1").arg(named.join(QStringLiteral("; ")));
     if (failed > named.size()) {
-        text += QStringLiteral(" and %1 more").arg(failed - named.size());
+        const int more = failed - int(named.size());
+        text += tr(" and %n more", nullptr, more);
     }
     emit notify(text, QStringLiteral("warning"));
 }
@@ -935,7 +939,7 @@ void TweaksPage::_restore_one(const QString& id) {
     _ensure_cards();
     const BaseTweak* tweak = engine_->get(id.toStdString());
     if (tweak == nullptr) {
-        emit notify(QStringLiteral("Unknown tweak: %1").arg(id), QStringLiteral("error"));
+        emit notify(tr("Unknown tweak: %1").arg(id), QStringLiteral("error"));
         return;
     }
     if (busy() || RunningWork::current()) {
@@ -945,7 +949,9 @@ void TweaksPage::_restore_one(const QString& id) {
     }
     restoring_ = id;
     _set_header_enabled(false);
-    cards_->change(id, [](TweakCard& card) { card.show_working(QStringLiteral("Restoring…")); });
+    cards_->change(id, [](TweakCard& card) {
+        card.show_working(QString::fromUtf8(QT_TRANSLATE_NOOP("keldo::TweakCard", "Restoring…")));
+    });
     const std::string tweak_id = id.toStdString();
     run_in_background(
         this,
@@ -957,7 +963,7 @@ void TweaksPage::_restore_one(const QString& id) {
             } catch (const std::exception& e) {
                 error = QString::fromUtf8(e.what());
             } catch (...) {
-                error = QStringLiteral("unknown error");
+                error = tr("unknown error");
             }
             // Show what the system now says, so a failed restore does not pass for "Off", and
             // what it says of every other tweak the restore may have changed.
@@ -976,19 +982,17 @@ void TweaksPage::_on_restored(const QString& id, const TweakResult& result, cons
     _set_header_enabled(true);
     const BaseTweak* tweak = engine_->get(id.toStdString());
     if (!error.isEmpty()) {
-        emit notify(QStringLiteral("Restore error: %1").arg(error), QStringLiteral("error"));
+        emit notify(tr("Restore error: %1").arg(error), QStringLiteral("error"));
     } else if (tweak != nullptr) {
-        QString text = QStringLiteral("%1: %2").arg(
-            result.success ? QStringLiteral("Restored") : QStringLiteral("Restore failed"),
-            q(tweak->meta.name));
+        QString text = (result.success ? tr("Restored: %1") : tr("Restore failed: %1"))
+                           .arg(q(tweak->meta.name));
         QStringList twins;
         for (const std::string& other : result.also_restored) {
             const BaseTweak* twin = engine_->get(other);
             twins << (twin != nullptr ? q(twin->meta.name) : q(other));
         }
         if (!twins.isEmpty()) {
-            text += QStringLiteral(" (with %1, which share its values)")
-                        .arg(twins.join(QStringLiteral(", ")));
+            text += tr(" (with %1, which share its values)").arg(twins.join(QStringLiteral(", ")));
         }
         emit notify(text, result.success ? QStringLiteral("success") : QStringLiteral("error"));
     }
@@ -1016,23 +1020,22 @@ void TweaksPage::_show_info(const QString& id) {
     }
     const TweakMeta& m = tweak->meta;
     auto text = [](const std::string& s) { return q(s).toHtmlEscaped(); };
-    auto yes_no = [](bool v) { return v ? QStringLiteral("Yes") : QStringLiteral("No"); };
+    auto yes_no = [](bool v) { return v ? tr("Yes") : tr("No"); };
     const QString html =
-        QStringLiteral(
-            "<b>%1</b><br><br>"
-            "<b>What it does:</b> %2<br><br>"
-            "<b>Why:</b> %3<br><br>"
-            "<b>Changes:</b> %4<br><br>"
-            "<b>Benefit:</b> %5<br><br>"
-            "<b>Downside:</b> %6<br><br>"
-            "<b>Admin required:</b> %7<br>"
-            "<b>Restart required:</b> %8<br>"
-            "<b>Reversible:</b> %9")
+        tr("<b>%1</b><br><br>"
+           "<b>What it does:</b> %2<br><br>"
+           "<b>Why:</b> %3<br><br>"
+           "<b>Changes:</b> %4<br><br>"
+           "<b>Benefit:</b> %5<br><br>"
+           "<b>Downside:</b> %6<br><br>"
+           "<b>Admin required:</b> %7<br>"
+           "<b>Restart required:</b> %8<br>"
+           "<b>Reversible:</b> %9")
             .arg(text(m.name), text(m.description), text(m.why_it_exists), text(m.what_it_changes),
                  text(m.expected_benefit), text(m.potential_downside), yes_no(m.requires_admin),
                  yes_no(m.restart_required), yes_no(m.reversible));
     const QString changes = planned_change_html(*engine_, m.id, _shows_applied(id));
-    message_boxes()->information(this, QStringLiteral("Tweak Information"), html + changes);
+    message_boxes()->information(this, tr("Tweak Information"), html + changes);
 }
 
 bool TweaksPage::eventFilter(QObject* watched, QEvent* event) {

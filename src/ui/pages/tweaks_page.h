@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +153,8 @@ private:
     std::shared_ptr<TweakEngine> engine_;
     ConfigManager& config_;
     bool cards_built_ = false;
+    // Each category button's texts, set again on a language change.
+    std::vector<std::function<void()>> category_texts_;
     StateSource pending_source_;
     TweakStates pending_states_;
 

@@ -19,8 +19,10 @@ QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QString tr_preview(const char* text, int n = -1) {
-    return QCoreApplication::translate("ApplyPreviewDialog", text, nullptr, n);
+// A missing value is a word of the window; a value itself is data and shown as it is stored.
+QString shown_text(const Json& value) {
+    return value.is_null() ? QCoreApplication::translate("keldo::ApplyPreviewDialog", "absent")
+                           : q(shown_value(value));
 }
 
 QString twin_list(const std::vector<PlannedTwin>& twins) {
@@ -34,18 +36,19 @@ QString twin_list(const std::vector<PlannedTwin>& twins) {
 QStringList planned_change_lines(const PlannedTweak& tweak) {
     QStringList lines;
     for (const PlannedValue& value : tweak.values) {
-        const QString now = q(shown_value(value.now));
+        const QString now = shown_text(value.now);
         lines << (value.deleted
-                      ? tr_preview("%1: %2 → deleted").arg(q(value.key), now)
-                      : tr_preview("%1: %2 → %3 (%4)")
-                            .arg(q(value.key), now, q(shown_value(value.after)), q(value.type)));
+                      ? QCoreApplication::translate("keldo::ApplyPreviewDialog", "%1: %2 → deleted")
+                            .arg(q(value.key), now)
+                      : QCoreApplication::translate("keldo::ApplyPreviewDialog", "%1: %2 → %3 (%4)")
+                            .arg(q(value.key), now, shown_text(value.after), q(value.type)));
     }
     if (!tweak.start_type_after.empty()) {
-        lines << tr_preview("start type: %1 → %2")
+        lines << QCoreApplication::translate("keldo::ApplyPreviewDialog", "start type: %1 → %2")
                      .arg(q(tweak.start_type_now), q(tweak.start_type_after));
     }
     if (!tweak.script.empty()) {
-        lines << tr_preview("runs PowerShell:");
+        lines << QCoreApplication::translate("keldo::ApplyPreviewDialog", "runs PowerShell:");
         for (const QString& line : q(tweak.script).split(QLatin1Char('\n'))) {
             lines << QStringLiteral("    ") + line;
         }
@@ -53,10 +56,12 @@ QStringList planned_change_lines(const PlannedTweak& tweak) {
         lines << q(tweak.note);
     }
     if (!tweak.turns_on.empty()) {
-        lines << tr_preview("also turns on: %1").arg(twin_list(tweak.turns_on));
+        lines << QCoreApplication::translate("keldo::ApplyPreviewDialog", "also turns on: %1")
+                     .arg(twin_list(tweak.turns_on));
     }
     if (!tweak.turns_off.empty()) {
-        lines << tr_preview("also turns off: %1").arg(twin_list(tweak.turns_off));
+        lines << QCoreApplication::translate("keldo::ApplyPreviewDialog", "also turns off: %1")
+                     .arg(twin_list(tweak.turns_off));
     }
     return lines;
 }
@@ -76,9 +81,13 @@ ApplyPreviewRequest make_apply_preview(const TweakEngine& engine,
     request.unknown_ids = unknown_ids;
     request.title = title;
     QStringList notes;
-    notes << tr_preview("Nothing is changed until you go on.");
-    if (value_backup) notes << tr_preview("A backup will be created automatically.");
-    notes << tr_preview("Some changes may require a restart.");
+    notes << QCoreApplication::translate("keldo::ApplyPreviewDialog",
+                                         "Nothing is changed until you go on.");
+    if (value_backup)
+        notes << QCoreApplication::translate("keldo::ApplyPreviewDialog",
+                                             "A backup will be created automatically.");
+    notes << QCoreApplication::translate("keldo::ApplyPreviewDialog",
+                                         "Some changes may require a restart.");
     request.intro = notes.join(QLatin1Char(' '));
     return request;
 }
@@ -91,11 +100,13 @@ QString planned_change_html(const TweakEngine& engine, const std::string& id, bo
     const PlannedTweak& planned = plan.tweaks.front();
     QStringList lines;
     if (planned.already_applied) {
-        lines << tr_preview("It is applied: switching it on again changes nothing.");
+        lines << QCoreApplication::translate(
+            "keldo::ApplyPreviewDialog", "It is applied: switching it on again changes nothing.");
     }
     for (const QString& line : planned_change_lines(planned)) lines << line.toHtmlEscaped();
     return QStringLiteral("<br><br><b>%1</b><br>%2")
-        .arg(tr_preview("What it will change:").toHtmlEscaped(),
+        .arg(QCoreApplication::translate("keldo::ApplyPreviewDialog", "What it will change:")
+                 .toHtmlEscaped(),
              lines.join(QStringLiteral("<br>")));
 }
 

@@ -1,5 +1,6 @@
 #include "ui/tweaks/change_plan_dialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QIcon>
 #include <QLabel>
@@ -7,14 +8,39 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <sstream>
+#include "ui/tweaks/apply_preview_dialog.h"
 
 namespace keldo {
 
 QString change_plan_text(const ChangePlan& plan) {
-    std::ostringstream text;
-    print_plan(text, plan);
-    return QString::fromStdString(text.str()).trimmed();
+    // The command line's layout, in the window's language: one paragraph per tweak, its id and
+    // name, then a line per value. Ids, names, keys and values are data and stay as they are.
+    QStringList lines;
+    if (plan.restore_point) {
+        lines << QCoreApplication::translate("keldo::ChangePlanDialog",
+                                             "A System Restore point is created first.");
+    }
+    for (const PlannedTweak& tweak : plan.tweaks) {
+        if (!lines.isEmpty()) lines << QString();
+        lines << QStringLiteral("%1: %2").arg(QString::fromStdString(tweak.id),
+                                              QString::fromStdString(tweak.name));
+        if (tweak.already_applied) {
+            lines << QStringLiteral("  ") +
+                         QCoreApplication::translate(
+                             "keldo::ChangePlanDialog",
+                             "already applied: applying it again changes nothing");
+        }
+        // The change lines carry the note only when nothing else says what happens.
+        const bool note_in_changes =
+            tweak.values.empty() && tweak.start_type_after.empty() && tweak.script.empty();
+        if (!tweak.note.empty() && !note_in_changes) {
+            lines << QStringLiteral("  ") + QString::fromStdString(tweak.note);
+        }
+        for (const QString& line : planned_change_lines(tweak)) {
+            lines << QStringLiteral("  ") + line;
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 ChangePlanDialog::ChangePlanDialog(const ChangePlan& plan, const QString& title,
@@ -31,7 +57,8 @@ ChangePlanDialog::ChangePlanDialog(const ChangePlan& plan, const QString& title,
     plan_view->setReadOnly(true);
     // Value keys are longer than the dialog is wide: wrapped, every key can be read whole.
     plan_view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    plan_view->setAccessibleName(QStringLiteral("What will change"));
+    plan_view->setAccessibleName(
+        QCoreApplication::translate("keldo::ChangePlanDialog", "What will change"));
     auto* buttons = new QDialogButtonBox(this);
     confirm_button = buttons->addButton(confirm_caption, QDialogButtonBox::AcceptRole);
     cancel_button = buttons->addButton(QDialogButtonBox::Cancel);

@@ -18,7 +18,7 @@ class QPushButton;
 
 namespace keldo {
 
-// The plan as the dialog shows it (the command line's text form).
+// The plan as the dialog shows it: the command line's text form, in the window's language.
 QString change_plan_text(const ChangePlan& plan);
 
 class ChangePlanDialog : public QDialog {

@@ -1,6 +1,7 @@
 #include "ui/tweaks/tweak_card.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -25,6 +26,14 @@ namespace {
 constexpr const char* kOffColour = "#737373";
 constexpr const char* kAppliedColour = "#22C55E";
 constexpr const char* kUnknownColour = "#F59E0B";
+
+// A state line is kept as its English source and translated where it is shown, so a card
+// that is bound again, or told of a language change, shows it in the language of the moment.
+const char* const kOff = QT_TRANSLATE_NOOP("keldo::TweakCard", "Off");
+const char* const kApplied = QT_TRANSLATE_NOOP("keldo::TweakCard", "Applied");
+const char* const kUnknown = QT_TRANSLATE_NOOP("keldo::TweakCard", "Unknown");
+const char* const kPartly = QT_TRANSLATE_NOOP("keldo::TweakCard", "Partly applied");
+const char* const kError = QT_TRANSLATE_NOOP("keldo::TweakCard", "Error");
 
 }  // namespace
 
@@ -80,7 +89,7 @@ void TweakCard::bind(const BaseTweak* tweak, const CardState& state) {
 CardState TweakCard::state() const {
     CardState state;
     state.shown_state = shown_state_;
-    state.status_text = status_lbl->text();
+    state.status_text = status_source_;
     state.status_colour = status_colour_;
     state.selected = toggle->isChecked();
     state.working = working_;
@@ -98,7 +107,7 @@ void TweakCard::_show_texts() {
     category_ = QString::fromStdString(meta().category);
     static_cast<WrapLabel*>(title_lbl)->set_text(QString::fromStdString(meta().name));
     static_cast<WrapLabel*>(desc_lbl)->set_text(QString::fromStdString(meta().description));
-    info_btn->setAccessibleName(QStringLiteral("Details: %1").arg(title_lbl->text()));
+    info_btn->setAccessibleName(tr("Details: %1").arg(title_lbl->text()));
     preference_only_ = records_preference_only(*tweak_);
 }
 
@@ -144,10 +153,10 @@ void TweakCard::_build() {
     bottom->setContentsMargins(0, 4, 0, 0);
     status_lbl = new QLabel(this);
     status_lbl->setObjectName(QStringLiteral("TweakStatus"));
-    _set_status(QStringLiteral("Off"), QLatin1String(kOffColour));
+    _set_status(QLatin1String(kOff), QLatin1String(kOffColour));
     // A real button, so the keyboard (Tab, Space) and assistive tools can press it; the sheet
     // keeps the look of an underlined link.
-    info_btn = new QPushButton(QStringLiteral("Details"), this);
+    info_btn = new QPushButton(tr("Details"), this);
     info_btn->setObjectName(QStringLiteral("TweakDetails"));
     info_btn->setCursor(Qt::PointingHandCursor);
     info_btn->setFlat(true);
@@ -190,23 +199,24 @@ void TweakCard::show_state(const StateReading& state) {
     shown_state_ = state.status;
     if (!state.status) {
         // The colour stays: an error says nothing about whether the tweak is in effect.
-        status_lbl->setText(QStringLiteral("Error"));
+        status_source_ = QLatin1String(kError);
+        status_lbl->setText(tr(kError));
         _name_switch();
         return;
     }
     switch (*state.status) {
         case TweakStatus::APPLIED:
-            _set_status(QStringLiteral("Applied"), QLatin1String(kAppliedColour));
+            _set_status(QLatin1String(kApplied), QLatin1String(kAppliedColour));
             toggle->setChecked(true);
             break;
         case TweakStatus::DEFAULT:
-            _set_status(QStringLiteral("Off"), QLatin1String(kOffColour));
+            _set_status(QLatin1String(kOff), QLatin1String(kOffColour));
             toggle->setChecked(false);
             break;
-        default: _set_status(QStringLiteral("Unknown"), QLatin1String(kUnknownColour)); break;
+        default: _set_status(QLatin1String(kUnknown), QLatin1String(kUnknownColour)); break;
     }
     if (drift_ == DriftStatus::Partial) {
-        _set_status(QStringLiteral("Partly applied"), QLatin1String(kUnknownColour));
+        _set_status(QLatin1String(kPartly), QLatin1String(kUnknownColour));
     }
 }
 
@@ -215,16 +225,17 @@ void TweakCard::mark_applied(bool applied) {
     shown_state_ = applied ? TweakStatus::APPLIED : TweakStatus::DEFAULT;
     set_selected(applied);
     if (applied) {
-        _set_status(QStringLiteral("Applied"), QLatin1String(kAppliedColour));
+        _set_status(QLatin1String(kApplied), QLatin1String(kAppliedColour));
     } else {
-        _set_status(QStringLiteral("Off"), QLatin1String(kOffColour));
+        _set_status(QLatin1String(kOff), QLatin1String(kOffColour));
     }
 }
 
 void TweakCard::show_working(const QString& text) {
     working_ = true;
     toggle->setEnabled(false);
-    status_lbl->setText(text);
+    status_source_ = text;
+    status_lbl->setText(_shown_status());
     _name_switch();
 }
 
@@ -234,7 +245,7 @@ void TweakCard::show_drift(std::optional<DriftStatus> drift) {
     drift_ = drift;
     _show_drift_mark();
     if (drift_ == DriftStatus::Partial) {
-        _set_status(QStringLiteral("Partly applied"), QLatin1String(kUnknownColour));
+        _set_status(QLatin1String(kPartly), QLatin1String(kUnknownColour));
     } else if (was_partial && shown_state_) {
         show_state(StateReading{shown_state_, {}});
     }
@@ -260,8 +271,8 @@ void TweakCard::_show_drift_mark() {
 }
 
 QString TweakCard::drift_text() const {
-    if (drift_ == DriftStatus::Reverted) return QStringLiteral("Changed back since you applied it");
-    if (drift_ == DriftStatus::Partial) return QStringLiteral("Partly changed back");
+    if (drift_ == DriftStatus::Reverted) return tr("Changed back since you applied it");
+    if (drift_ == DriftStatus::Partial) return tr("Partly changed back");
     return {};
 }
 
@@ -286,11 +297,10 @@ void TweakCard::set_twins(const QStringList& names) {
 QString TweakCard::note_text() const {
     QStringList lines;
     if (preference_only_) {
-        lines << QStringLiteral("Records a preference only — changes nothing in Windows");
+        lines << tr("Records a preference only — changes nothing in Windows");
     }
     if (!twins_.isEmpty()) {
-        lines
-            << QStringLiteral("Shares its setting with: %1").arg(twins_.join(QStringLiteral(", ")));
+        lines << tr("Shares its setting with: %1").arg(twins_.join(QStringLiteral(", ")));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -313,7 +323,7 @@ void TweakCard::_show_note() {
     }
     // What the painted top row and the note say, for assistive tools.
     setAccessibleName(_accessible_title());
-    QString description = QStringLiteral("%1 risk · %2").arg(risk_.level, category_);
+    QString description = tr("%1 risk · %2").arg(_shown_level(), category_);
     if (!text.isEmpty())
         description +=
             QStringLiteral(" · ") + QString(text).replace(QLatin1Char('\n'), QStringLiteral(" · "));
@@ -321,9 +331,8 @@ void TweakCard::_show_note() {
 }
 
 QString TweakCard::_accessible_title() const {
-    return preference_only_
-               ? QStringLiteral("%1 (records a preference only)").arg(title_lbl->text())
-               : title_lbl->text();
+    return preference_only_ ? tr("%1 (records a preference only)").arg(title_lbl->text())
+                            : title_lbl->text();
 }
 
 QString TweakCard::status_text() const {
@@ -331,7 +340,29 @@ QString TweakCard::status_text() const {
 }
 
 QString TweakCard::badge_text() const {
-    return QStringLiteral("●  ") + risk_.level;
+    return QStringLiteral("●  ") + _shown_level();
+}
+
+// The level stays the key of its colour; the word on the card is the window's.
+QString TweakCard::_shown_level() const {
+    if (risk_.level == QLatin1String("HIGH")) return tr("HIGH");
+    if (risk_.level == QLatin1String("ADMIN")) return tr("ADMIN");
+    if (risk_.level == QLatin1String("SAFE")) return tr("SAFE");
+    return risk_.level;
+}
+
+QString TweakCard::_shown_status() const {
+    return QCoreApplication::translate("keldo::TweakCard", status_source_.toUtf8().constData());
+}
+
+void TweakCard::_retranslate() {
+    info_btn->setText(tr("Details"));
+    if (tweak_ != nullptr) info_btn->setAccessibleName(tr("Details: %1").arg(title_lbl->text()));
+    status_lbl->setText(_shown_status());
+    _name_switch();
+    _show_drift_mark();
+    _show_note();
+    update();  // the painted badge
 }
 
 QFont TweakCard::_badge_font() const {
@@ -362,6 +393,7 @@ void TweakCard::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange && top_row_ != nullptr) {
         _size_top_row();
     }
+    if (event->type() == QEvent::LanguageChange && status_lbl != nullptr) _retranslate();
     GlassCard::changeEvent(event);
 }
 
@@ -395,7 +427,8 @@ QColor TweakCard::_risk_colour() const {
 }
 
 void TweakCard::_set_status(const QString& text, const QString& colour) {
-    status_lbl->setText(text);
+    status_source_ = text;
+    status_lbl->setText(_shown_status());
     _name_switch();
     if (colour == status_colour_) {
         return;

@@ -35,8 +35,8 @@ RiskLevel risk_level(const TweakMeta& meta);
 // in another widget, as the page does when the user scrolls a card away and back.
 struct CardState {
     std::optional<TweakStatus> shown_state;
-    QString status_text = QStringLiteral("Off");
-    QString status_colour;  // empty: the colour of "Off"
+    QString status_text = QStringLiteral("Off");  // in English: the card shows its translation
+    QString status_colour;                        // empty: the colour of "Off"
     bool selected = false;
     bool working = false;
     std::optional<DriftStatus> drift;
@@ -83,6 +83,7 @@ public:
     void mark_applied(bool applied);
     // While work on the tweak runs (a restore): the status says so and the switch is locked.
     // The next state shown ends it.
+    // `text` is the English source of the line, marked with QT_TRANSLATE_NOOP("keldo::TweakCard").
     void show_working(const QString& text);
     bool working() const { return working_; }
     // What the last check of the applied tweaks found for this one: a mark on the card when
@@ -140,7 +141,11 @@ private:
     QFont _category_font() const;
     void _size_top_row();
     QColor _risk_colour() const;
+    // `text` is the English source of the state line (see CardState::status_text).
     void _set_status(const QString& text, const QString& colour);
+    QString _shown_status() const;
+    QString _shown_level() const;
+    void _retranslate();
     void _on_user_switch(bool on);
     void _end_working();
     void _name_switch();
@@ -157,6 +162,7 @@ private:
     QSpacerItem* top_row_ = nullptr;
     QVBoxLayout* inner_ = nullptr;
     QString status_colour_;
+    QString status_source_;  // the state line before translation
     std::optional<TweakStatus> shown_state_;
     std::optional<DriftStatus> drift_;
     bool working_ = false;
