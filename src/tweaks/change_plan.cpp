@@ -124,7 +124,7 @@ std::string lowered(std::string text) {
 }
 
 PlannedTwin twin(const BaseTweak& tweak) {
-    return {tweak.meta.id, tweak.meta.name};
+    return {tweak.meta.id, tweak.meta.name, tweak.meta.category};
 }
 
 // The catalog looked up once for a whole plan: which entries share a setting, and which

@@ -38,6 +38,7 @@ std::string_view to_string(PlannedAction action);
 struct PlannedTwin {
     std::string id;
     std::string name;
+    std::string category;  // tells apart twins that share a name
 };
 
 struct PlannedTweak {

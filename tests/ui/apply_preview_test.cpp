@@ -61,6 +61,8 @@ ApplyPreviewRequest two_tweak_request() {
     request.intro = QStringLiteral("Nothing is changed until you go on.");
     request.plan.tweaks = {planned("fresh", false), planned("done", true)};
     request.plan.tweaks[0].turns_on.push_back({"twin", "Twin Tweak"});
+    // A twin of the same name as another tweak of the catalog is told apart by its category.
+    request.plan.tweaks[0].turns_on.push_back({"hw_fresh", "Tweak fresh", "Hardware"});
     request.unknown_ids = {QStringLiteral("gone_tweak")};
     return request;
 }
@@ -84,7 +86,7 @@ TEST_F(ApplyPreviewDialogTest, AppliedTweaksAreMarkedAndLeftOutUntilTakenIn) {
     EXPECT_EQ(done->checkState(0), Qt::Unchecked);
     EXPECT_EQ(child_lines(fresh),
               (QStringList{"HKCU\\Software\\KeldoPreviewTest\\fresh: absent → 1 (REG_DWORD)",
-                           "also turns on: Twin Tweak"}));
+                           "also turns on: Twin Tweak, Tweak fresh (Hardware)"}));
     EXPECT_EQ(dialog.chosen_ids(), std::vector<std::string>{"fresh"});
     EXPECT_EQ(dialog.count_text(), QStringLiteral("1 tweak will be applied. 1 left out."));
     EXPECT_FALSE(dialog.unknown_label->isHidden());

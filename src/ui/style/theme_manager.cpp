@@ -453,6 +453,16 @@ QString ThemeManager::build_stylesheet() const {
     add_rule(s, "QCheckBox::indicator:checked",
              {"background: " + c("accent"), "border-color: " + c("accent_fg"),
               "image: url(" + check_image() + ")"});
+    // The tick boxes of a list (the preview's rows) look like the window's check boxes, not
+    // Qt's dark squares, and a chosen row reads in the accent's own text colour.
+    add_rule(s, "QTreeView::indicator",
+             {"width: 14px", "height: 14px", radius(4), "border: 2px solid " + c("control_outline"),
+              "background: " + c("bg_tertiary")});
+    add_rule(s, "QTreeView::indicator:checked",
+             {"background: " + c("accent"), "border-color: " + c("accent_fg"),
+              "image: url(" + check_image() + ")"});
+    add_rule(s, "QTreeView::item:selected",
+             {"background: " + c("accent"), "color: " + c("accent_text")});
     add_rule(s, "QSlider::groove:horizontal",
              {"height: 6px", "background: " + c("switch_off"),
               "border: 1px solid " + c("control_outline"), radius(3)});

@@ -27,7 +27,13 @@ QString shown_text(const Json& value) {
 
 QString twin_list(const std::vector<PlannedTwin>& twins) {
     QStringList names;
-    for (const PlannedTwin& twin : twins) names << q(twin.name);
+    // Two tweaks of the catalog may share a name (the same setting offered in two
+    // categories): the category says which one is meant.
+    for (const PlannedTwin& twin : twins) {
+        names << (twin.category.empty()
+                      ? q(twin.name)
+                      : QStringLiteral("%1 (%2)").arg(q(twin.name), q(twin.category)));
+    }
     return names.join(QStringLiteral(", "));
 }
 
