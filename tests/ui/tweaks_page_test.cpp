@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "core/config_manager.h"
+#include "core/strings.h"
 #include "core/tweak_engine.h"
 #include "fake_message_boxes.h"
 #include "fake_system.h"
@@ -460,6 +461,7 @@ TEST_F(TweaksPageTest, SearchFiltersTheCategoryAndTheCountsFollow) {
     TweakMeta described = fake_meta("sys_other", "System");
     described.what_it_changes = "TCP window scaling";
     engine.register_tweak(std::make_unique<FakeTweak>(described, FakeTweakBehaviour{}));
+    page().resize(900, 512);  // the narrowest the window lets it be
     page().show();
     QCoreApplication::processEvents();
     const QRect field = page().search_field()->geometry();
@@ -501,6 +503,46 @@ TEST_F(TweaksPageTest, ControlsHaveNamesAndDetailsIsAButton) {
     card("named").info_btn->setFocus();
     QTest::keyClick(card("named").info_btn, Qt::Key_Space);
     EXPECT_EQ(info.count(), 1);
+}
+
+// The search and the five buttons beside the titles, below them, or in two rows: whatever the
+// width and the language, each keeps its words whole and none lies over another.
+TEST_F(TweaksPageTest, TheHeadersControlsKeepTheirWordsWholeInEitherLanguageAtAnyWidth) {
+    engine.register_tweak(fake_tweak("named", TweakStatus::DEFAULT));
+    TweaksPage& shown = page();
+    struct BackToEnglish {
+        ~BackToEnglish() {
+            set_language("en");
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        }
+    } back_to_english;
+    for (const char* language : {"de", "en"}) {
+        set_language(language);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        for (const int width : {900, 1066, 1280, 1600, 900}) {
+            shown.resize(width, 512);
+            shown.show();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(shown.width(), width) << "the page fits the narrowest window";
+            const std::vector<QWidget*> controls = {
+                shown.search_field(),    shown.apply_selected_button(), shown.quick_button(),
+                shown.undo_all_button(), shown.export_button(),         shown.import_button()};
+            for (std::size_t i = 0; i < controls.size(); ++i) {
+                const auto* button = qobject_cast<QPushButton*>(controls[i]);
+                const QString name = button != nullptr ? button->text() : QStringLiteral("search");
+                SCOPED_TRACE(::testing::Message()
+                             << language << " " << width << " " << name.toStdString());
+                EXPECT_GE(controls[i]->width(), controls[i]->sizeHint().width());
+                const QRect own(controls[i]->mapTo(&shown, QPoint(0, 0)), controls[i]->size());
+                EXPECT_TRUE(shown.rect().contains(own));
+                for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                    const QRect other(controls[j]->mapTo(&shown, QPoint(0, 0)),
+                                      controls[j]->size());
+                    EXPECT_FALSE(own.intersects(other)) << "over " << j;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(TweaksPageTest, ARunKeepsAsManyBackupsPerTweakAsTheSettingSays) {

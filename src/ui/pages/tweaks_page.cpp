@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <set>
 #include <tuple>
@@ -97,14 +98,50 @@ void TweaksPage::resizeEvent(QResizeEvent* event) {
 
 void TweaksPage::_fit_header() {
     if (header_row_ == nullptr) return;
+    // The search and the buttons in one row, measured whatever rows they are in now.
+    const QWidgetList controls = {search_edit_,  apply_selected_btn_, quick_btn_,
+                                  undo_all_btn_, export_btn_,         import_btn_};
+    const int spacing = header_first_row_->spacing();
+    int one_row = 0;
+    for (QWidget* control : controls) one_row += control->sizeHint().width() + spacing;
+    one_row -= spacing;
     // The title column needs room for its counts in two lines; where the search and the
-    // buttons would leave it less, they go below it instead of squeezing it.
+    // buttons would leave it less, they go below it instead of squeezing it, and where even
+    // a row of their own is too narrow for their words (a long language, a small window), the
+    // buttons that undo and carry selections take a second row.
     constexpr int kTitleRoom = 360;
     const QMargins m = header_row_->contentsMargins();
-    const int wanted = m.left() + kTitleRoom + header_row_->spacing() +
-                       header_controls_->sizeHint().width() + m.right();
-    const auto direction = width() < wanted ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    const int room = width() - m.left() - m.right();
+    const bool beside = room >= kTitleRoom + header_row_->spacing() + one_row;
+    const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (header_row_->direction() != direction) header_row_->setDirection(direction);
+    const bool two_rows = !beside && room < one_row;
+    QHBoxLayout* second = two_rows ? header_second_row_ : header_first_row_;
+    header_second_row_->setContentsMargins(0, two_rows ? spacing : 0, 0, 0);
+    // The header asks for no more width than two rows need, whatever it shows now: asking
+    // for the width of the widest arrangement would keep the page from ever becoming narrow
+    // enough to choose a narrower one.
+    int first_row = -spacing;
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{search_edit_, apply_selected_btn_, quick_btn_}) {
+        first_row += control->sizeHint().width() + spacing;
+    }
+    int second_row = -spacing;
+    for (QWidget* control : {undo_all_btn_, export_btn_, import_btn_}) {
+        second_row += control->sizeHint().width() + spacing;
+    }
+    header_row_->parentWidget()->setMinimumWidth(m.left() + std::max(first_row, second_row) +
+                                                 m.right());
+    bool moved = false;
+    for (QWidget* control : {undo_all_btn_, export_btn_, import_btn_}) {
+        if (second->indexOf(control) >= 0) continue;
+        (two_rows ? header_first_row_ : header_second_row_)->removeWidget(control);
+        second->insertWidget(second->count() - 1, control, 0, Qt::AlignTop);  // before the stretch
+        moved = true;
+    }
+    // Placed at once, not with the next layout pass: the frame being drawn shows them where
+    // they now belong.
+    if (moved) header_row_->activate();
 }
 
 void TweaksPage::showEvent(QShowEvent* event) {
@@ -212,13 +249,21 @@ void TweaksPage::_build() {
     // Scoped by name: a bare declaration would also clear the buttons' own backgrounds.
     header->setObjectName(QStringLiteral("TweaksHeader"));
     header->setStyleSheet(QStringLiteral("#TweaksHeader { background: transparent; }"));
+    // Its width is the page's; its own minimum is set by how its controls are arranged.
+    header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* header_row = new QHBoxLayout(header);
     header_row_ = header_row;
     header_row->setContentsMargins(28, 22, 28, 12);
     header_row->setSpacing(12);
-    auto* controls = new QHBoxLayout;
+    auto* controls = new QVBoxLayout;
     header_controls_ = controls;
-    controls->setSpacing(12);
+    controls->setSpacing(0);  // the second row brings its own gap when it is used
+    header_first_row_ = new QHBoxLayout;
+    header_first_row_->setSpacing(12);
+    header_second_row_ = new QHBoxLayout;
+    header_second_row_->setSpacing(12);
+    controls->addLayout(header_first_row_);
+    controls->addLayout(header_second_row_);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
     auto* overline = new QLabel(header);
@@ -256,7 +301,7 @@ void TweaksPage::_build() {
     connect(search_edit_, &QLineEdit::textChanged, this,
             [this] { _select_category(_active_category, false); });
     search_edit_->installEventFilter(this);  // Esc clears it
-    controls->addWidget(search_edit_, 0, Qt::AlignTop);
+    header_first_row_->addWidget(search_edit_, 0, Qt::AlignTop);
 
     apply_selected_btn_ = new ModernButton(QString(), header, true);
     apply_selected_btn_->setFixedHeight(40);
@@ -273,11 +318,12 @@ void TweaksPage::_build() {
     import_btn_ = new ModernButton(QString(), header, false);
     import_btn_->setFixedHeight(40);
     connect(import_btn_, &QPushButton::clicked, this, &TweaksPage::_import_profile);
-    controls->addWidget(apply_selected_btn_, 0, Qt::AlignTop);
-    controls->addWidget(quick_btn_, 0, Qt::AlignTop);
-    controls->addWidget(undo_all_btn_, 0, Qt::AlignTop);
-    controls->addWidget(export_btn_, 0, Qt::AlignTop);
-    controls->addWidget(import_btn_, 0, Qt::AlignTop);
+    for (QWidget* button :
+         {apply_selected_btn_, quick_btn_, undo_all_btn_, export_btn_, import_btn_}) {
+        header_first_row_->addWidget(button, 0, Qt::AlignTop);
+    }
+    header_first_row_->addStretch(1);
+    header_second_row_->addStretch(1);
     header_row->addLayout(controls);
     header_row->setAlignment(controls, Qt::AlignLeft | Qt::AlignTop);
     root->addWidget(header);
@@ -392,6 +438,7 @@ void TweaksPage::_build() {
         import_btn_->setText(tr("Import…"));
         import_btn_->setAccessibleName(tr("Import profile"));
         import_btn_->setToolTip(tr("Apply the tweaks of a profile, after a preview"));
+        _fit_header();  // the words of another language may need another row
         for (const auto& set_texts : category_texts_) set_texts();
         // The title and the counts are built from the page's state; before the cards exist
         // they read as the page starts.

@@ -172,7 +172,9 @@ private:
     QPointer<ProgressDialog> _progress_dialog;
 
     QBoxLayout* header_row_ = nullptr;
-    QHBoxLayout* header_controls_ = nullptr;
+    QVBoxLayout* header_controls_ = nullptr;  // one or two rows of the search and buttons
+    QHBoxLayout* header_first_row_ = nullptr;
+    QHBoxLayout* header_second_row_ = nullptr;
     QLabel* title_lbl_ = nullptr;
     QLabel* subtitle_lbl_ = nullptr;
     QLabel* stats_lbl_ = nullptr;
