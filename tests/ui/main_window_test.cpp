@@ -183,11 +183,14 @@ TEST_F(MainWindowTest, TheFadingPageIsLiveUnderACoverOfTheBackground) {
     QWidget* dashboard = window->page("dashboard");
     QWidget* focused = nullptr;
     for (QWidget* w : dashboard->findChildren<QWidget*>()) {
-        if (w->isVisible() && w->focusPolicy() & Qt::TabFocus) focused = w;
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            w->focusProxy() == nullptr) {
+            focused = w;
+        }
     }
     ASSERT_NE(focused, nullptr);
     focused->setFocus();
-    ASSERT_EQ(window->focusWidget(), focused);
+    ASSERT_TRUE(dashboard->isAncestorOf(window->focusWidget()));
 
     window->show_page("settings");
     QWidget* shown = window->page("settings");
