@@ -363,6 +363,10 @@ void MainWindow::_switch_page(const QString& page_id) {
         return;
     }
     bottom_nav_->set_active(page_id);
+    for (const auto& entry : pages_) {
+        entry.second->setGraphicsEffect(nullptr);
+    }
+    stack_->setGraphicsEffect(nullptr);
     stack_->setCurrentWidget(target);
     if (interface_effects().page_fade()) {
         _fade_in();
