@@ -100,8 +100,9 @@ void print(const char* name, const Figures& f) {
     std::fflush(stdout);
 }
 
-// Long enough for the page fade (at most 300 ms) to finish.
-constexpr int kSettleMs = 400;
+// Long enough for the page fade at the stored intensity's default to finish, so every frame of
+// a fade is measured and no fade runs into the next switch.
+const int kSettleMs = keldo::page_fade_ms(keldo::settings::animation_intensity.fallback) + 150;
 
 }  // namespace
 

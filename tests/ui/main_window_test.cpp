@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -41,8 +42,10 @@
 #include "ui/shell/sidebar.h"
 #include "ui/style/theme_manager.h"
 #include "ui/support/admin_prompt.h"
+#include "ui/support/interface_effects.h"
 #include "ui/support/settings_notifier.h"
 #include "ui/tweaks/tweak_card.h"
+#include "ui/widgets/fade_cover.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/notification.h"
@@ -161,7 +164,7 @@ TEST_F(MainWindowTest, PageFadeFollowsTheIntensityAndUnknownPagesAreIgnored) {
     window->show_page("tweaks");
     ASSERT_NE(window->page_animation(), nullptr);
     EXPECT_EQ(window->page_animation()->duration(), 240);
-    EXPECT_NE(window->page("tweaks")->graphicsEffect(), nullptr);
+    EXPECT_TRUE(window->page_fade()->running()) << "the tweaks page fades in";
     QPropertyAnimation* fade = window->page_animation();
 
     window->show_page("no_such_page");
@@ -170,8 +173,76 @@ TEST_F(MainWindowTest, PageFadeFollowsTheIntensityAndUnknownPagesAreIgnored) {
 
     QSignalSpy finished(fade, &QAbstractAnimation::finished);
     ASSERT_TRUE(finished.wait(2000));
-    EXPECT_EQ(window->page("tweaks")->graphicsEffect(), nullptr);
+    EXPECT_FALSE(window->page_fade()->running()) << "and the cover is gone with the fade";
 }
+
+TEST_F(MainWindowTest, TheFadingPageIsLiveUnderACoverOfTheBackground) {
+    auto window = make_window();
+    window->show();
+    QApplication::processEvents();
+    QWidget* dashboard = window->page("dashboard");
+    QWidget* focused = nullptr;
+    for (QWidget* w : dashboard->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            w->focusProxy() == nullptr) {
+            focused = w;
+        }
+    }
+    ASSERT_NE(focused, nullptr);
+    focused->setFocus();
+    ASSERT_TRUE(dashboard->isAncestorOf(window->focusWidget()));
+
+    window->show_page("settings");
+    QWidget* shown = window->page("settings");
+    const FadeCover* cover = window->page_fade();
+    ASSERT_TRUE(cover->running());
+    EXPECT_EQ(window->current_page_id(), QStringLiteral("settings"));
+    EXPECT_TRUE(shown->isAncestorOf(window->focusWidget())) << "the keyboard is on the new page";
+    EXPECT_EQ(shown->graphicsEffect(), nullptr) << "the page is painted as it is, not off screen";
+
+    const QPoint centre = shown->rect().center();
+    const QWidget* hit = window->childAt(shown->mapTo(window.get(), centre));
+    EXPECT_TRUE(hit == shown || shown->isAncestorOf(hit)) << "clicks reach the page";
+
+    // At its start the cover shows the window's background alone: the page fades in from it.
+    const QImage first = window->grab().toImage();
+    EXPECT_EQ(first.pixelColor(shown->mapTo(window.get(), centre)).name(),
+              QColor(theme.get("bg_primary")).name());
+}
+
+struct FadeRestartRow {
+    const char* name;
+    bool fade_on_second_switch;
+};
+
+class FadeRestart : public MainWindowTest, public ::testing::WithParamInterface<FadeRestartRow> {};
+
+TEST_P(FadeRestart, ASwitchDuringAFadeEndsTheOldOne) {
+    const EffectSwitches kept = interface_effects().switches();
+    auto window = make_window();
+    window->show();
+    window->show_page("tweaks");
+    QPointer<QPropertyAnimation> first = window->page_animation();
+    ASSERT_TRUE(first);
+
+    EffectSwitches second = kept;
+    second.page_animations = GetParam().fade_on_second_switch;
+    interface_effects().set(second);
+    window->show_page("settings");
+    interface_effects().set(kept);
+
+    EXPECT_TRUE(first.isNull() || first->state() == QAbstractAnimation::Stopped)
+        << "the first fade stopped and cannot end the second early";
+    EXPECT_EQ(window->page_fade()->running(), GetParam().fade_on_second_switch);
+    if (GetParam().fade_on_second_switch) {
+        EXPECT_EQ(window->page_fade()->revealed(), 0.0) << "the second fade starts from the top";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, FadeRestart,
+                         ::testing::Values(FadeRestartRow{"fading", true},
+                                           FadeRestartRow{"without_fade", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A page that counts how often it is built and shown, and can speak to the window.
 class ProbePage : public Page {

@@ -37,6 +37,7 @@
 #include "ui/support/color_dialog.h"
 #include "ui/support/interface_effects.h"
 #include "ui/support/wait_until.h"
+#include "ui/widgets/fade_cover.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/notification.h"
@@ -587,10 +588,10 @@ TEST_P(MotionSwitch, OffMakesItsAnimationsImmediate) {
     EXPECT_EQ(window->current_page_id(), QStringLiteral("credits"));
     if (c.page_fade) {
         EXPECT_NE(window->page_animation(), before);
-        EXPECT_NE(window->page("credits")->graphicsEffect(), nullptr);
+        EXPECT_TRUE(window->page_fade()->running());
     } else {
         EXPECT_EQ(window->page_animation(), before) << "no fade was started";
-        EXPECT_EQ(window->page("credits")->graphicsEffect(), nullptr);
+        EXPECT_FALSE(window->page_fade()->running());
     }
 
     emit window->page("credits")->notify("Hello", "info");

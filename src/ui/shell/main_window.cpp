@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
@@ -38,6 +37,7 @@
 #include "ui/support/retranslated.h"
 #include "ui/support/settings_notifier.h"
 #include "ui/support/smooth_scroll.h"
+#include "ui/widgets/fade_cover.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/notification.h"
 #include "ui/widgets/page_scroll.h"
@@ -269,6 +269,7 @@ void MainWindow::_build_ui(StateSource source, const TweakStates& states) {
 
     stack_ = new QStackedWidget(central);
     column->addWidget(stack_, 1);
+    page_fade_ = new FadeCover(stack_);
     // The profile chip and the bottom bar float over this strip, never over a page.
     column->addSpacing(kOverlayStrip);
     row->addLayout(column, 1);
@@ -366,11 +367,11 @@ void MainWindow::_switch_page(const QString& page_id) {
         entry.second->setGraphicsEffect(nullptr);
     }
     stack_->setGraphicsEffect(nullptr);
-
+    stack_->setCurrentWidget(target);
     if (interface_effects().page_fade()) {
-        _fade_in(target);
+        _fade_in();
     } else {
-        stack_->setCurrentWidget(target);
+        page_fade_->stop();
     }
     try {
         target->page_shown();
@@ -380,26 +381,14 @@ void MainWindow::_switch_page(const QString& page_id) {
     }
 }
 
-void MainWindow::_fade_in(Page* target) {
-    auto* effect = new QGraphicsOpacityEffect(target);
-    effect->setOpacity(0.0);
-    target->setGraphicsEffect(effect);
-    stack_->setCurrentWidget(target);
-
-    auto* anim = new QPropertyAnimation(effect, "opacity", this);
-    anim->setStartValue(0.0);
-    anim->setEndValue(1.0);
-    anim->setEasingCurve(QEasingCurve::OutCubic);
-    anim->setDuration(page_fade_ms(config_.raw(settings::animation_intensity)));
-    QPointer<QWidget> page_ptr = target;
-    QPointer<QGraphicsOpacityEffect> effect_ptr = effect;
-    connect(anim, &QPropertyAnimation::finished, this, [page_ptr, effect_ptr] {
-        if (page_ptr && effect_ptr && page_ptr->graphicsEffect() == effect_ptr) {
-            page_ptr->setGraphicsEffect(nullptr);
-        }
-    });
-    _page_anim = anim;
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
+void MainWindow::_fade_in() {
+    // The page is current and painted from the first frame; only a fill of the window's own
+    // background over it fades away, which looks the same as fading the page in over that
+    // background without painting the page off screen on every frame.
+    QColor background(theme_.get(QStringLiteral("bg_primary")));
+    if (!background.isValid()) background = palette().color(QPalette::Window);
+    _page_anim =
+        page_fade_->start(background, page_fade_ms(config_.raw(settings::animation_intensity)));
 }
 
 void MainWindow::_on_bottom_nav(const QString& page_id) {

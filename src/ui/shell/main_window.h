@@ -26,6 +26,7 @@ namespace keldo {
 
 class BottomNav;
 class ConfigManager;
+class FadeCover;
 class ModernButton;
 class NotificationManager;
 class Page;
@@ -80,6 +81,8 @@ public:
     Sidebar* sidebar() const { return sidebar_; }
     ModernButton* admin_button() const { return admin_btn_; }
     QPropertyAnimation* page_animation() const { return _page_anim; }
+    // The cover that fades the shown page in; running only during a fade.
+    FadeCover* page_fade() const { return page_fade_; }
 
     // Makes the page current and marks it in the bottom bar and the sidebar, as a page's
     // open_page does; an id without a page changes nothing.
@@ -103,8 +106,8 @@ private:
     void _elevate();
     void _build_ui(StateSource source, const TweakStates& states);
     void _add_page(const PageRow& row, Page* page);
-    // Makes `target` current behind an opacity fade.
-    void _fade_in(Page* target);
+    // Fades the current page in over the window's background.
+    void _fade_in();
     void _on_settings_changed(const QStringList& keys);
     void _check_admin();
     void _restore_geometry();
@@ -121,6 +124,7 @@ private:
     Sidebar* sidebar_ = nullptr;
     ModernButton* admin_btn_ = nullptr;
     QStackedWidget* stack_ = nullptr;
+    FadeCover* page_fade_ = nullptr;
     std::vector<std::pair<QString, Page*>> pages_;
     NotificationManager* notifications_ = nullptr;
     BottomNav* bottom_nav_ = nullptr;
