@@ -532,7 +532,8 @@ TEST_F(TweaksPageTest, TheHeadersControlsKeepTheirWordsWholeInEitherLanguageAtAn
                 const QString name = button != nullptr ? button->text() : QStringLiteral("search");
                 SCOPED_TRACE(::testing::Message()
                              << language << " " << width << " " << name.toStdString());
-                EXPECT_GE(controls[i]->width(), controls[i]->sizeHint().width());
+                EXPECT_GE(controls[i]->width(),
+                          std::min(controls[i]->sizeHint().width(), controls[i]->maximumWidth()));
                 const QRect own(controls[i]->mapTo(&shown, QPoint(0, 0)), controls[i]->size());
                 EXPECT_TRUE(shown.rect().contains(own));
                 for (std::size_t j = i + 1; j < controls.size(); ++j) {

@@ -96,6 +96,15 @@ void TweaksPage::resizeEvent(QResizeEvent* event) {
     _fit_header();
 }
 
+namespace {
+
+// What a control asks for, within the width it is held to (the search field has one fixed width).
+int wanted_width(const QWidget* control) {
+    return std::min(control->sizeHint().width(), control->maximumWidth());
+}
+
+}  // namespace
+
 void TweaksPage::_fit_header() {
     if (header_row_ == nullptr) return;
     // The search and the buttons in one row, measured whatever rows they are in now.
@@ -103,7 +112,7 @@ void TweaksPage::_fit_header() {
                                   undo_all_btn_, export_btn_,         import_btn_};
     const int spacing = header_first_row_->spacing();
     int one_row = 0;
-    for (QWidget* control : controls) one_row += control->sizeHint().width() + spacing;
+    for (QWidget* control : controls) one_row += wanted_width(control) + spacing;
     one_row -= spacing;
     // The title column needs room for its counts in two lines; where the search and the
     // buttons would leave it less, they go below it instead of squeezing it, and where even
@@ -124,11 +133,11 @@ void TweaksPage::_fit_header() {
     int first_row = -spacing;
     for (QWidget* control :
          std::initializer_list<QWidget*>{search_edit_, apply_selected_btn_, quick_btn_}) {
-        first_row += control->sizeHint().width() + spacing;
+        first_row += wanted_width(control) + spacing;
     }
     int second_row = -spacing;
     for (QWidget* control : {undo_all_btn_, export_btn_, import_btn_}) {
-        second_row += control->sizeHint().width() + spacing;
+        second_row += wanted_width(control) + spacing;
     }
     header_row_->parentWidget()->setMinimumWidth(m.left() + std::max(first_row, second_row) +
                                                  m.right());
