@@ -618,7 +618,9 @@ TEST_F(WindowTest, TabReachesEveryActionOfEveryPageAndMarksWhereItIs) {
         const std::vector<QWidget*> chain = tab_chain(*window, first);
         std::map<QWidget*, QImage> focused;
         for (QWidget* w : chain) {
-            w->setFocus(Qt::TabFocusReason);
+            // Keyboard focus on this very widget: a Tab reason would let the cards move an
+            // entry from outside to the first card in view.
+            w->setFocus(Qt::ShortcutFocusReason);
             QApplication::processEvents();
             focused[w] = w->grab().toImage();
         }

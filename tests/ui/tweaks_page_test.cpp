@@ -1009,7 +1009,7 @@ TEST_F(TweaksPoolTest, ASearchForOneCardAndBack) {
 
 TEST_F(TweaksPoolTest, TheFocusedCardKeepsItsWidgetAndTheFocusWhileScrolledAway) {
     QWidget* focused = bound_widget(page(), qid(1))->toggle;
-    focused->setFocus(Qt::TabFocusReason);
+    focused->setFocus(Qt::OtherFocusReason);
     scroll_to(scroll_bar()->maximum());
     EXPECT_FALSE(on_screen(qid(1)));
     EXPECT_EQ(page().window()->focusWidget(), focused);
@@ -1019,8 +1019,37 @@ TEST_F(TweaksPoolTest, TheFocusedCardKeepsItsWidgetAndTheFocusWhileScrolledAway)
     EXPECT_EQ(page().window()->focusWidget(), focused);
 }
 
+// Tab from outside the cards reaches whichever bound card comes first in Qt's focus chain,
+// which after a scroll may be one above or below the view: it enters at the first card in
+// view instead, and Shift+Tab at the last.
+TEST_F(TweaksPoolTest, TabFromOutsideEntersAtTheFirstCardInViewAndShiftTabAtTheLast) {
+    scroll_to(scroll_bar()->maximum() / 2);
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < kCount; ++i) {
+        if (!on_screen(qid(i))) continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+    ASSERT_GT(first, 0);
+    TweakCard* outside_view = nullptr;
+    for (TweakCard* card : page().card_grid()->bound_cards()) {
+        if (!on_screen(card->tweak_id())) outside_view = card;
+    }
+    ASSERT_NE(outside_view, nullptr) << "a margin of cards is bound around the view";
+
+    page().search_field()->setFocus(Qt::OtherFocusReason);
+    outside_view->info_btn->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(page().window()->focusWidget(), bound_widget(page(), qid(first))->info_btn);
+
+    page().search_field()->setFocus(Qt::OtherFocusReason);
+    outside_view->info_btn->setFocus(Qt::BacktabFocusReason);
+    EXPECT_EQ(page().window()->focusWidget(), bound_widget(page(), qid(last))->toggle);
+    EXPECT_TRUE(on_screen(qid(last)));
+}
+
 TEST_F(TweaksPoolTest, TabWalksEveryCardInOrderScrollingEachIn) {
-    bound_widget(page(), qid(0))->info_btn->setFocus(Qt::TabFocusReason);
+    bound_widget(page(), qid(0))->info_btn->setFocus(Qt::OtherFocusReason);
     for (int i = 0; i < kCount; ++i) {
         for (const char* part : {"info", "switch"}) {
             QWidget* focus = page().window()->focusWidget();
@@ -1038,7 +1067,7 @@ TEST_F(TweaksPoolTest, TabWalksEveryCardInOrderScrollingEachIn) {
         << "after the last card, Tab leaves the cards";
     // And back: Shift+Tab from the last card's switch.
     TweakCard* last = page().card(qid(kCount - 1));
-    last->toggle->setFocus(Qt::TabFocusReason);
+    last->toggle->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(last->toggle, Qt::Key_Tab, Qt::ShiftModifier);
     QTest::keyClick(page().window()->focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(page().window()->focusWidget(), page().card(qid(kCount - 2))->toggle);

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -108,6 +109,8 @@ TweakCard* TweakCardGrid::_new_card() {
     connect(card, &TweakCard::restore_clicked, this, &TweakCardGrid::restore_clicked);
     connect(card, &TweakCard::info_clicked, this, &TweakCardGrid::info_clicked);
     connect(card, &TweakCard::selection_changed, this, &TweakCardGrid::selection_changed);
+    card->info_btn->installEventFilter(this);
+    card->toggle->installEventFilter(this);
     return card;
 }
 
@@ -282,6 +285,13 @@ void TweakCardGrid::resizeEvent(QResizeEvent* event) {
 
 bool TweakCardGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == scroll_->viewport() && event->type() == QEvent::Resize) _schedule_update();
+    if (event->type() == QEvent::FocusIn && !moving_focus_) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
+            _enter_from_outside(qobject_cast<QWidget*>(watched), reason)) {
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -292,6 +302,43 @@ void TweakCardGrid::changeEvent(QEvent* event) {
         _schedule_update();
     }
     QWidget::changeEvent(event);
+}
+
+QString TweakCardGrid::_first_in_view() const {
+    const int view_top = -y();
+    for (std::size_t row = 0; row < row_top_.size(); ++row) {
+        if (row_top_[row] + row_height_[row] <= view_top) continue;
+        const qsizetype first = static_cast<qsizetype>(row) * kColumns;
+        return first < shown_.size() ? shown_[first] : QString();
+    }
+    return shown_.isEmpty() ? QString() : shown_.first();
+}
+
+QString TweakCardGrid::_last_in_view() const {
+    const int view_bottom = -y() + std::max(scroll_->viewport()->height(), 1);
+    for (std::size_t row = row_top_.size(); row-- > 0;) {
+        if (row_top_[row] >= view_bottom) continue;
+        const qsizetype last =
+            std::min(shown_.size(), static_cast<qsizetype>(row + 1) * kColumns) - 1;
+        return last >= 0 ? shown_[last] : QString();
+    }
+    return shown_.isEmpty() ? QString() : shown_.last();
+}
+
+bool TweakCardGrid::_enter_from_outside(QWidget* stop, Qt::FocusReason reason) {
+    if (stop == nullptr) return false;
+    const bool forward = reason == Qt::TabFocusReason;
+    const QString id = forward ? _first_in_view() : _last_in_view();
+    if (id.isEmpty()) return false;
+    TweakCard* card = reveal(id);
+    if (card == nullptr) return false;
+    QWidget* target = forward || !card->toggle->isEnabled() ? static_cast<QWidget*>(card->info_btn)
+                                                            : static_cast<QWidget*>(card->toggle);
+    if (target == stop) return false;
+    moving_focus_ = true;
+    target->setFocus(reason);
+    moving_focus_ = false;
+    return true;
 }
 
 // Tab walks the cards in the order shown, binding and scrolling in the next one: the widgets
@@ -308,6 +355,14 @@ bool TweakCardGrid::focusNextPrevChild(bool next) {
     }
     const bool at_edge = stops.isEmpty() || focus == (next ? stops.last() : stops.first());
     const int index = shown_index_.value(id, -1);
+    if (!at_edge && index >= 0 && stops.contains(focus)) {
+        // From one part of a card to its other part.
+        moving_focus_ = true;
+        (next ? stops.last() : stops.first())
+            ->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        moving_focus_ = false;
+        return true;
+    }
     if (!at_edge || index < 0) return QWidget::focusNextPrevChild(next);
     const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
     const int target = next ? index + 1 : index - 1;
@@ -315,7 +370,9 @@ bool TweakCardGrid::focusNextPrevChild(bool next) {
         TweakCard* card = reveal(shown_[target]);
         QWidget* stop = next || !card->toggle->isEnabled() ? static_cast<QWidget*>(card->info_btn)
                                                            : static_cast<QWidget*>(card->toggle);
+        moving_focus_ = true;
         stop->setFocus(reason);
+        moving_focus_ = false;
         return true;
     }
     if (QWidget* outside = _outside_neighbour(focus, next)) {

@@ -84,6 +84,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    bool moving_focus_ = false;  // the grid itself moves the focus between its cards
     struct Measured {
         int width = -1;
         int height = 0;
@@ -104,6 +105,12 @@ private:
     void _place(const QString& id, TweakCard* card) const;
     void _schedule_update();
     QString _focused_id() const;
+    // The first and the last card of the rows in view ("" when nothing is shown).
+    QString _first_in_view() const;
+    QString _last_in_view() const;
+    // Tab from outside the cards lands on whichever bound card comes first in the focus
+    // chain: it is moved to the first card in view (Shift+Tab: the last).
+    bool _enter_from_outside(QWidget* stop, Qt::FocusReason reason);
     QWidget* _outside_neighbour(QWidget* from, bool next) const;
 
     QScrollArea* scroll_;
