@@ -7,25 +7,20 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <spdlog/sinks/sink.h>
-
 #include "cli/cli_app.h"
 #include "core/logging.h"
 #include "platform/process_runner.h"
-#include "platform/program_folder.h"
 #include "platform/registry.h"
+#include "scratch_program.h"
 #include "tweaks/catalog_engine.h"
 #include "tweaks/change_plan.h"
 #include "tweaks/state_reader.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class NoTools final : public keldo::platform::ProcessRunner {
 public:
@@ -104,21 +99,11 @@ BENCHMARK(BM_PlanAll150)->Unit(kMs)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_DryRunAll150)->Unit(kMs)->UseRealTime()->Iterations(20);
 
 int main(int argc, char** argv) {
-    std::random_device device;
-    const fs::path root =
-        fs::temp_directory_path() / ("keldo-plan-bench-" + std::to_string(device()));
-    fs::create_directories(root);
-    keldo::platform::set_program_folder(root);
-    keldo::get_logger()->sinks().back()->set_level(spdlog::level::off);
-    std::string error;
-    keldo::platform::ScopedRegistryBackend registry(
-        keldo::platform::make_file_registry((root / "registry.json").string(), &error));
+    const keldo::bench::ScratchProgram program("keldo-plan-bench");
     keldo::platform::ScopedProcessRunner tools(std::make_shared<NoTools>());
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(root, ec);
     return 0;
 }

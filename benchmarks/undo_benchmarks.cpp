@@ -6,23 +6,18 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <spdlog/sinks/sink.h>
-
 #include "cli/cli_app.h"
 #include "core/json.h"
 #include "core/logging.h"
-#include "platform/program_folder.h"
 #include "platform/registry.h"
+#include "scratch_program.h"
 #include "tweaks/registry_tweak.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kTweaks = 150;
 
@@ -104,20 +99,10 @@ BENCHMARK(BM_RestoreAllDryRun)->Unit(kMs)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_RestoreAll)->Unit(kMs)->UseRealTime()->Iterations(10);
 
 int main(int argc, char** argv) {
-    std::random_device device;
-    const fs::path root =
-        fs::temp_directory_path() / ("keldo-undo-bench-" + std::to_string(device()));
-    fs::create_directories(root);
-    keldo::platform::set_program_folder(root);
-    keldo::get_logger()->sinks().back()->set_level(spdlog::level::off);
-    std::string error;
-    keldo::platform::ScopedRegistryBackend registry(
-        keldo::platform::make_file_registry((root / "registry.json").string(), &error));
+    const keldo::bench::ScratchProgram program("keldo-undo-bench");
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(root, ec);
     return 0;
 }

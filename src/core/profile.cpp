@@ -1,5 +1,8 @@
 #include "core/profile.h"
 
+#include <set>
+
+#include "core/tweak_engine.h"
 #include "platform/atomic_file.h"
 #include "platform/json_document.h"
 
@@ -108,6 +111,16 @@ std::optional<std::string> save_profile(const fs::path& file, const Profile& pro
     const std::string text = dump_json_file(profile_json(profile)) + "\n";
     if (!platform::write_file_atomically(file, text, &error)) return error;
     return std::nullopt;
+}
+
+ProfileIds split_profile_ids(const TweakEngine& engine, const Profile& profile) {
+    ProfileIds ids;
+    std::set<std::string> seen;
+    for (const std::string& id : profile.tweak_ids) {
+        if (!seen.insert(id).second) continue;
+        (engine.get(id) != nullptr ? ids.known : ids.unknown).push_back(id);
+    }
+    return ids;
 }
 
 }  // namespace keldo

@@ -41,6 +41,16 @@ LoadedProfile load_profile(const std::filesystem::path& file);
 
 Json profile_json(const Profile& profile);
 
+class TweakEngine;
+
+// A profile's ids split into the ones the catalog knows and the ones it does not, each once,
+// in the profile's order: the known ones are all a profile can ever make the program apply.
+struct ProfileIds {
+    std::vector<std::string> known;
+    std::vector<std::string> unknown;
+};
+ProfileIds split_profile_ids(const TweakEngine& engine, const Profile& profile);
+
 // Writes the profile atomically; returns the reason on failure.
 std::optional<std::string> save_profile(const std::filesystem::path& file, const Profile& profile);
 

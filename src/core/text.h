@@ -16,6 +16,14 @@ inline std::string trimmed(std::string_view text) {
     return std::string(begin, end);
 }
 
+// The text with its ASCII letters in lower case: registry paths and value names, PowerShell
+// marks, compared the way Windows compares them (case-insensitively, and ASCII in practice).
+inline std::string ascii_lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
 // Text from outside (a file name, a backup's field, a tool's output) as it may be shown on one
 // line of a log or a terminal: every control character escaped, so it can neither begin a new
 // line nor reach a terminal as a command. Line feed, carriage return and tab become \n, \r and

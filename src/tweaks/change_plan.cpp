@@ -1,9 +1,9 @@
 #include "tweaks/change_plan.h"
 
 #include <algorithm>
-#include <cctype>
 #include <unordered_map>
 
+#include "core/text.h"
 #include "platform/registry_user_hive.h"
 #include "tweaks/powershell_tweak.h"
 #include "tweaks/registry_helpers.h"
@@ -117,12 +117,6 @@ ChangePlan plan_undo_all(TweakEngine& engine, bool create_restore_point) {
 
 namespace {
 
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 PlannedTwin twin(const BaseTweak& tweak) {
     return {tweak.meta.id, tweak.meta.name, tweak.meta.category};
 }
@@ -136,7 +130,7 @@ struct SettingIndex {
             if (!key.empty()) by_setting[key].push_back(tweak);
             if (const auto* reg = tweak_as<RegistryTweak>(*tweak);
                 reg != nullptr && !reg->values_to_set.empty()) {
-                by_state_key[lowered(reg->values_to_set.front().value_key())].push_back(reg);
+                by_state_key[ascii_lowered(reg->values_to_set.front().value_key())].push_back(reg);
             }
         }
     }
@@ -151,7 +145,7 @@ void plan_registry_apply(const RegistryTweak& tweak, const SettingIndex& index, 
         PlannedValue value = planned(entry, entry.value, registry_type_name(entry.reg_type));
         // An entry whose state is this value and that wants other data than this tweak writes
         // reads applied now and no longer does afterwards.
-        const std::string state_key = lowered(tweak.values_to_set[i].value_key());
+        const std::string state_key = ascii_lowered(tweak.values_to_set[i].value_key());
         if (auto found = index.by_state_key.find(state_key); found != index.by_state_key.end()) {
             for (const RegistryTweak* other : found->second) {
                 if (other == &tweak) continue;

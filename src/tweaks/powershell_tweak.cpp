@@ -1,7 +1,6 @@
 #include "tweaks/powershell_tweak.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 
 #include "core/text.h"
@@ -44,9 +43,7 @@ bool PowerShellTweak::acts_per_user() const {
         "hkcu:",        "hkey_current_user", "registry::hkcu", "currentuser", "$env:userprofile",
         "$env:appdata", "$env:localappdata", "$home"};
     for (const std::string* script : {&apply_script, &restore_script}) {
-        std::string lower = *script;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string lower = ascii_lowered(*script);
         for (const char* mark : kPerUserMarks) {
             if (lower.find(mark) != std::string::npos) return true;
         }

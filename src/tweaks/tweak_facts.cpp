@@ -1,9 +1,9 @@
 #include "tweaks/tweak_facts.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
+#include "core/text.h"
 #include "tweaks/registry_tweak.h"
 
 namespace keldo {
@@ -13,14 +13,8 @@ namespace {
 // The program's own key, below HKCU or HKLM.
 constexpr std::string_view kOwnKey = "software\\vudavoreravuzid";
 
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 bool under_own_key(const RegistryValue& value) {
-    const std::string path = lowered(value.path);
+    const std::string path = ascii_lowered(value.path);
     return path.starts_with(kOwnKey) &&
            (path.size() == kOwnKey.size() || path[kOwnKey.size()] == '\\');
 }
@@ -45,8 +39,8 @@ std::string shared_setting_key(const BaseTweak& tweak) {
     // alike report one state. Registry paths and value names are case-insensitive; the data is
     // not.
     const RegistryValue& first = registry->values_to_set.front();
-    return "registry:" + lowered(first.value_key()) + "=" + std::to_string(first.reg_type) + ":" +
-           first.value.dump();
+    return "registry:" + ascii_lowered(first.value_key()) + "=" + std::to_string(first.reg_type) +
+           ":" + first.value.dump();
 }
 
 std::vector<const BaseTweak*> twins_of(const BaseTweak& tweak,

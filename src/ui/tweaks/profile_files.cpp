@@ -4,8 +4,6 @@
 #include <QDir>
 #include <QFileDialog>
 
-#include <set>
-
 #include "core/profile.h"
 #include "core/tweak_engine.h"
 #include "platform/text_encoding.h"
@@ -42,15 +40,9 @@ ImportedProfile import_profile(const TweakEngine& engine, const QString& path) {
         return imported;
     }
     imported.name = QString::fromStdString(loaded.profile->name);
-    std::set<std::string> seen;
-    for (const std::string& id : loaded.profile->tweak_ids) {
-        if (!seen.insert(id).second) continue;
-        if (engine.get(id) != nullptr) {
-            imported.known.push_back(id);
-        } else {
-            imported.unknown << QString::fromStdString(id);
-        }
-    }
+    ProfileIds ids = split_profile_ids(engine, *loaded.profile);
+    imported.known = std::move(ids.known);
+    for (const std::string& id : ids.unknown) imported.unknown << QString::fromStdString(id);
     return imported;
 }
 
