@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QColorDialog>
@@ -13,11 +15,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cstdlib>
@@ -616,6 +620,17 @@ TEST_F(WindowTest, TabReachesEveryActionOfEveryPageAndMarksWhereItIs) {
         for (QWidget* w : bar->findChildren<QAbstractButton*>()) actions.push_back(w);
         QWidget* first = bar->findChildren<QAbstractButton*>().front();
         const std::vector<QWidget*> chain = tab_chain(*window, first);
+        // On the tweaks page every stop of the chain is something the user can work: its two
+        // lists scroll each button and card in, so a scroll area taking the focus would only be
+        // a stop where nothing shows where the keyboard is. (The other pages' scroll areas stay
+        // stops: they let the keyboard scroll text that has no control beside it.)
+        for (QWidget* w : id == QStringLiteral("tweaks") ? chain : std::vector<QWidget*>{}) {
+            const bool view = qobject_cast<QAbstractItemView*>(w) || qobject_cast<QTextEdit*>(w) ||
+                              qobject_cast<QPlainTextEdit*>(w);
+            EXPECT_TRUE(view || qobject_cast<QAbstractScrollArea*>(w) == nullptr)
+                << id.toStdString() << ": Tab stops at the scroll area "
+                << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
         std::map<QWidget*, QImage> focused;
         for (QWidget* w : chain) {
             // Keyboard focus on this very widget: a Tab reason would let the cards move an

@@ -361,6 +361,9 @@ void TweaksPage::_build() {
     list_scroll->setFrameShape(QFrame::NoFrame);
     list_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // No Tab stop of its own, where nothing would show the focus: Tab goes from button to
+    // button, and the list scrolls each one in.
+    list_scroll->setFocusPolicy(Qt::NoFocus);
     auto* list_holder = new QWidget(list_scroll);
     list_holder->setObjectName(QStringLiteral("TweakCategoryList"));
     // Shape only; the colours and the focus ring come from the window's theme sheet. One sheet
@@ -413,6 +416,7 @@ void TweaksPage::_build() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setFocusPolicy(Qt::NoFocus);  // as the category list: the cards are the stops
     auto* holder = new TweakCardGrid(scroll, scroll);
     cards_ = holder;
     holder->setObjectName(QStringLiteral("TweakGrid"));
