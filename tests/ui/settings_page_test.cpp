@@ -73,7 +73,7 @@ void select(QComboBox* box, const QString& text) {
 
 // Opens the page as a user would: shown on its own, or the window's settings page shown.
 void open(SettingsPage& page) {
-    if (page.built()) return;
+    if (page.built() && page.isVisible()) return;
     if (auto* window = qobject_cast<MainWindow*>(page.window())) {
         window->show_page(QStringLiteral("settings"));
     }
@@ -524,6 +524,27 @@ TEST_F(SettingsWindowTest, PagesAreMadeWhenFirstShownNotWhileTheWindowOpens) {
     EXPECT_TRUE(test::wait_until([&] { return theme_box(*settings_page)->isVisible(); }));
     window->show_page("information");
     EXPECT_TRUE(information->built());
+    EXPECT_EQ(information->card_texts().size(), 9);
+}
+
+TEST_F(SettingsWindowTest, PagesNotShownYetAreMadeOnceTheWindowHasSettled) {
+    auto window = make_window();
+    auto* information = qobject_cast<InformationPage*>(window->page("information"));
+    ASSERT_NE(information, nullptr);
+    window->show();
+    ASSERT_TRUE(
+        test::wait_until([&] { return settings_page->built() && information->built(); }, 8000));
+    EXPECT_EQ(window->current_page_id(), QStringLiteral("dashboard"));
+    EXPECT_FALSE(settings_page->isVisible());
+    // Laid out at the size it will be shown in.
+    EXPECT_EQ(information->size(), window->page("dashboard")->size());
+
+    // A setting changed after the page was made shows when the page is first shown.
+    const bool hover = config.get(settings::hover_effects);
+    config.set(settings::hover_effects, !hover);
+    window->show_page("settings");
+    EXPECT_EQ(check_box(*settings_page, settings::hover_effects)->isChecked(), !hover);
+    window->show_page("information");
     EXPECT_EQ(information->card_texts().size(), 9);
 }
 

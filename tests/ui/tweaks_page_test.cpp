@@ -985,6 +985,17 @@ TEST_F(TweaksPoolTest, ChangesToCardsOffScreenShowWhenTheyScrollIn) {
 }
 
 TEST_F(TweaksPoolTest, ASearchForOneCardAndBack) {
+    // Without the scroll bar the cards are wider; heights kept from the other width must not
+    // be used at this one.
+    auto each_card_fits = [&] {
+        for (TweakCard* card : page().card_grid()->bound_cards()) {
+            if (!card->isVisible()) continue;
+            EXPECT_GE(card->height(), card->heightForWidth(card->width()))
+                << card->tweak_id().toStdString() << " at " << card->width();
+        }
+    };
+    each_card_fits();
+    const int with_bar = bound_widget(page(), qid(0))->width();
     bound_widget(page(), qid(3))->toggle->click();
     wait_for_run();
     scroll_to(scroll_bar()->maximum() / 2);
@@ -996,10 +1007,13 @@ TEST_F(TweaksPoolTest, ASearchForOneCardAndBack) {
     int visible = 0;
     for (TweakCard* card : page().card_grid()->bound_cards()) visible += card->isVisible() ? 1 : 0;
     EXPECT_EQ(visible, 1);
+    EXPECT_GT(bound_widget(page(), qid(17))->width(), with_bar) << "no scroll bar: wider cards";
+    each_card_fits();
 
     page().search_field()->clear();
     QCoreApplication::processEvents();
     EXPECT_EQ(page().stats_text(), QStringLiteral("Showing 40 tweaks"));
+    each_card_fits();
     scroll_to(0);
     ASSERT_TRUE(on_screen(qid(3)));
     EXPECT_EQ(bound_widget(page(), qid(3))->status_text(), QStringLiteral("Applied"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsDropShadowEffect>
@@ -21,6 +22,7 @@
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/logo.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/widgets/wrap_label.h"
 
 namespace keldo {
 namespace {
@@ -260,6 +262,60 @@ TEST(GlassCard, GlowIsADropShadowAndOptional) {
     auto* label = new QLabel("inside");
     plain.add_widget(label);
     EXPECT_EQ(label->parentWidget(), &plain);
+}
+
+// A plain word-wrapped QLabel of the same text, font and margins: what a WrapLabel must answer.
+struct PlainSizes {
+    QSize hint;
+    QSize least;
+    int height;
+};
+
+PlainSizes plain_sizes(const QString& text, const QFont& font, int width, int margin = 0) {
+    QLabel plain(text);
+    plain.setWordWrap(true);
+    plain.setFont(font);
+    plain.setMargin(margin);
+    return {plain.sizeHint(), plain.minimumSizeHint(), plain.heightForWidth(width)};
+}
+
+TEST(WrapLabel, SharedSizesMatchAPlainLabelAndFollowEachChange) {
+    const QString long_text = QStringLiteral(
+        "Turns off the background service that collects usage data and sends it on a schedule, "
+        "which also stops its periodic disk activity.");
+    const QString short_text = QStringLiteral("Disable telemetry");
+    QFont big = QApplication::font();
+    big.setPointSize(big.pointSize() + 6);
+
+    WrapLabel first(long_text);
+    const PlainSizes expected = plain_sizes(long_text, first.font(), 240);
+    EXPECT_EQ(first.heightForWidth(240), expected.height);
+    EXPECT_EQ(first.sizeHint(), expected.hint);
+    EXPECT_EQ(first.minimumSizeHint(), expected.least);
+
+    // A second label of the same text finds every size already measured.
+    const qsizetype known = WrapLabel::shared_sizes();
+    WrapLabel second(long_text);
+    EXPECT_EQ(second.heightForWidth(240), expected.height);
+    EXPECT_EQ(second.sizeHint(), expected.hint);
+    EXPECT_EQ(second.minimumSizeHint(), expected.least);
+    EXPECT_EQ(WrapLabel::shared_sizes(), known);
+
+    // QLabel::setText is not virtual: a text set through it still gets its own height.
+    static_cast<QLabel&>(second).setText(short_text);
+    EXPECT_EQ(second.heightForWidth(240), plain_sizes(short_text, second.font(), 240).height);
+    EXPECT_EQ(second.sizeHint(), plain_sizes(short_text, second.font(), 240).hint);
+
+    // Another font, another margin: measured again, not taken from the label beside it.
+    second.set_text(long_text);
+    second.setFont(big);
+    const PlainSizes bigger = plain_sizes(long_text, big, 240);
+    EXPECT_EQ(second.heightForWidth(240), bigger.height);
+    EXPECT_GT(bigger.height, expected.height);
+    EXPECT_EQ(second.minimumSizeHint(), bigger.least);
+    first.setMargin(10);
+    EXPECT_EQ(first.heightForWidth(240), plain_sizes(long_text, first.font(), 240, 10).height);
+    EXPECT_EQ(first.sizeHint(), plain_sizes(long_text, first.font(), 240, 10).hint);
 }
 
 // Logo files go into the test program folder's assets/ and are removed afterwards.

@@ -22,6 +22,7 @@
 #include "ui/support/retranslated.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/page_scroll.h"
+#include "ui/widgets/wrap_label.h"
 
 namespace keldo {
 
@@ -218,9 +219,8 @@ void InformationPage::_add_card(const QString& title, const QString& body) {
     auto* card = new GlassCard(column_->parentWidget());
     auto* heading = new QLabel(title, card);
     heading->setObjectName(QStringLiteral("CardTitle"));
-    auto* text = new QLabel(body, card);
+    auto* text = new WrapLabel(body, card);
     text->setObjectName(QStringLiteral("SectionSubtitle"));
-    text->setWordWrap(true);
     // Catalog texts are shown as written ("<5 ms" is no markup) and can be copied.
     text->setTextFormat(Qt::PlainText);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);

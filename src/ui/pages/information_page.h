@@ -47,6 +47,8 @@ public:
     void _on_select();
     void _show_tweak(const QString& tid);
 
+    void build_ahead() override { _ensure_built(); }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

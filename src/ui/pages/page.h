@@ -20,6 +20,10 @@ public:
 
     // Each time the page becomes the current one (a page that shows live facts refreshes).
     virtual void page_shown() {}
+    // Makes now what the page otherwise makes when it is first shown. The window asks each
+    // page in turn once it has been on screen a while, so a page's first visit costs only the
+    // switch. A page that builds everything up front has nothing to do.
+    virtual void build_ahead() {}
     // What the page runs now that must not be cut off: the window then neither closes nor
     // restarts the program, and says what runs.
     virtual std::optional<WorkKind> running_work() const { return std::nullopt; }

@@ -103,7 +103,17 @@ void SettingsPage::_ensure_built() {
     _load();
 }
 
+void SettingsPage::build_ahead() {
+    if (built_) return;
+    _ensure_built();
+    load_on_show_ = true;
+}
+
 void SettingsPage::showEvent(QShowEvent* event) {
+    if (load_on_show_) {
+        load_on_show_ = false;
+        _load();
+    }
     _ensure_built();
     _name_sign_out();  // the user may have changed since the page was built
     Page::showEvent(event);

@@ -47,6 +47,9 @@ public:
     // The controls are made, and loaded from the settings, when the page is first shown: not
     // while the window opens on another page. Tests find them by object name once shown.
     bool built() const { return built_; }
+    // Built before its first show, the page loads the settings again when it is shown: they
+    // may have changed meanwhile.
+    void build_ahead() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -82,6 +85,7 @@ private:
     ConfigManager& config_;
     SessionManager* session_ = nullptr;
     bool built_ = false;
+    bool load_on_show_ = false;  // built ahead and not shown since
     Retranslated* texts_ = nullptr;
 
     QComboBox* language_ = nullptr;

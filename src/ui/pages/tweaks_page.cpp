@@ -34,6 +34,7 @@
 #include "ui/tweaks/tweak_card_grid.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/page_scroll.h"
+#include "ui/widgets/wrap_label.h"
 
 namespace keldo {
 
@@ -282,7 +283,7 @@ void TweaksPage::_build() {
     title_lbl_ = new QLabel(header);
     title_lbl_->setStyleSheet(
         QStringLiteral("font-size: 28px; font-weight: 800; letter-spacing: -0.6px;"));
-    subtitle_lbl_ = new QLabel(header);
+    subtitle_lbl_ = new WrapLabel(QString(), header);
     subtitle_lbl_->setStyleSheet(QStringLiteral("font-size: 13px;"));
     subtitle_lbl_->setProperty("tone", QStringLiteral("secondary"));
     subtitle_lbl_->setWordWrap(true);

@@ -3,9 +3,11 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPixmap>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -45,6 +47,10 @@
 namespace keldo {
 
 namespace {
+
+// The pages not shown yet are built this long after the window first appears, one by one.
+constexpr int kBuildAheadAfterMs = 1000;
+constexpr int kBuildAheadGapMs = 40;
 
 // A stored size of zero, or none that can be used, means the default.
 int stored_dimension(const ConfigManager& config, const IntSetting& key) {
@@ -483,6 +489,36 @@ void MainWindow::_position_bottom_nav() {
     bottom_nav_->move(std::max(8, x), std::max(8, y));
     bottom_nav_->raise();
     bottom_nav_->show();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (built_ahead_started_) return;
+    built_ahead_started_ = true;
+    // Once the window has opened and the first page has settled.
+    QTimer::singleShot(kBuildAheadAfterMs, this, [this] { _build_ahead(0, false); });
+}
+
+void MainWindow::_build_ahead(std::size_t index, bool polish) {
+    if (index >= pages_.size()) return;
+    Page* page = pages_[index].second;
+    const bool shown_already = page == stack_->currentWidget();
+    if (!shown_already && !polish) {
+        // Building and styling are separate steps: each is one short stretch of the
+        // interface thread, and input is handled between them.
+        page->build_ahead();
+        QTimer::singleShot(0, this, [this, index] { _build_ahead(index, true); });
+        return;
+    }
+    if (!shown_already) {
+        // Styled and laid out at the size it will have, as a first show would do: rendering
+        // a hidden widget sends it its pending resizes and activates its layouts, and one
+        // pixel is all that is painted of it.
+        page->resize(stack_->size());
+        QPixmap pixel(1, 1);
+        page->render(&pixel, {}, QRegion(0, 0, 1, 1), QWidget::DrawChildren);
+    }
+    QTimer::singleShot(kBuildAheadGapMs, this, [this, index] { _build_ahead(index + 1, false); });
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -94,6 +94,7 @@ public:
     void show_guest();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -112,6 +113,9 @@ private:
     void _check_admin();
     void _restore_geometry();
     void _position_bottom_nav();
+    // Builds and styles the pages not shown yet, one at a time with pauses between, so that
+    // no first visit of a page makes the user wait.
+    void _build_ahead(std::size_t index, bool polish);
 
     ConfigManager& config_;
     ThemeManager& theme_;
@@ -130,6 +134,7 @@ private:
     BottomNav* bottom_nav_ = nullptr;
     ProfileChip* profile_chip_ = nullptr;
     QPointer<QPropertyAnimation> _page_anim;
+    bool built_ahead_started_ = false;
 };
 
 }  // namespace keldo

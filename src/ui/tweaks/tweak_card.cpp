@@ -254,9 +254,8 @@ void TweakCard::show_drift(std::optional<DriftStatus> drift) {
 // The mark's label and the card's accessible name; the state line is the caller's.
 void TweakCard::_show_drift_mark() {
     if (drift_ && drift_lbl == nullptr) {
-        drift_lbl = new QLabel(this);
+        drift_lbl = new WrapLabel(QString(), this);
         drift_lbl->setObjectName(QStringLiteral("TweakDrift"));
-        drift_lbl->setWordWrap(true);
         drift_lbl->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600;"));
         drift_lbl->setProperty("tone", QStringLiteral("warning"));
         // Below the description, above the state line.

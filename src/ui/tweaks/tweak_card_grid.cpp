@@ -17,11 +17,14 @@ namespace keldo {
 namespace {
 
 constexpr int kEdge = 2;  // room around the rows for the cards' focus marks
-// Spare widgets kept for cards that scroll in; more are deleted.
-constexpr int kSpares = 4;
+// Spare widgets kept for cards that scroll in or come with a filter (about a screenful);
+// more are deleted.
+constexpr int kSpares = 12;
 // Cards handed out by card() that stay bound: a test or a caller may hold a few at once.
 constexpr int kAskedKept = 8;
 constexpr int kBoundMargin = 160;
+// Heights kept per card: with and without the page's scroll bar.
+constexpr qsizetype kWidthsKept = 2;
 
 // The parts of a card's state that change its height.
 bool same_shape(const CardState& a, const CardState& b) {
@@ -97,7 +100,8 @@ void TweakCardGrid::_changed(const QString& id, const TweakCard& card) {
     Entry& entry = entries_[id];
     entry.state = card.state();
     const auto measured = heights_.constFind(id);
-    if (measured != heights_.constEnd() && !same_shape(measured->shape, entry.state)) {
+    if (measured != heights_.constEnd() && !measured->isEmpty() &&
+        !same_shape(measured->first().shape, entry.state)) {
         heights_.remove(id);
         if (shown_index_.contains(id)) _schedule_update();
     }
@@ -169,18 +173,28 @@ int TweakCardGrid::_column_width() const {
 
 int TweakCardGrid::_height_of(const QString& id, int width) {
     const CardState current = state(id);
-    const auto known = heights_.constFind(id);
-    if (known != heights_.constEnd() && known->width == width &&
-        same_shape(known->shape, current)) {
-        return known->height;
+    QVarLengthArray<Measured, 2>& known = heights_[id];
+    if (!known.isEmpty() && !same_shape(known.first().shape, current)) known.clear();
+    for (const Measured& measured : known) {
+        if (measured.width == width) return measured.height;
     }
     // Measured on the hidden card, so the cards on screen are not laid out for it.
     const auto entry = entries_.constFind(id);
     if (entry == entries_.constEnd()) return 0;
     TweakCard* measure = _scratch(entry->tweak, current);
     const int height = std::max(measure->minimumHeight(), measure->heightForWidth(width));
-    heights_.insert(id, Measured{width, height, current});
+    if (known.size() >= kWidthsKept) known.removeLast();
+    known.insert(known.begin(), Measured{width, height, current});
     return height;
+}
+
+int TweakCardGrid::_known_height(const QString& id, int width) const {
+    const auto known = heights_.constFind(id);
+    if (known == heights_.constEnd()) return -1;
+    for (const Measured& measured : *known) {
+        if (measured.width == width) return measured.height;
+    }
+    return -1;
 }
 
 void TweakCardGrid::_lay_out() {
@@ -213,8 +227,8 @@ void TweakCardGrid::_place(const QString& id, TweakCard* card) const {
     }
     const int width = _column_width();
     const int x = kEdge + (index % kColumns) * (width + kSpacing);
-    const auto measured = heights_.constFind(id);
-    const int height = measured != heights_.constEnd() ? measured->height : row_height_[row];
+    const int known = _known_height(id, width);
+    const int height = known >= 0 ? known : row_height_[row];
     card->setGeometry(x, row_top_[row], width, height);
     card->show();
 }

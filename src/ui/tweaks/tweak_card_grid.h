@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QWidget>
 
 #include <optional>
@@ -99,6 +100,8 @@ private:
     void _release(const QString& id);
     int _column_width() const;
     int _height_of(const QString& id, int width);
+    // The height measured for the card at this width, or -1.
+    int _known_height(const QString& id, int width) const;
     // Positions the rows, then binds the cards in view and releases the others.
     void _lay_out();
     void _update_bound();
@@ -118,7 +121,9 @@ private:
     QStringList order_;
     QStringList shown_;
     QHash<QString, int> shown_index_;
-    QHash<QString, Measured> heights_;
+    // Per card its heights at the last two widths: the page gains and loses its scroll bar as
+    // the filter changes, and each change of width would otherwise measure every card again.
+    QHash<QString, QVarLengthArray<Measured, 2>> heights_;
     std::vector<int> row_top_;
     std::vector<int> row_height_;
     int content_height_ = 0;
