@@ -22,6 +22,7 @@
 #include "platform/program_folder.h"
 #include "platform/text_encoding.h"
 #include "ui/app/app_setup.h"
+#include "ui/app/bus_warmup.h"
 #include "ui/app/font_warmup.h"
 #include "ui/app/startup_shell.h"
 #include "ui/style/theme_manager.h"
@@ -56,6 +57,8 @@ int run(int argc, char* argv[]) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
+    // Before the first widget asks for it (the loading page's first label).
+    const keldo::SessionBusWarmup session_bus;
     QApplication::setApplicationName(QStringLiteral("KELDO'S OPTIMIZER"));
     QApplication::setOrganizationName(QStringLiteral("Keldo"));
     QApplication::setApplicationVersion(QStringLiteral("1.1.0"));

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 #include "auth/session_manager.h"
@@ -59,8 +60,9 @@ QWidget* make_loading_page(const QString& message, QWidget* parent) {
 
 namespace {
 
-// About what the pre-render of the main window costs: with less of the pause left, the window
-// is shown without it.
+// At least what the pre-render of the main window costs: with less left of the page's pause,
+// it waits for the next page's pause, or the window is shown without it. On a slower machine
+// the pre-render takes about as long as building the window took, and that is the room it needs.
 constexpr qint64 kPreRenderRoomMs = 40;
 
 int half_rounded_down(int value) {
@@ -225,7 +227,7 @@ void StartupShell::on_welcome_finished(bool) {
         // Not stored: the welcome page comes again at the next start, nothing worse.
         get_logger("Main")->warn("Could not store the finished welcome: {}", e.what());
     }
-    QTimer::singleShot(30, this, &StartupShell::show_main);
+    QTimer::singleShot(30, Qt::PreciseTimer, this, &StartupShell::show_main);
 }
 
 void StartupShell::show_main() {
@@ -248,8 +250,9 @@ bool StartupShell::_enter(StartupStage next) {
             // Painted before anything slow begins.
             QCoreApplication::processEvents();
             // The page's time counts from when it is painted; the loading itself runs in it.
-            QTimer::singleShot(100, this, &StartupShell::show_main);
-            _pause_begins(100 + 80);
+            // Precise: a coarse timer may end up to a twentieth later.
+            QTimer::singleShot(100, Qt::PreciseTimer, this, &StartupShell::show_main);
+            _pause_begins(100);
             _begin_loading();
             QTimer::singleShot(0, this, &StartupShell::_prepare_main);
             break;
@@ -283,16 +286,18 @@ bool StartupShell::_enter(StartupStage next) {
             break;
         }
         case StartupStage::Waiting:
+            // The page's time counts from the end of the one before: making and painting it
+            // is part of its pause.
+            QTimer::singleShot(80, Qt::PreciseTimer, this, &StartupShell::_open);
+            _pause_begins(80);
             _show_only(make_loading_page(kWaitMessage, this));
             QCoreApplication::processEvents();
             _begin_loading();
-            QTimer::singleShot(80, this, &StartupShell::_open);
-            if (!pause_clock_.isValid()) _pause_begins(80);
             QTimer::singleShot(0, this, &StartupShell::_prepare_main);
             break;
         case StartupStage::Opening:
             _begin_loading();
-            QTimer::singleShot(80, this, &StartupShell::_open);
+            QTimer::singleShot(80, Qt::PreciseTimer, this, &StartupShell::_open);
             _pause_begins(80);
             QTimer::singleShot(0, this, &StartupShell::_prepare_main);
             break;
@@ -358,6 +363,18 @@ void StartupShell::_on_loaded(TweakStates states) {
     states_ = std::move(states);
     if (open_due_ && stage_ != StartupStage::Main && stage_ != StartupStage::Failed) {
         _reveal();  // the window was due first and waited for the states
+        return;
+    }
+    // Built already and not due yet: the states go in now, while a page waits anyway, so
+    // that the texts they change are laid out before the window is shown, not as it opens.
+    if (main_ && !states_given_ && stage_ != StartupStage::Main && stage_ != StartupStage::Failed) {
+        try {
+            main_->show_states(*states_);
+            states_given_ = true;
+        } catch (const std::exception& e) {
+            // Tried again when the window opens, which reports what fails.
+            get_logger("Main")->warn("Could not show the states yet: {}", e.what());
+        }
     }
 }
 
@@ -373,17 +390,19 @@ void StartupShell::_prepare_main() {
     if (services_.config.get(settings::check_admin_on_start) && !is_admin()) {
         return;
     }
-    if (prepared_ || !_build_main()) {
+    if (!_build_main() || prepared_) {
+        return;
+    }
+    // Styling, laying out and painting a window the first time costs as much as building it.
+    // Done while a page waits anyway, so that showing the window later is only a repaint; but
+    // not when the page's pause is nearly over, where it would hold back the next step (the
+    // waiting page, or the window itself). The waiting page's pause may still have room.
+    const qint64 room = std::max(kPreRenderRoomMs, build_ms_);
+    if (pause_clock_.isValid() && pause_ms_ - pause_clock_.elapsed() < room) {
+        get_logger("Main")->debug("Start-up: the pause is nearly over; no pre-render now");
         return;
     }
     prepared_ = true;
-    // Styling, laying out and painting a window the first time costs as much as building it.
-    // Done now, while the page waits anyway, so that showing it later is only a repaint; but
-    // not when the pause is nearly over, where it would only hold the window back.
-    if (pause_clock_.isValid() && pause_ms_ - pause_clock_.elapsed() < kPreRenderRoomMs) {
-        get_logger("Main")->debug("Start-up: the pause is nearly over; no pre-render");
-        return;
-    }
     main_->ensurePolished();
     main_->winId();
     QPixmap canvas(main_->size() * main_->devicePixelRatioF());
@@ -407,7 +426,10 @@ bool StartupShell::_build_main() {
         } else {
             tweaks.source = StateSource::Later;
         }
+        QElapsedTimer clock;
+        clock.start();
         main_ = new MainWindow(services_, std::move(tweaks), pages_);
+        build_ms_ = clock.elapsed();
     } catch (const std::exception& e) {
         build_error_ = e.what();
     } catch (...) {

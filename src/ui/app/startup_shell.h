@@ -149,8 +149,10 @@ private:
     bool prepared_ = false;
     std::optional<std::string> build_error_;
     std::function<void()> after_first_paint_;
+    // The pause of the page shown now: when it began and how long it is.
     QElapsedTimer pause_clock_;
     int pause_ms_ = 0;
+    qint64 build_ms_ = 0;  // how long building the main window took
 };
 
 }  // namespace keldo
