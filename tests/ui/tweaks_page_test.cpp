@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -35,6 +36,7 @@
 #include "tweaks/registry_value.h"
 #include "tweaks/state_reader.h"
 #include "ui/pages/tweaks_page.h"
+#include "ui/style/theme_manager.h"
 #include "ui/support/background.h"
 #include "ui/support/wait_until.h"
 #include "ui/tweaks/progress_dialog.h"
@@ -509,6 +511,13 @@ TEST_F(TweaksPageTest, ControlsHaveNamesAndDetailsIsAButton) {
 // width and the language, each keeps its words whole and none lies over another.
 TEST_F(TweaksPageTest, TheHeadersControlsKeepTheirWordsWholeInEitherLanguageAtAnyWidth) {
     engine.register_tweak(fake_tweak("named", TweakStatus::DEFAULT));
+    // Styled as in the window: the sheet's fonts and paddings make the buttons wider, and the
+    // search field is narrower than its fixed width asks for on Linux.
+    struct SheetBack {
+        QString sheet = qApp->styleSheet();
+        ~SheetBack() { qApp->setStyleSheet(sheet); }
+    } sheet_back;
+    qApp->setStyleSheet(ThemeManager().build_stylesheet());
     TweaksPage& shown = page();
     struct BackToEnglish {
         ~BackToEnglish() {

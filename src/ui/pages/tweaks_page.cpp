@@ -99,9 +99,11 @@ void TweaksPage::resizeEvent(QResizeEvent* event) {
 
 namespace {
 
-// What a control asks for, within the width it is held to (the search field has one fixed width).
+// What a control asks for, within the widths it is held to: the search field has one fixed
+// width, which its size hint exceeds on Windows and falls short of elsewhere.
 int wanted_width(const QWidget* control) {
-    return std::min(control->sizeHint().width(), control->maximumWidth());
+    return std::clamp(control->sizeHint().width(), control->minimumWidth(),
+                      std::max(control->minimumWidth(), control->maximumWidth()));
 }
 
 }  // namespace
