@@ -110,50 +110,65 @@ int wanted_width(const QWidget* control) {
 
 void TweaksPage::_fit_header() {
     if (header_row_ == nullptr) return;
-    // The search and the buttons in one row, measured whatever rows they are in now.
-    const QWidgetList controls = {search_edit_,  apply_selected_btn_, quick_btn_,
-                                  undo_all_btn_, export_btn_,         import_btn_};
-    const int spacing = header_first_row_->spacing();
-    int one_row = 0;
-    for (QWidget* control : controls) one_row += wanted_width(control) + spacing;
-    one_row -= spacing;
+    const std::vector<QWidget*> controls = {search_edit_,  apply_selected_btn_, quick_btn_,
+                                            undo_all_btn_, export_btn_,         import_btn_};
+    const int spacing = header_rows_.front()->spacing();
+    std::vector<int> widths;
+    for (QWidget* control : controls) widths.push_back(wanted_width(control));
+    int one_row = -spacing;
+    for (const int width : widths) one_row += width + spacing;
     // The title column needs room for its counts in two lines; where the search and the
-    // buttons would leave it less, they go below it instead of squeezing it, and where even
-    // a row of their own is too narrow for their words (a long language, a small window), the
-    // buttons that undo and carry selections take a second row.
+    // buttons would leave it less, they go below it instead of squeezing it. Where even a row
+    // of their own is too narrow for their words (a long language, a small window), the
+    // buttons that undo and carry selections start a row of their own, and a part that still
+    // does not fit goes on onto further rows.
     constexpr int kTitleRoom = 360;
     const QMargins m = header_row_->contentsMargins();
     const int room = width() - m.left() - m.right();
     const bool beside = room >= kTitleRoom + header_row_->spacing() + one_row;
     const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (header_row_->direction() != direction) header_row_->setDirection(direction);
-    const bool two_rows = !beside && room < one_row;
-    QHBoxLayout* second = two_rows ? header_second_row_ : header_first_row_;
-    header_second_row_->setContentsMargins(0, two_rows ? spacing : 0, 0, 0);
-    // The header asks for no more width than two rows need, whatever it shows now: asking
-    // for the width of the widest arrangement would keep the page from ever becoming narrow
-    // enough to choose a narrower one.
-    int first_row = -spacing;
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{search_edit_, apply_selected_btn_, quick_btn_}) {
-        first_row += wanted_width(control) + spacing;
+    std::vector<std::size_t> row_of(controls.size(), 0);
+    if (!beside && room < one_row) {
+        std::size_t row = 0;
+        int used = 0;
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const bool part_starts = i == 0 || i == 3;  // the search; the undo button
+            if (i > 0 && (part_starts || used + spacing + widths[i] > room)) {
+                ++row;
+                used = 0;
+            }
+            used += (used > 0 ? spacing : 0) + widths[i];
+            row_of[i] = row;
+        }
     }
-    int second_row = -spacing;
-    for (QWidget* control : {undo_all_btn_, export_btn_, import_btn_}) {
-        second_row += wanted_width(control) + spacing;
+    // The header asks for no more width than its widest control: every narrower room has an
+    // arrangement, and asking for the width of the widest arrangement would keep the page from
+    // ever becoming narrow enough to choose a narrower one.
+    const int widest = *std::max_element(widths.begin(), widths.end());
+    header_row_->parentWidget()->setMinimumWidth(m.left() + widest + m.right());
+    bool placed = true;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (header_rows_[row_of[i]]->indexOf(controls[i]) < 0) placed = false;
     }
-    header_row_->parentWidget()->setMinimumWidth(m.left() + std::max(first_row, second_row) +
-                                                 m.right());
-    bool moved = false;
-    for (QWidget* control : {undo_all_btn_, export_btn_, import_btn_}) {
-        if (second->indexOf(control) >= 0) continue;
-        (two_rows ? header_first_row_ : header_second_row_)->removeWidget(control);
-        second->insertWidget(second->count() - 1, control, 0, Qt::AlignTop);  // before the stretch
-        moved = true;
+    if (!placed) {
+        // All taken out and put back in order: each row then holds its controls as they come.
+        for (QWidget* control : controls) {
+            for (QHBoxLayout* row : header_rows_) row->removeWidget(control);
+        }
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            QHBoxLayout* row = header_rows_[row_of[i]];
+            row->insertWidget(row->count() - 1, controls[i], 0,
+                              Qt::AlignTop);  // before the stretch
+        }
+    }
+    for (std::size_t r = 1; r < header_rows_.size(); ++r) {
+        const bool used = std::find(row_of.begin(), row_of.end(), r) != row_of.end();
+        header_rows_[r]->setContentsMargins(0, used ? spacing : 0, 0, 0);
     }
     // Placed at once, not with the next layout pass: the frame being drawn shows them where
     // they now belong.
-    if (moved) header_row_->activate();
+    if (!placed) header_row_->activate();
 }
 
 void TweaksPage::showEvent(QShowEvent* event) {
@@ -270,12 +285,13 @@ void TweaksPage::_build() {
     auto* controls = new QVBoxLayout;
     header_controls_ = controls;
     controls->setSpacing(0);  // the second row brings its own gap when it is used
-    header_first_row_ = new QHBoxLayout;
-    header_first_row_->setSpacing(12);
-    header_second_row_ = new QHBoxLayout;
-    header_second_row_->setSpacing(12);
-    controls->addLayout(header_first_row_);
-    controls->addLayout(header_second_row_);
+    // One row per control at the most; the ones not needed hold nothing and take no room.
+    for (int i = 0; i < 6; ++i) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        controls->addLayout(row);
+        header_rows_.push_back(row);
+    }
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
     auto* overline = new QLabel(header);
@@ -313,7 +329,7 @@ void TweaksPage::_build() {
     connect(search_edit_, &QLineEdit::textChanged, this,
             [this] { _select_category(_active_category, false); });
     search_edit_->installEventFilter(this);  // Esc clears it
-    header_first_row_->addWidget(search_edit_, 0, Qt::AlignTop);
+    header_rows_.front()->addWidget(search_edit_, 0, Qt::AlignTop);
 
     apply_selected_btn_ = new ModernButton(QString(), header, true);
     apply_selected_btn_->setFixedHeight(40);
@@ -332,10 +348,9 @@ void TweaksPage::_build() {
     connect(import_btn_, &QPushButton::clicked, this, &TweaksPage::_import_profile);
     for (QWidget* button :
          {apply_selected_btn_, quick_btn_, undo_all_btn_, export_btn_, import_btn_}) {
-        header_first_row_->addWidget(button, 0, Qt::AlignTop);
+        header_rows_.front()->addWidget(button, 0, Qt::AlignTop);
     }
-    header_first_row_->addStretch(1);
-    header_second_row_->addStretch(1);
+    for (QHBoxLayout* row : header_rows_) row->addStretch(1);
     header_row->addLayout(controls);
     header_row->setAlignment(controls, Qt::AlignLeft | Qt::AlignTop);
     root->addWidget(header);

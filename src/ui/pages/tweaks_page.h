@@ -172,9 +172,8 @@ private:
     QPointer<ProgressDialog> _progress_dialog;
 
     QBoxLayout* header_row_ = nullptr;
-    QVBoxLayout* header_controls_ = nullptr;  // one or two rows of the search and buttons
-    QHBoxLayout* header_first_row_ = nullptr;
-    QHBoxLayout* header_second_row_ = nullptr;
+    QVBoxLayout* header_controls_ = nullptr;  // the rows of the search and buttons
+    std::vector<QHBoxLayout*> header_rows_;   // as many as there are controls; most stay empty
     QLabel* title_lbl_ = nullptr;
     QLabel* subtitle_lbl_ = nullptr;
     QLabel* stats_lbl_ = nullptr;
