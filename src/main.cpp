@@ -22,9 +22,8 @@
 #include "platform/program_folder.h"
 #include "platform/text_encoding.h"
 #include "ui/app/app_setup.h"
-#include "ui/app/bus_warmup.h"
-#include "ui/app/font_warmup.h"
 #include "ui/app/startup_shell.h"
+#include "ui/app/startup_warmup.h"
 #include "ui/style/theme_manager.h"
 #include "ui/support/admin_dialog.h"
 #include "ui/support/background.h"
@@ -53,12 +52,12 @@ int run(int argc, char* argv[]) {
     if (!acting.notice.empty()) log->info("{}", acting.notice);
 
     // Runs while the application connects to the display; the fonts below need it.
-    const keldo::FontConfigurationWarmup font_configuration;
+    const keldo::StartupWarmup font_configuration(keldo::font_configuration_step());
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
     // Before the first widget asks for it (the loading page's first label).
-    const keldo::SessionBusWarmup session_bus;
+    const keldo::StartupWarmup session_bus(keldo::session_bus_step());
     QApplication::setApplicationName(QStringLiteral("KELDO'S OPTIMIZER"));
     QApplication::setOrganizationName(QStringLiteral("Keldo"));
     QApplication::setApplicationVersion(QStringLiteral("1.1.0"));
