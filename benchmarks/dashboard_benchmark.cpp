@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "administrator.h"
 #include "core/config_manager.h"
 #include "core/system_info.h"
 #include "core/tweak_engine.h"
@@ -112,12 +113,6 @@ public:
 
 private:
     std::shared_ptr<keldo::platform::SystemFactsBackend> real_;
-};
-
-class Admin final : public keldo::platform::AdminBackend {
-public:
-    bool is_user_an_admin() override { return true; }
-    long long shell_execute_runas(const std::string&, const std::string&) override { return 5; }
 };
 
 // The longest time between two ticks of a 1 ms timer on the interface thread.
@@ -320,7 +315,7 @@ int main(int argc, char** argv) {
     keldo::platform::ScopedRegistryBackend registry(keldo::platform::make_memory_registry());
     g_runner = std::make_shared<SlowPowerShell>();
     keldo::platform::ScopedProcessRunner runner(g_runner);
-    keldo::platform::ScopedAdminBackend admin(std::make_shared<Admin>());
+    keldo::platform::ScopedAdminBackend admin(std::make_shared<keldo::bench::Administrator>());
     keldo::platform::ScopedSystemFacts facts(std::make_shared<NoWmiFacts>());
     g_config = std::make_unique<keldo::ConfigManager>();
     g_config->set("check_admin_on_start", false);

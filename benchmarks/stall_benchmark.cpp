@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "administrator.h"
 #include "core/config_manager.h"
 #include "platform/admin.h"
 #include "platform/program_folder.h"
@@ -41,12 +42,6 @@
 #include "ui/support/background.h"
 
 namespace {
-
-class Admin final : public keldo::platform::AdminBackend {
-public:
-    bool is_user_an_admin() override { return true; }
-    long long shell_execute_runas(const std::string&, const std::string&) override { return 5; }
-};
 
 // Watches the event loop: the time from each wake-up to the next wait is one busy stretch.
 class StallMeter {
@@ -116,7 +111,7 @@ int main(int argc, char** argv) {
     if (!folder.isValid()) return 1;
     keldo::platform::set_program_folder(std::filesystem::path(folder.path().toStdString()));
     keldo::platform::ScopedRegistryBackend registry(keldo::platform::make_memory_registry());
-    keldo::platform::ScopedAdminBackend admin(std::make_shared<Admin>());
+    keldo::platform::ScopedAdminBackend admin(std::make_shared<keldo::bench::Administrator>());
 
     StallMeter meter;
     {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <thread>
 
+#include "administrator.h"
 #include "core/config_manager.h"
 #include "platform/admin.h"
 #include "platform/process_runner.h"
@@ -48,12 +49,6 @@ public:
     }
 
     std::atomic<int> runs{0};
-};
-
-class Admin final : public keldo::platform::AdminBackend {
-public:
-    bool is_user_an_admin() override { return true; }
-    long long shell_execute_runas(const std::string&, const std::string&) override { return 5; }
 };
 
 std::shared_ptr<SlowPowerShell> g_runner;
@@ -172,7 +167,7 @@ int main(int argc, char** argv) {
     keldo::platform::ScopedRegistryBackend registry(keldo::platform::make_memory_registry());
     g_runner = std::make_shared<SlowPowerShell>();
     keldo::platform::ScopedProcessRunner runner(g_runner);
-    keldo::platform::ScopedAdminBackend admin(std::make_shared<Admin>());
+    keldo::platform::ScopedAdminBackend admin(std::make_shared<keldo::bench::Administrator>());
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "administrator.h"
 #include "core/config_manager.h"
 #include "platform/admin.h"
 #include "platform/process_runner.h"
@@ -29,12 +30,6 @@
 #include "ui/support/background.h"
 
 namespace {
-
-class Admin final : public keldo::platform::AdminBackend {
-public:
-    bool is_user_an_admin() override { return true; }
-    long long shell_execute_runas(const std::string&, const std::string&) override { return 5; }
-};
 
 // Lets the window be laid out and painted once.
 void settle() {
@@ -125,7 +120,7 @@ int main(int argc, char** argv) {
     }
     keldo::platform::set_program_folder(std::filesystem::path(folder.path().toStdString()));
     keldo::platform::ScopedRegistryBackend registry(keldo::platform::make_memory_registry());
-    keldo::platform::ScopedAdminBackend admin(std::make_shared<Admin>());
+    keldo::platform::ScopedAdminBackend admin(std::make_shared<keldo::bench::Administrator>());
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -301,13 +301,13 @@ TEST(WrapLabel, SharedSizesMatchAPlainLabelAndFollowEachChange) {
     EXPECT_EQ(second.minimumSizeHint(), expected.least);
     EXPECT_EQ(WrapLabel::shared_sizes(), known);
 
-    // QLabel::setText is not virtual: a text set through it still gets its own height.
+    // A text set through the base class (setText is not virtual) still gets its own height.
     static_cast<QLabel&>(second).setText(short_text);
     EXPECT_EQ(second.heightForWidth(240), plain_sizes(short_text, second.font(), 240).height);
     EXPECT_EQ(second.sizeHint(), plain_sizes(short_text, second.font(), 240).hint);
 
     // Another font, another margin: measured again, not taken from the label beside it.
-    second.set_text(long_text);
+    second.setText(long_text);
     second.setFont(big);
     const PlainSizes bigger = plain_sizes(long_text, big, 240);
     EXPECT_EQ(second.heightForWidth(240), bigger.height);

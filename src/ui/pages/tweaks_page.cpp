@@ -108,10 +108,13 @@ int wanted_width(const QWidget* control) {
 
 }  // namespace
 
+std::vector<QWidget*> TweaksPage::_header_controls() const {
+    return {search_edit_, apply_selected_btn_, quick_btn_, undo_all_btn_, export_btn_, import_btn_};
+}
+
 void TweaksPage::_fit_header() {
     if (header_row_ == nullptr) return;
-    const std::vector<QWidget*> controls = {search_edit_,  apply_selected_btn_, quick_btn_,
-                                            undo_all_btn_, export_btn_,         import_btn_};
+    const std::vector<QWidget*> controls = _header_controls();
     const int spacing = header_rows_.front()->spacing();
     std::vector<int> widths;
     for (QWidget* control : controls) widths.push_back(wanted_width(control));
@@ -133,7 +136,7 @@ void TweaksPage::_fit_header() {
         std::size_t row = 0;
         int used = 0;
         for (std::size_t i = 0; i < controls.size(); ++i) {
-            const bool part_starts = i == 0 || i == 3;  // the search; the undo button
+            const bool part_starts = controls[i] == undo_all_btn_;  // after the apply buttons
             if (i > 0 && (part_starts || used + spacing + widths[i] > room)) {
                 ++row;
                 used = 0;
@@ -285,13 +288,6 @@ void TweaksPage::_build() {
     auto* controls = new QVBoxLayout;
     header_controls_ = controls;
     controls->setSpacing(0);  // the second row brings its own gap when it is used
-    // One row per control at the most; the ones not needed hold nothing and take no room.
-    for (int i = 0; i < 6; ++i) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(12);
-        controls->addLayout(row);
-        header_rows_.push_back(row);
-    }
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
     auto* overline = new QLabel(header);
@@ -329,7 +325,6 @@ void TweaksPage::_build() {
     connect(search_edit_, &QLineEdit::textChanged, this,
             [this] { _select_category(_active_category, false); });
     search_edit_->installEventFilter(this);  // Esc clears it
-    header_rows_.front()->addWidget(search_edit_, 0, Qt::AlignTop);
 
     apply_selected_btn_ = new ModernButton(QString(), header, true);
     apply_selected_btn_->setFixedHeight(40);
@@ -346,9 +341,13 @@ void TweaksPage::_build() {
     import_btn_ = new ModernButton(QString(), header, false);
     import_btn_->setFixedHeight(40);
     connect(import_btn_, &QPushButton::clicked, this, &TweaksPage::_import_profile);
-    for (QWidget* button :
-         {apply_selected_btn_, quick_btn_, undo_all_btn_, export_btn_, import_btn_}) {
-        header_rows_.front()->addWidget(button, 0, Qt::AlignTop);
+    // One row per control at the most; the ones not needed hold nothing and take no room.
+    for (QWidget* control : _header_controls()) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        controls->addLayout(row);
+        header_rows_.push_back(row);
+        header_rows_.front()->addWidget(control, 0, Qt::AlignTop);
     }
     for (QHBoxLayout* row : header_rows_) row->addStretch(1);
     header_row->addLayout(controls);

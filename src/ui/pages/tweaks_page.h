@@ -124,8 +124,11 @@ private:
     void _name_twins();
     bool _shows_applied(const QString& id) const;
     void _build();
-    // One row of titles and controls where the page is wide enough, two rows where it is not.
+    // The controls beside the titles where the page is wide enough, else below them in as
+    // many rows as the width needs.
     void _fit_header();
+    // The search and the five header buttons, in the order they are laid out.
+    std::vector<QWidget*> _header_controls() const;
     void _populate(StateSource source, const TweakStates& states);
     void _filter(const QString& category);
     void _on_select(const QString& id, bool selected);

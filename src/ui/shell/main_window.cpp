@@ -499,12 +499,12 @@ void MainWindow::showEvent(QShowEvent* event) {
     QTimer::singleShot(kBuildAheadAfterMs, this, [this] { _build_ahead(0, false); });
 }
 
-void MainWindow::_build_ahead(std::size_t index, bool polish) {
+void MainWindow::_build_ahead(std::size_t index, bool lay_out) {
     if (index >= pages_.size()) return;
     Page* page = pages_[index].second;
     const bool shown_already = page == stack_->currentWidget();
-    if (!shown_already && !polish) {
-        // Building and styling are separate steps: each is one short stretch of the
+    if (!shown_already && !lay_out) {
+        // Building and laying out are separate steps: each is one short stretch of the
         // interface thread, and input is handled between them.
         page->build_ahead();
         QTimer::singleShot(0, this, [this, index] { _build_ahead(index, true); });

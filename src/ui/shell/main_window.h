@@ -113,9 +113,9 @@ private:
     void _check_admin();
     void _restore_geometry();
     void _position_bottom_nav();
-    // Builds and styles the pages not shown yet, one at a time with pauses between, so that
+    // Builds and lays out the pages not shown yet, one at a time with pauses between, so that
     // no first visit of a page makes the user wait.
-    void _build_ahead(std::size_t index, bool polish);
+    void _build_ahead(std::size_t index, bool lay_out);
 
     ConfigManager& config_;
     ThemeManager& theme_;

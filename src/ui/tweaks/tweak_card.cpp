@@ -105,8 +105,8 @@ void TweakCard::_show_texts() {
     id_ = QString::fromStdString(tweak_->meta.id);
     risk_ = risk_level(meta());
     category_ = QString::fromStdString(meta().category);
-    static_cast<WrapLabel*>(title_lbl)->set_text(QString::fromStdString(meta().name));
-    static_cast<WrapLabel*>(desc_lbl)->set_text(QString::fromStdString(meta().description));
+    title_lbl->setText(QString::fromStdString(meta().name));
+    desc_lbl->setText(QString::fromStdString(meta().description));
     info_btn->setAccessibleName(tr("Details: %1").arg(title_lbl->text()));
     preference_only_ = records_preference_only(*tweak_);
 }

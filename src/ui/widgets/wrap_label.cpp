@@ -77,10 +77,6 @@ WrapLabel::WrapLabel(const QString& text, QWidget* parent) : QLabel(text, parent
     setWordWrap(true);
 }
 
-void WrapLabel::set_text(const QString& text) {
-    setText(text);
-}
-
 const QString& WrapLabel::_font_key() const {
     if (font_key_.isEmpty()) font_key_ = font().toString();
     return font_key_;

@@ -20,9 +20,6 @@ class WrapLabel : public QLabel {
 public:
     explicit WrapLabel(const QString& text, QWidget* parent = nullptr);
 
-    // The same as setText (the sizes follow the text either way).
-    void set_text(const QString& text);
-
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
